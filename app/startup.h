@@ -1,0 +1,16 @@
+// The program's entry: settings from the defaults and the command line, the
+// screen and the DOS environment prepared, the menu loop, and the exit
+// sequence that restores what start-up changed.
+#pragma once
+
+namespace app {
+
+// Runs the whole program; returns the exit status (0, or 1 after the usage
+// text or a failed shadow-screen allocation).
+int qe_main(int argc, char** argv);
+
+// Prints the illegal-option message and the usage text for c, waits for one
+// character of standard input and ends the program with status 1.
+[[noreturn]] void usage(char c);
+
+} // namespace app

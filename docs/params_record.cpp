@@ -1,0 +1,7 @@
+#include "docs/params.h"
+
+namespace docs {
+
+Params params{};
+
+} // namespace docs

@@ -1,0 +1,29 @@
+// Screen output primitives and the display attribute classes. In console mode
+// they write cells into screen memory; in ANSI mode they send characters and
+// escape sequences to standard output and record each character in the
+// shadow screen. Every character the program shows goes through here.
+#pragma once
+
+#include <cstdint>
+
+namespace term {
+
+// In ANSI mode, the attribute byte whose rendition was last announced.
+extern uint8_t last_sgr;
+
+uint8_t attr_of(uint16_t cls);
+void goto_cell(uint16_t col, uint16_t row);
+void move_cursor(uint16_t col, uint16_t row); // row 25 hides the cursor
+void put_char(uint8_t ch);
+void put_char_at(uint8_t ch, uint16_t col, uint16_t row);
+void put_chars(uint16_t n, const uint8_t* p);
+void put_plain(const char* s);
+void put_str(const char* s);
+void put_str_shown(const char* s);
+void put_repeat(uint8_t ch, uint16_t n);
+void clear_screen();
+void beep();
+void set_video_seg(uint16_t seg);
+void sync_cursor();
+
+} // namespace term
