@@ -1,0 +1,40 @@
+// The parameter file (the 227-byte image of params) and the full-screen
+// dialogue that edits the record. param_text holds the text of the field
+// being edited.
+#pragma once
+
+#include <cstdint>
+
+namespace docs {
+
+constexpr unsigned param_size = 227;
+
+// The text of the field in the dialogue; the widest field is 60 characters.
+extern char param_text[61];
+
+// Reads param_name into params (a short file fills only its first bytes).
+// A missing file asks for another name and, on Escape, offers to create one;
+// refusing ends the program with status 0. Returns 1 when read.
+uint16_t load_params();
+
+// Writes the 227 bytes of params to param_name: 1 done, 0 failed.
+uint16_t save_params();
+
+// The dialogue "*** DEFINE DOCUMENT PARAMETERS ***": 0 when left with
+// Escape (in a field or at the name prompt), 1 otherwise.
+uint16_t param_screen();
+
+// One labelled field at (col, row); width 0 is a three-digit number stored
+// into the low byte of *field. Returns 0 on Escape, else 1.
+uint16_t param_field(uint16_t width, uint16_t col, uint16_t row, uint16_t* field,
+                     const char* label);
+
+// Writes into param_text the decimal values of list, at most count of them
+// and stopping at FFh, separated by ",".
+void format_codes(const uint8_t* list, uint16_t count);
+
+// Reads param_text back into list: at most count values, then FFh (list
+// holds count + 1 bytes).
+void parse_codes(uint8_t* list, uint16_t count);
+
+} // namespace docs
