@@ -1,0 +1,130 @@
+// The text store: the document as a doubly linked chain of 256-byte blocks
+// in one near-heap allocation. Every block begins at an address whose low
+// byte is 0 and holds two link words (prev, next; 0 at the chain ends) and
+// 252 data bytes; a block not in use is all zeros, links included.
+// Data bytes are text bytes or free bytes (00h, skipped by every reader);
+// the first 1Ah ends the text. The marks keep designating their cells while
+// bytes move; only the operations below change the store.
+#pragma once
+
+#include <cstdint>
+
+namespace text {
+
+// A position: a 16-bit address in the data segment (platform::data_seg).
+using Pos = uint16_t;
+
+// Text bytes.
+constexpr uint8_t ch_free = 0x00;       // free byte, skipped by readers
+constexpr uint8_t ch_tab = 0x09;        // tab
+constexpr uint8_t ch_lf = 0x0A;         // line end (soft line end)
+constexpr uint8_t ch_format = 0x0B;     // format-line marker
+constexpr uint8_t ch_cr = 0x0D;         // hard return
+constexpr uint8_t ch_end = 0x1A;        // end of text
+constexpr uint8_t ch_hard_space = 0x1D; // hard space
+constexpr uint8_t attr_flag = 0x80;     // bit 7: attribute byte of the next character
+
+// Block geometry.
+constexpr uint16_t block_size = 256;
+constexpr uint8_t block_first = 0x04; // offset of the first data byte
+constexpr uint8_t block_last = 0xFF;  // offset of the last data byte
+constexpr uint16_t block_text = 252;  // data bytes per block
+constexpr uint16_t map_words = 16;    // block_map: 16 words, one bit per block number
+
+// Store geometry.
+extern Pos text_buf;                  // the heap allocation; 0 when there is none
+extern Pos text_base;                 // first data byte of block 0 (low byte 04h)
+extern uint16_t block_map[map_words]; // bit (8000h >> n % 16) of word n / 16: block n taken
+extern uint16_t blocks_used;          // blocks in use, block 0 included
+extern uint16_t blocks_max;           // a new block can be had while blocks_used <= blocks_max
+
+// The working position and the cell last read there.
+extern Pos work_pos;
+extern uint8_t work_char; // character of the cell at work_pos
+extern uint8_t work_attr; // its attribute byte, 0 when it has none
+
+// The marks: text::marks[text::edit_pos] and so on.
+enum Mark : uint8_t {
+    edit_pos,  // the cell under the editor's cursor
+    doc_start, // the first cell of the document
+    top_line,  // start of the line on the window's top row
+    pen_line,  // start of the line on the row above the editing line
+    line_pos,  // start of the line on the editing line
+    lay_pos,   // the line layout's scanning position
+    next_line, // start of the line after the one last laid out
+    ruler_pos, // the line whose ruler is being read or restored
+    save_pos,  // a position saved across a ruler read or a search
+    mark_count
+};
+extern Pos marks[mark_count];
+
+// Raw access to the data segment and the block links.
+uint8_t byte_at(Pos p);
+void set_byte(Pos p, uint8_t b);
+inline Pos block_of(Pos p) {
+    return Pos(p & 0xFF00);
+}
+inline uint8_t offset_of(Pos p) {
+    return uint8_t(p & 0xFF);
+}
+Pos link_prev(Pos block);
+Pos link_next(Pos block);
+void set_link_prev(Pos block, Pos to);
+void set_link_next(Pos block, Pos to);
+
+// 1 when a store exists (the last set_buf succeeded).
+uint16_t store_ready();
+
+// Store life. set_buf releases the old store and makes one as large as the
+// heap allows: non-zero on success, 0 after its message (no store then).
+// null_buf empties it: LF and three 1Ah from text_base, doc_start on the
+// first 1Ah, every block but block 0 free. Without a store it does nothing.
+uint16_t set_buf();
+void null_buf();
+
+// Reading and stepping; each leaves work_char and work_attr describing the
+// cell reached. get_char reads past free bytes at work_pos without moving.
+uint8_t get_char();
+// Step p one byte, following the links at block ends; p stays put at either
+// end of the chain.
+void next_byte(Pos& p);
+void prev_byte(Pos& p);
+// next_char also steps over an end byte (onto the next one); it stays on the
+// last non-free byte of the chain. prev_char does nothing at text_base, and
+// keeps work_pos when only free bytes lie back to doc_start.
+uint8_t next_char();
+uint8_t prev_char();
+
+// Changing the text at work_pos. insert_byte puts b just before the cell at
+// work_pos; work_pos and every mark keep designating their cells. 1 when
+// inserted; 0 with "Text buffer full -- please end edit." shown, store unchanged.
+uint16_t insert_byte(uint8_t b);
+// Inserts the cell {attr, ch} before the cell at work_pos (attr 0: no
+// attribute byte). 0 when the store was full; then nothing is inserted (an
+// attribute byte already placed is taken back).
+uint16_t insert_cell(uint8_t attr, uint8_t ch);
+// Overwrites the cell at work_pos with work_char and work_attr; adding an
+// attribute leaves work_pos on the cell's character byte. Never touches 1Ah.
+void put_cell();
+// Removes the cell at work_pos; work_pos and the marks on it move to the
+// following cell. Never removes 1Ah.
+void delete_cell();
+
+// Mark maintenance. dir 1 adds n, dir 0 subtracts n; lo == hi changes the
+// marks equal to lo, otherwise those in [lo, hi).
+void adjust_marks(uint16_t dir, uint16_t n, Pos lo, Pos hi);
+// Every mark equal to old_pos becomes new_pos.
+void move_marks(Pos old_pos, Pos new_pos);
+
+// Blocks. alloc_block returns an all-zero block now in use, or 0 (the store
+// full; "Text block allocation error -- Please end edit." when the map
+// disagrees with the counters). free_block returns the block holding p.
+Pos alloc_block();
+void free_block(Pos p);
+
+// One interruptible compaction pass from text_base: 1 when it reached the
+// end of the text, 0 when a key ended it (the key is left in
+// term::pending_key). The text reads the same after every byte it moves.
+uint16_t text_comp();
+
+} // namespace text
