@@ -1,0 +1,55 @@
+// Painting of the text window: one laid-out line (edit_cells) becomes one
+// screen row, special characters get their display forms, and the repaint
+// sequences after an edit, for the extended-mode rows and for the ruler rows.
+// In ANSI mode the shadow screen always matches what the terminal shows.
+#pragma once
+
+#include <cstdint>
+
+namespace editor {
+
+// 1: the next ANSI paint rewrites every cell instead of the changed ones.
+extern uint16_t full_redraw;
+// 1 while the continuation of the editing line covers the ruler scale row.
+extern uint8_t ruler_hidden;
+// ext_mode as put aside by ext_suspend.
+extern uint16_t ext_saved;
+// Extended display mode: the three rows below the editing line show text.
+// Kept here until the print-attribute piece owns it.
+extern uint16_t ext_mode;
+// Draws the attribute prompt on bottom_row (force 1: always). Installed by
+// the print-attribute piece; while it is empty normal_rows draws no prompt.
+extern void (*attr_bar)(uint16_t force);
+
+// The display form of a text character: pad cells and (with special
+// characters off) blanks show as spaces, the format marker as 9Fh ("F" with
+// plain_chars), the hard space as 1Dh in console mode.
+uint8_t glyph_of(uint8_t ch);
+
+// Writes edit_cells to screen row `row`. shadow_only 1 records the row in
+// the shadow screen only (ANSI mode; the next redraw_text sends it). In
+// ANSI mode with shadow_only 0 only changed cells are sent and a waiting
+// key ends the paint at once. The editing line continues over the ruler
+// scale (win_bottom + 2) past right_col.
+void paint_line(uint16_t row, uint16_t shadow_only);
+
+// After a change at work_pos: the cursor goes there, the line above the
+// editing line is laid out again when the change lay in the first word, then
+// the editing line; the window follows the cursor.
+void after_edit();
+
+// In extended display mode, paints the three text rows below the editing
+// line (or the ruler rows when the text ends first); otherwise nothing.
+void paint_rest();
+
+// Blanks the editing row and the three below it, draws the ruler rows, the
+// column marker and the attribute prompt again and repaints the editing line.
+// ext_mode is the same afterwards.
+void normal_rows();
+
+// Leave extended display mode for the length of a command that uses the
+// prompt rows, and come back to it.
+void ext_suspend();
+void ext_resume();
+
+} // namespace editor

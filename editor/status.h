@@ -1,0 +1,50 @@
+// The status rows of the editor: the status row with name, fill gauge,
+// column and character legend; the page and line counter; the ruler rows
+// below the editing line with the column marker; and small panel helpers.
+#pragma once
+
+#include <cstdint>
+
+namespace editor {
+
+// The fill percentage last shown (101 at editor start forces a draw).
+extern uint16_t fill_pct;
+// Countdown of gauge checks between full-store warnings.
+extern uint16_t fill_warn;
+// Screen column of the column marker; 255 when none is drawn.
+extern uint16_t marker_col;
+// Receives the digits of show_number(-1, ...); installed by the print
+// engine (its emit). Digits are dropped while it is empty.
+extern void (*number_emit)(uint8_t ch);
+
+// The fixed parts of the status row and the rule above the text window.
+void draw_status();
+// Blocks in use x 100 / usable blocks; at least 1.
+uint16_t fill_percent();
+// The fill gauge at column 35: reverse from 80 %, reverse blinking from 90 %.
+void show_fill();
+// n in decimal at (col, row) in the current class; col -1 sends the digits
+// to number_emit instead.
+void show_number(int16_t col, uint16_t row, uint16_t n);
+// The rule with the column marker row and the ruler scale (win_bottom + 1, + 2).
+void draw_ruler();
+// Moves the column marker to col and places the visible cursor. A column
+// beyond right_col lies in the continuation row; above 126 nothing is drawn.
+void show_column(uint16_t col);
+// The column number and (console mode) the legend of the character under
+// the cursor (work_char, work_attr as last read).
+void show_col_and_char();
+// The page and line counter (only in page mode).
+void show_page_line();
+// text at (col, row): its first word blinking, the rest in class 0.
+void put_blinking_word(uint16_t col, uint16_t row, const char* text);
+// Blank the main-menu area (top_row + 5 to + 11) or the name-prompt area
+// (top_row + 1 to + 3) between the frame sides.
+void clear_panel();
+void clear_prompt_panel();
+// Flips insert_mode and redraws the column marker at the cursor column.
+void toggle_insert();
+// Reads keys until Y, N or Escape; other keys beep. 1 for Y, else 0.
+uint16_t yes_no_key();
+
+} // namespace editor

@@ -1,0 +1,74 @@
+// The typewriter window: the cursor's line is always on row win_bottom and
+// moving to another line moves the text under it. top_line, pen_line and
+// line_pos (text store marks) are the lines on win_top, win_penult and
+// win_bottom; blank_rows rows at the top show nothing when the document
+// start lies below win_top. Pages and lines are counted as the window passes.
+#pragma once
+
+#include <cstdint>
+
+#include "text/store.h"
+
+namespace editor {
+
+// Rows above the first document line; win_bottom - win_top at the start of
+// an edit (only the editing line shows text), 0 when the window is full.
+extern uint16_t blank_rows;
+
+// Page and line counter: page_mode 1 shows it and makes "AP" lines break
+// pages; cur_page and cur_line belong to the editing line (1 and 1 at the
+// start of an edit).
+extern uint8_t page_mode;
+extern uint16_t cur_page;
+extern uint16_t cur_line;
+
+// Editor-loop state used by the movements: the column Up and Down aim for,
+// and the countdown of idle polls (1000 after a movement, 1 after a
+// movement changed attributes).
+extern uint16_t want_col;
+extern uint16_t idle_count;
+
+// Typing attributes (bits of the attribute byte, without 80h): given to the
+// characters passed by rt_move, taken off those passed by lf_move. Kept here
+// until the print-attribute piece owns it.
+extern uint8_t type_attr;
+
+// The line below the editing line becomes the editing line. 0 when the
+// editing line holds the end byte (nothing moves), else 1.
+uint16_t up_window();
+// The line above the editing line becomes the editing line. 0 on the first
+// line of the document, else 1.
+uint16_t dn_window();
+// Move the window by its own height; the cursor goes to the start of the
+// new editing line. Line by line when a ruler or format line is in the way.
+uint16_t page_back();
+uint16_t page_fwd();
+// Scroll the screen rows of the text window by one row (BIOS, shadow or
+// screen memory); the row left over is painted or blanked by the caller.
+void scroll_up();
+void scroll_down();
+
+// kind 0 one character, 1 one word, 2 to the start (lf_move) or end
+// (rt_move) of the line. Beep at the document start / the end byte.
+void lf_move(uint16_t kind);
+void rt_move(uint16_t kind);
+// One line up or down aiming for want_col; beep on the first / last line.
+void line_up();
+void line_down();
+// The cursor onto the last character of the editing line (its hard return,
+// or the character before its soft line end).
+void line_end();
+
+// The start of the line before the line that starts at p.
+text::Pos prev_line_start(text::Pos p);
+// Inserts a soft line end before p unless p or the character before it is
+// a line end; p's mark keeps designating its character.
+void ensure_break(text::Pos p);
+// Tests of the line that starts at p: "AP" (only in page mode), "SL", and a
+// centred-text line ("C" but not "CD:"); letters in either case. work_pos
+// stays where it was and its cell is read again.
+uint16_t is_ap_line(text::Pos p);
+uint16_t is_sl_line(text::Pos p);
+uint16_t is_c_line(text::Pos p);
+
+} // namespace editor
