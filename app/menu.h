@@ -26,13 +26,28 @@ uint16_t main_menu();
 // beeps. cur_attr is left as found.
 uint16_t ask_yes_no();
 
-// One menu command: '0' to '9' index the table of commands. Each returns the
-// value the loop looks at (see menu.cpp).
-using menu_cmd = uint16_t (*)();
+// The operations of other parts that the menu commands run. Each stays null
+// until its part is linked in and start-up sets it; a command whose
+// operation is null returns to the menu without doing anything.
+struct MenuHooks {
+    uint16_t (*enter_doc)();                  // 0: an empty document is ready
+    uint16_t (*edit_doc)(uint16_t direct);    // 0: a document is loaded
+    uint16_t (*run_editor)(uint16_t reenter); // 1: enter again (Ctrl-Home)
+    uint16_t (*print_job)();                  // 0: left with Escape or failed
+    uint16_t (*delete_doc)();
+    uint16_t (*rename_doc)();
+    uint16_t (*abandon_doc)(); // 1: abandon the unsaved text
+    uint16_t (*store_empty)(); // 1: the text store holds no text
+    void (*unlock_doc)(const char* name);
+    void (*network_call)();
+};
 
-// Commands the menu loop runs; later work replaces the entries of commands
-// that are not built yet (they return without doing anything until then).
-extern menu_cmd menu_commands[10];
+extern MenuHooks menu_hooks;
+
+// Blanks the menu area (rows W+5 to W+11), respectively the header rows W+1
+// to W+3, between the frame sides.
+void clear_panel();
+void clear_prompt_panel();
 
 // Runs the menu until EXIT is chosen (and confirmed); then clears the screen.
 void menu_loop();

@@ -9,8 +9,9 @@ namespace docs {
 
 constexpr unsigned param_size = 227;
 
-// The text of the field in the dialogue; the widest field is 60 characters.
-extern char param_text[61];
+// The text of the field in the dialogue; it holds a whole formatted list (up
+// to 79 characters), of which a field shows what fits.
+extern char param_text[81];
 
 // Reads param_name into params (a short file fills only its first bytes).
 // A missing file asks for another name and, on Escape, offers to create one;
@@ -25,8 +26,8 @@ uint16_t save_params();
 uint16_t param_screen();
 
 // One labelled field at (col, row); width 0 is a three-digit number stored
-// into the low byte of *field. Returns 0 on Escape, else 1.
-uint16_t param_field(uint16_t width, uint16_t col, uint16_t row, uint16_t* field,
+// into *low_byte, the low byte of a little-endian word of params. Returns 0 on Escape, else 1.
+uint16_t param_field(uint16_t width, uint16_t col, uint16_t row, uint8_t* low_byte,
                      const char* label);
 
 // Writes into param_text the decimal values of list, at most count of them

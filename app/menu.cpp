@@ -1,0 +1,416 @@
+// The menu screen: a frame on rows W to W+14 (W = top_row), the banner in its
+// header, nine commands in its middle and the maker's line in its footer.
+// menu_sel is always 1 to 10; 10 is the hidden item that stands for "0".
+#include "app/menu.h"
+
+#include <cstring>
+
+#include "app/doclist.h"
+#include "app/settings.h"
+#include "commands/help.h"
+#include "docs/param_file.h"
+#include "docs/params.h"
+#include "term/hardware.h"
+#include "term/keyboard.h"
+#include "term/output.h"
+#include "ui/message.h"
+#include "ui/rect.h"
+
+namespace app {
+
+MenuHooks menu_hooks{};
+
+namespace {
+
+struct MenuItem {
+    uint8_t row; // stored for W = 10, moved once by text_top - 14
+    uint8_t col;
+    const char* text;
+};
+
+constexpr MenuItem menu_layout[11] = {
+    {15, 15, "(1 thru 9, Space, End, Esc, Return or Arrow Keys)"},
+    {16, 8, "1 ENTER a new document"},
+    {17, 8, "2 EDIT an existing document"},
+    {18, 8, "3 PRINT a document"},
+    {19, 8, "4 LIST names of documents"},
+    {20, 8, "5 CHANGE current directory"},
+    {16, 43, "6 DELETE a document"},
+    {17, 43, "7 RENAME a document"},
+    {18, 43, "8 DEFINE document parameters"},
+    {19, 43, "9 EXIT to operating-system"},
+    {21, 27, " Selection: "},
+};
+
+constexpr uint16_t digit_col = 27 + 12;
+
+MenuItem menu_items[11];
+uint8_t menu_placed = 0;
+
+// Key codes of the menu (extended keys are scan code | 80h).
+constexpr uint16_t key_return = 0x0D, key_escape = 0x1B, key_ctrl_e = 0x05;
+constexpr uint16_t key_f1 = 0xBB, key_f9 = 0xC3, key_f10 = 0xC4, key_alt_f10 = 0xF1;
+constexpr uint16_t key_up = 0xC8, key_down = 0xD0, key_left = 0xCB, key_right = 0xCD;
+constexpr uint16_t key_end = 0xCF;
+
+// Selects an attribute class for the writes that follow.
+void use_class(uint16_t cls) {
+    settings.cur_attr = term::attr_of(cls);
+}
+
+uint16_t selection_row() {
+    return menu_items[10].row;
+}
+
+void draw_item(uint16_t n, uint16_t cls) {
+    term::goto_cell(menu_items[n].col, menu_items[n].row);
+    if (cls == 0) {
+        term::put_plain(menu_items[n].text);
+    } else {
+        use_class(cls);
+        term::put_str(menu_items[n].text);
+    }
+}
+
+// The highlight of menu_sel and its digit at column 39 of the selection row,
+// with the visible cursor left on the digit.
+void highlight(uint16_t digit_cls) {
+    draw_item(settings.menu_sel, settings.reverse_menu ? 6 : 8);
+    term::goto_cell(digit_col, selection_row());
+    use_class(digit_cls);
+    term::put_char(settings.menu_sel == 10 ? '0' : uint8_t('0' + settings.menu_sel));
+    term::move_cursor(digit_col, selection_row());
+    term::goto_cell(digit_col, selection_row());
+}
+
+// Redraws the old entry plainly, moves the highlight to sel (above 9 wraps
+// to 1) and shows the new digit.
+void move_highlight(uint16_t sel) {
+    draw_item(settings.menu_sel, 0);
+    settings.menu_sel = sel > 9 ? 1 : sel;
+    highlight(6);
+}
+
+// A side of the frame at column 0 and at the last column of a row.
+void frame_sides(uint16_t row) {
+    uint8_t side = settings.plain_chars ? '|' : 0xBA;
+    term::put_char_at(side, 0, row);
+    term::put_char_at(side, settings.scr_cols - 1, row);
+}
+
+void frame_line(uint16_t row, uint8_t left, uint8_t line, uint8_t right) {
+    if (settings.plain_chars) left = line = right = '-';
+    term::put_char_at(left, 0, row);
+    term::put_repeat(line, 78);
+    term::put_char(right);
+}
+
+void blank_rows(uint16_t first, uint16_t last) {
+    uint8_t keep = settings.cur_attr;
+    settings.cur_attr = term::attr_of(0);
+    for (uint16_t row = first; row <= last; ++row) {
+        term::goto_cell(1, row);
+        term::put_repeat(' ', settings.scr_cols - 2);
+    }
+    settings.cur_attr = keep;
+}
+
+// The whole menu screen again after a command took it over.
+void redraw_menu_screen() {
+    term::clear_screen();
+    draw_frame();
+    show_banner();
+}
+
+// ---- The commands of the menu loop, one per digit. ----
+
+void cmd_not_installed() {
+    term::beep();
+    ui::prompt("Option Not installed - Please call VOSK.");
+}
+
+// The editor runs over the prepared store until it stops asking to be
+// entered again.
+void run_edit() {
+    if (!menu_hooks.run_editor) return;
+    uint16_t again = menu_hooks.run_editor(0);
+    while (again)
+        again = menu_hooks.run_editor(1);
+}
+
+void cmd_enter() {
+    if (!menu_hooks.enter_doc) return;
+    clear_panel();
+    uint16_t result = menu_hooks.enter_doc();
+    settings.in_doc = 1;
+    if (result == 0) run_edit();
+    settings.in_doc = 0;
+    redraw_menu_screen();
+    settings.menu_sel = 3;
+}
+
+void cmd_edit(uint16_t direct) {
+    if (!menu_hooks.edit_doc) return;
+    clear_panel();
+    uint16_t result = menu_hooks.edit_doc(direct);
+    settings.in_doc = 1;
+    if (result == 0) run_edit();
+    settings.in_doc = 0;
+    redraw_menu_screen();
+    settings.menu_sel = result == 0 ? 3 : 2;
+}
+
+void cmd_print() {
+    if (!menu_hooks.print_job) return;
+    clear_panel();
+    uint16_t result = menu_hooks.print_job();
+    if (menu_hooks.unlock_doc) menu_hooks.unlock_doc(settings.print_name);
+    if (settings.network && menu_hooks.network_call) menu_hooks.network_call();
+    settings.in_doc = 0;
+    redraw_menu_screen();
+    settings.menu_sel = result == 0 ? 3 : 2;
+}
+
+void cmd_file(uint16_t (*op)()) {
+    if (!op) return;
+    clear_panel();
+    op();
+    clear_panel();
+    settings.menu_sel = 4;
+}
+
+void cmd_change() {
+    clear_panel();
+    change_dir();
+    clear_panel();
+    settings.menu_sel = 4;
+}
+
+void cmd_define() {
+    if (docs::param_screen() != 0) {
+        ui::prompt("Press any key to Continue...");
+        term::wait_key();
+        set_glyphs();
+    }
+    redraw_menu_screen();
+    settings.menu_sel = 2;
+}
+
+void run_command(uint16_t cmd, uint16_t direct) {
+    switch (cmd) {
+    case '0': cmd_not_installed(); break;
+    case '1': cmd_enter(); break;
+    case '2': cmd_edit(direct); break;
+    case '3': cmd_print(); break;
+    case '4': list_docs(); break;
+    case '5': cmd_change(); break;
+    case '6': cmd_file(menu_hooks.delete_doc); break;
+    case '7': cmd_file(menu_hooks.rename_doc); break;
+    case '8': cmd_define(); break;
+    default: break;
+    }
+}
+
+// 1 when the program may end: nothing unsaved, or the user gave it up.
+uint16_t may_exit() {
+    bool empty = !menu_hooks.store_empty || menu_hooks.store_empty();
+    if (empty || settings.doc_saved == 1) {
+        term::clear_screen();
+        return 1;
+    }
+    if (menu_hooks.abandon_doc && menu_hooks.abandon_doc() == 1) return 1;
+    settings.menu_sel = 2;
+    return 0;
+}
+
+} // namespace
+
+void set_glyphs() {
+    docs::load_params();
+    if (docs::params.special_chars != 0) {
+        if (!settings.ansi_mode) {
+            settings.glyph_space = 0xFA;
+            settings.glyph_tab = 0x1A;
+            settings.glyph_return = 0x14;
+            settings.glyph_end = 0x11;
+        } else {
+            settings.glyph_space = settings.plain_chars ? ' ' : 0xFA;
+            settings.glyph_tab = ' ';
+            settings.glyph_return = settings.plain_chars ? '<' : 0xFE;
+            settings.glyph_end = settings.plain_chars ? '#' : 0xB1;
+        }
+    } else {
+        settings.glyph_space = settings.glyph_tab = ' ';
+        settings.glyph_return = settings.glyph_end = ' ';
+    }
+}
+
+void draw_frame() {
+    uint8_t keep = settings.cur_attr;
+    uint16_t w = settings.top_row;
+    term::wait_retrace();
+    settings.cur_attr = term::attr_of(0);
+    frame_line(w, 0xC9, 0xCD, 0xBB);
+    for (uint16_t row = w + 1; row <= w + 3; ++row)
+        frame_sides(row);
+    frame_line(w + 4, 0xCC, 0xCD, 0xB9);
+    for (uint16_t row = w + 5; row <= w + 11; ++row)
+        frame_sides(row);
+    frame_line(w + 12, 0xCC, 0xCD, 0xB9);
+    frame_sides(w + 13);
+    frame_line(w + 14, 0xC8, 0xCD, 0xBC);
+    settings.cur_attr = keep;
+}
+
+void show_banner() {
+    uint8_t keep = settings.cur_attr;
+    uint16_t w = settings.top_row;
+    if (settings.clone) {
+        term::goto_cell(1, w + 1);
+        term::put_plain("(");
+        use_class(3);
+        term::put_str("Clone");
+        term::put_plain(")");
+    }
+    term::goto_cell(18, w + 2);
+    term::put_plain("Welcome to the ");
+    use_class(8);
+    term::put_str("Quorvel Word Processor");
+    if (std::strlen(settings.param_name) < 15) {
+        term::goto_cell(59, w + 3);
+        term::put_plain("Version Number: ");
+        use_class(6);
+        term::put_str("3.1");
+        term::goto_cell(2, w + 3);
+        term::put_plain("Using: ");
+        term::put_str(settings.param_name);
+    }
+    use_class(6);
+    if (settings.from_brennock) {
+        term::goto_cell(5, w + 13);
+        term::put_str("Letters and envelopes for The Brennock -- Quorvel Word Processor 3.1");
+    } else {
+        term::goto_cell(9, w + 13);
+        term::put_str("Quorvel Word Processor 3.1 -- letters, memos and reports");
+    }
+    settings.cur_attr = keep;
+    // The header rows were blank before this, so the clock must come back.
+    ui::clock_reset();
+}
+
+void clear_panel() {
+    blank_rows(settings.top_row + 5, settings.top_row + 11);
+}
+
+void clear_prompt_panel() {
+    blank_rows(settings.top_row + 1, settings.top_row + 3);
+}
+
+uint16_t main_menu() {
+    if (!menu_placed) {
+        int shift = int(settings.text_top) - 14;
+        for (int i = 0; i < 11; ++i) {
+            menu_items[i] = menu_layout[i];
+            menu_items[i].row = uint8_t(menu_layout[i].row + shift);
+        }
+        menu_placed = 1;
+    }
+    if (settings.from_brennock) menu_items[9].text = "9 EXIT to The Brennock";
+
+    for (uint16_t i = 0; i < 11; ++i)
+        draw_item(i, 0);
+    highlight(7);
+
+    for (;;) {
+        uint16_t key = term::get_key();
+        while (key == 0) {
+            if (ui::clock_update()) term::goto_cell(digit_col, selection_row());
+            key = term::get_key();
+        }
+        term::click_tone();
+
+        uint16_t sel = settings.menu_sel;
+        if (key >= '1' && key <= '9') {
+            settings.menu_sel = key - '0';
+            break;
+        }
+        if (key >= key_f1 && key <= key_f9) {
+            settings.menu_sel = key - key_f1 + 1;
+            break;
+        }
+        if (key == key_return) break;
+        if (key == key_end || key == key_ctrl_e) {
+            settings.menu_sel = 9;
+            break;
+        }
+        switch (key) {
+        case ' ': move_highlight(sel + 1); continue;
+        case key_down: move_highlight(sel + 1 == 10 ? sel : sel + 1); continue;
+        case key_up: move_highlight(sel - 1 == 0 ? sel : sel - 1); continue;
+        case key_right: move_highlight(sel + 5 >= 10 ? sel : sel + 5); continue;
+        case key_left: move_highlight(sel <= 5 ? sel : sel - 5); continue;
+        case key_escape: move_highlight(sel == 2 ? 9 : 2); continue;
+        case key_alt_f10: move_highlight(9); continue;
+        default: break;
+        }
+        if (key == '0' || key == key_f10) settings.menu_sel = 10;
+        commands::help(1, 1);
+    }
+    term::move_cursor(0, 25);
+    return settings.menu_sel == 10 ? '0' : '0' + settings.menu_sel;
+}
+
+uint16_t ask_yes_no() {
+    bool quiet = settings.msg_shown != 0;
+    uint8_t keep = settings.cur_attr;
+    settings.cur_attr = term::attr_of(6);
+    uint16_t answer = 0;
+    for (;;) {
+        uint16_t key = term::wait_key();
+        if (key == 'Y' || key == 'y') {
+            if (!quiet) term::put_char('Y');
+            answer = 1;
+            break;
+        }
+        if (key == 'N' || key == 'n' || key == key_return) {
+            if (!quiet) term::put_char('N');
+            answer = 0;
+            break;
+        }
+        if (key == key_escape) {
+            if (!quiet) term::put_char('!');
+            answer = 2;
+            break;
+        }
+        term::beep();
+        if (!quiet) ui::prompt("INVALID selection: Y or N only.");
+        quiet = false;
+    }
+    settings.cur_attr = keep;
+    return answer;
+}
+
+void menu_loop() {
+    uint16_t pending = 0;
+    if (settings.first_command == 'E')
+        pending = '2';
+    else if (settings.first_command == 'P')
+        pending = '3';
+    bool direct = pending != 0;
+    for (;;) {
+        while (pending != '9') {
+            term::move_cursor(0, 25);
+            if (!direct) pending = main_menu();
+            settings.in_doc = 0;
+            if (pending != '9') {
+                run_command(pending, direct ? 1 : 0);
+                if (menu_hooks.unlock_doc) menu_hooks.unlock_doc(settings.doc_name);
+            }
+            direct = false;
+        }
+        if (may_exit()) return;
+        pending = 0;
+    }
+}
+
+} // namespace app
