@@ -1,0 +1,63 @@
+// Rulers: the margins and tab stops lines are laid out with. A ruler is 24
+// bytes: left margin, paragraph-beginning column (126 = none), right margin
+// and up to 20 tab columns in the order given, always ended by FFh.
+// The editor keeps one per tracked window row and carries it along as the
+// window moves; printing keeps print_ruler. A ruler line keeps the ruler in
+// effect before it in the attribute bytes of its own cells (the stash).
+#pragma once
+
+#include <cstdint>
+
+#include "text/store.h"
+
+namespace editor {
+
+struct Ruler {
+    uint8_t left;
+    uint8_t para; // ruler_no_para when lines after a hard return start at left
+    uint8_t right;
+    uint8_t tabs[21]; // ascending tab columns, ended by ruler_tab_end
+};
+static_assert(sizeof(Ruler) == 24, "a ruler is 24 bytes");
+
+constexpr uint8_t ruler_no_para = 126;
+constexpr uint8_t ruler_tab_end = 0xFF;
+constexpr uint16_t ruler_max_tabs = 20;
+
+// The ruler in effect at the start of top_line, pen_line and line_pos.
+extern Ruler top_ruler;
+extern Ruler pen_ruler;
+extern Ruler cur_ruler;
+// The ruler of printing: real columns, never shifted.
+extern Ruler print_ruler;
+
+// Raised by read_ruler and rpmts; set_all and res_all clear it.
+extern uint8_t ruler_changed;
+
+// 1 when the line that starts at p is a ruler line: 0Bh, then "-", "T" or
+// "t", or "L"/"l" not followed by "S"/"s". work_pos stays and is read again.
+uint16_t is_ruler_line(text::Pos p);
+
+// Fills the three editor rulers and print_ruler from docs::params. A text
+// narrower than the screen but lying right of column 79 is shifted onto the
+// screen in the editor rulers (left margin 1); print_ruler keeps real columns.
+void reset_rulers();
+
+// When the line at ruler_pos is a ruler line: writes the stash of r into it
+// ("-" cells are added before the hard end of a short line), then reads its
+// pattern into r. A 21st "T" and foreign characters become "?" in the text.
+// work_pos is back where it was afterwards.
+void read_ruler(Ruler& r);
+
+// When the line at ruler_pos is a ruler line: r becomes the ruler kept in its
+// stash. A line without a complete stash leaves r as it is.
+void rpmts(Ruler& r);
+
+// Before the window moves down one line: read_ruler for the tracked rows that
+// hold text (top_line, pen_line, line_pos); redraws the ruler rows when the
+// editing line's ruler changed.
+void set_all();
+// After the window has moved up one line: rpmts for the same rows.
+void res_all();
+
+} // namespace editor
