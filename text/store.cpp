@@ -1,0 +1,519 @@
+// The text store's blocks, reading, stepping and editing operations.
+// Invariants: the chain runs from block 0 (never released) through the
+// blocks in text order; the first 1Ah of the chain lies in its last block;
+// marks designate the first byte of a cell; blocks not in use are all zero.
+#include "text/store.h"
+
+#include <cstring>
+
+#include "app/trace.h"
+#include "platform/near_heap.h"
+#include "term/hardware.h"
+#include "term/keyboard.h"
+#include "term/output.h"
+#include "ui/message.h"
+
+namespace text {
+
+Pos text_buf = 0;
+Pos text_base = 0;
+uint16_t block_map[map_words] = {};
+uint16_t blocks_used = 0;
+uint16_t blocks_max = 0;
+Pos work_pos = 0;
+uint8_t work_char = 0;
+uint8_t work_attr = 0;
+Pos marks[mark_count] = {};
+
+namespace {
+
+uint8_t* const seg = platform::data_seg;
+
+// Blocks that fit the allocation; numbers at or above it do not exist.
+uint16_t block_count = 0;
+// Changes whenever the store is made or emptied, so that a compaction pass
+// interrupted by a hot key that reloads the document does not go on.
+uint32_t store_gen = 0;
+
+// Compaction polls the keyboard once every poll_stride byte steps: a poll of
+// the keyboard layer may sleep briefly when no key waits.
+constexpr uint16_t poll_stride = 256;
+
+constexpr uint16_t map_bit(uint16_t n) {
+    return uint16_t(0x8000u >> (n % 16));
+}
+
+uint16_t rd16(Pos a) {
+    return uint16_t(seg[a] | (seg[uint16_t(a + 1)] << 8));
+}
+void wr16(Pos a, uint16_t v) {
+    seg[a] = uint8_t(v);
+    seg[uint16_t(a + 1)] = uint8_t(v >> 8);
+}
+
+// One byte forward or back along the chain; false (p unchanged) at its ends.
+bool step_fwd(Pos& p) {
+    if (offset_of(p) != block_last) {
+        ++p;
+        return true;
+    }
+    Pos n = link_next(block_of(p));
+    if (!n) return false;
+    p = Pos(n + block_first);
+    return true;
+}
+
+bool step_back(Pos& p) {
+    if (offset_of(p) != block_first) {
+        --p;
+        return true;
+    }
+    Pos b = link_prev(block_of(p));
+    if (!b) return false;
+    p = Pos(b + block_last);
+    return true;
+}
+
+// Moves p onto the first non-free byte at or after it; false (p unchanged)
+// when only free bytes follow to the end of the chain.
+bool skip_free(Pos& p) {
+    Pos q = p;
+    while (seg[q] == ch_free)
+        if (!step_fwd(q)) return false;
+    p = q;
+    return true;
+}
+
+// The first non-free byte after p (p itself when there is none).
+Pos next_used(Pos p) {
+    Pos q = p;
+    if (!step_fwd(q)) return p;
+    return skip_free(q) ? q : p;
+}
+
+// Step 2 of an insertion: the byte at P moves to the free P + 1 (or P is
+// free itself), b goes to P, and work_pos and the marks on P follow to P + 1.
+void shift_into(Pos p, uint8_t b) {
+    if (seg[p] != ch_free) seg[p + 1] = seg[p];
+    seg[p] = b;
+    work_pos = Pos(p + 1);
+    adjust_marks(1, 1, p, p);
+}
+
+} // namespace
+
+uint8_t byte_at(Pos p) {
+    return seg[p];
+}
+void set_byte(Pos p, uint8_t b) {
+    seg[p] = b;
+}
+Pos link_prev(Pos block) {
+    return rd16(block);
+}
+Pos link_next(Pos block) {
+    return rd16(Pos(block + 2));
+}
+void set_link_prev(Pos block, Pos to) {
+    wr16(block, to);
+}
+void set_link_next(Pos block, Pos to) {
+    wr16(Pos(block + 2), to);
+}
+
+uint16_t store_ready() {
+    return text_buf != 0;
+}
+
+uint16_t set_buf() {
+    app::trace("set_buf()");
+    ++store_gen;
+    if (text_buf) {
+        if (platform::near_free(text_buf) != 0) {
+            ui::prompt("Error freeing pointer!");
+            term::wait_key();
+        }
+        text_buf = 0;
+    }
+    // No block can be had until null_buf sets the map up for the new store.
+    std::memset(block_map, 0xFF, sizeof block_map);
+    blocks_used = 0;
+    blocks_max = 0;
+    block_count = 0;
+
+    uint32_t size = 1000;
+    while (size <= 0xFFFF) {
+        Pos p = platform::near_alloc(uint16_t(size));
+        if (!p) break;
+        platform::near_free(p);
+        size += 100;
+    }
+    uint32_t probe = size - 100;
+    uint32_t pages = probe / 256;
+    // Below 24 pages the allocation of pages - 22 would not hold block 0.
+    if (probe < 0x600 || pages < 24) {
+        term::attention_tone();
+        ui::prompt("Text buffer too small!");
+        return 0;
+    }
+    uint32_t bytes = (pages - 22) * 256;
+    Pos buf = platform::near_alloc(uint16_t(bytes));
+    if (!buf) {
+        ui::prompt("SYSTEM-ERROR: buffer allocation error");
+        return 0;
+    }
+    std::memset(seg + buf, 0, bytes);
+    text_buf = buf;
+    text_base = Pos(((uint32_t(buf) + 256) & 0xFF00) + block_first);
+    block_count = uint16_t(pages - 23);
+    blocks_max = block_count;
+    return 1;
+}
+
+void null_buf() {
+    app::trace("null_buf()");
+    if (!text_buf) return;
+    ++store_gen;
+    std::memset(seg + (text_base - block_first), 0, uint32_t(block_count) * block_size);
+    for (uint16_t n = 0; n < 256; ++n) {
+        if (n < block_count)
+            block_map[n / 16] &= uint16_t(~map_bit(n));
+        else
+            block_map[n / 16] |= map_bit(n);
+    }
+    block_map[0] |= 0x8000;
+    blocks_max = uint16_t(block_count - 1);
+    blocks_used = 1;
+    seg[text_base] = ch_lf;
+    seg[text_base + 1] = ch_end;
+    seg[text_base + 2] = ch_end;
+    seg[text_base + 3] = ch_end;
+    for (Pos& m : marks)
+        m = Pos(text_base + 1);
+    work_pos = Pos(text_base + 1);
+    work_char = ch_end;
+    work_attr = 0;
+}
+
+void next_byte(Pos& p) {
+    step_fwd(p);
+}
+void prev_byte(Pos& p) {
+    step_back(p);
+}
+
+uint8_t get_char() {
+    Pos p = work_pos;
+    skip_free(p);
+    work_attr = 0;
+    if (seg[p] & attr_flag) {
+        work_attr = seg[p];
+        p = next_used(p);
+    }
+    work_char = seg[p];
+    return work_char;
+}
+
+uint8_t next_char() {
+    Pos p = work_pos;
+    if (skip_free(p)) {
+        Pos q = p;
+        if (seg[q] & attr_flag) q = next_used(q);
+        // Over the character byte and the free bytes after it.
+        if (step_fwd(q) && skip_free(q)) work_pos = q;
+    }
+    return get_char();
+}
+
+uint8_t prev_char() {
+    if (work_pos == text_base) return work_char;
+    // The last non-free byte before work_pos, not passing doc_start; an
+    // attribute byte met there belongs to the cell work_pos stands inside.
+    Pos q = work_pos;
+    for (int round = 0; round < 2; ++round) {
+        for (;;) {
+            if (q == text_base || !step_back(q)) return work_char;
+            if (seg[q] != ch_free) break;
+            if (q == marks[doc_start]) return work_char;
+        }
+        if (!(seg[q] & attr_flag)) break;
+    }
+    if (seg[q] & attr_flag) return work_char;
+    // Its attribute byte, if any, is the next non-free byte further back.
+    Pos r = q;
+    while (r != text_base && step_back(r)) {
+        if (seg[r] != ch_free) {
+            if (seg[r] & attr_flag) q = r;
+            break;
+        }
+    }
+    work_pos = q;
+    return get_char();
+}
+
+uint16_t insert_byte(uint8_t b) {
+    if (!text_buf) return 0;
+    const Pos p = work_pos;
+    const Pos blk = block_of(p);
+    const uint8_t o = offset_of(p);
+
+    // A free byte just before the cell.
+    if (o != block_first && seg[p - 1] == ch_free) {
+        seg[p - 1] = b;
+        return 1;
+    }
+    // A free byte just after it (or work_pos itself on a free byte).
+    if (o != block_last && (seg[p] == ch_free || seg[p + 1] == ch_free)) {
+        shift_into(p, b);
+        return 1;
+    }
+    // The first free run of the block (its last data byte is not examined).
+    uint16_t q = block_first;
+    while (q < block_last && seg[blk + q] != ch_free)
+        ++q;
+    if (q < block_last) {
+        uint16_t r = q + 1;
+        while (r < block_last && seg[blk + r] == ch_free)
+            ++r;
+        const uint16_t n = r - q;
+        const Pos qp = Pos(blk + q);
+        const Pos rp = Pos(blk + r);
+        if (qp < p) {
+            adjust_marks(0, n, rp, p);
+            for (Pos x = rp; x < p; ++x) {
+                seg[x - n] = seg[x];
+                seg[x] = ch_free;
+            }
+            seg[p - 1] = b;
+            return 1;
+        }
+        adjust_marks(1, n, Pos(p + 1), qp);
+        for (Pos x = Pos(qp - 1); x > p; --x) {
+            seg[x + n] = seg[x];
+            seg[x] = ch_free;
+        }
+        shift_into(p, b);
+        return 1;
+    }
+    // Split: the bytes after the cell go to the same offsets of a new block.
+    const Pos nb = alloc_block();
+    if (!nb) {
+        ui::prompt("Text buffer full -- please end edit.");
+        return 0;
+    }
+    const Pos succ = link_next(blk);
+    set_link_next(nb, succ);
+    if (succ) set_link_prev(succ, nb);
+    set_link_next(blk, nb);
+    set_link_prev(nb, blk);
+    if (o != block_last) {
+        for (uint16_t x = o + 1u; x <= block_last; ++x) {
+            seg[nb + x] = seg[blk + x];
+            seg[blk + x] = ch_free;
+        }
+        const uint32_t end = uint32_t(blk) + block_size;
+        for (Pos& m : marks)
+            if (m > p && m < end) m = Pos(m - blk + nb);
+        shift_into(p, b);
+    } else {
+        seg[nb + block_first] = seg[p];
+        move_marks(p, Pos(nb + block_first));
+        seg[p] = b;
+        work_pos = Pos(nb + block_first);
+    }
+    return 1;
+}
+
+uint16_t insert_cell(uint8_t attr, uint8_t ch) {
+    if (attr) {
+        if (!insert_byte(uint8_t(attr | attr_flag))) return 0;
+    }
+    if (!insert_byte(ch)) {
+        // Take the attribute byte back: it is the last non-free byte before
+        // the cell, and a lone attribute byte would swallow that cell.
+        if (attr) {
+            Pos p = work_pos;
+            while (step_back(p))
+                if (seg[p] != ch_free) {
+                    seg[p] = ch_free;
+                    break;
+                }
+        }
+        return 0;
+    }
+    return 1;
+}
+
+void put_cell() {
+    if (!text_buf) return;
+    Pos p = work_pos;
+    if (!skip_free(p)) return;
+    const uint8_t old = seg[p];
+    if (old == ch_end) return;
+    work_pos = p;
+    if (!work_attr) {
+        seg[p] = work_char;
+        if (old & attr_flag) {
+            Pos c = next_used(p);
+            if (c != p && seg[c] != ch_end) seg[c] = ch_free;
+        }
+        return;
+    }
+    seg[p] = uint8_t(work_attr | attr_flag);
+    if (old & attr_flag) {
+        Pos c = next_used(p);
+        if (c != p && seg[c] != ch_end) seg[c] = work_char;
+        return;
+    }
+    // The character becomes a byte of its own behind the new attribute byte.
+    Pos c = p;
+    step_fwd(c);
+    work_pos = c;
+    if (!insert_byte(work_char)) {
+        seg[p] = old;
+        work_pos = p;
+        return;
+    }
+    step_back(work_pos);
+}
+
+void delete_cell() {
+    if (!text_buf) return;
+    Pos d = work_pos;
+    if (!skip_free(d)) return;
+    const uint8_t old = seg[d];
+    if (old == ch_end) return;
+    seg[d] = ch_free;
+    Pos c = d;
+    if (old & attr_flag) {
+        c = next_used(d);
+        if (seg[c] != ch_end) seg[c] = ch_free;
+    }
+    work_pos = d;
+    skip_free(work_pos);
+    move_marks(d, work_pos);
+    if (c != d) move_marks(c, work_pos);
+}
+
+void adjust_marks(uint16_t dir, uint16_t n, Pos lo, Pos hi) {
+    for (Pos& m : marks) {
+        bool hit = lo == hi ? m == lo : (m >= lo && m < hi);
+        if (hit) m = dir ? Pos(m + n) : Pos(m - n);
+    }
+}
+
+void move_marks(Pos old_pos, Pos new_pos) {
+    for (Pos& m : marks)
+        if (m == old_pos) m = new_pos;
+}
+
+Pos alloc_block() {
+    if (!text_buf || blocks_used > blocks_max) return 0;
+    for (uint16_t w = 0; w < map_words; ++w) {
+        if (block_map[w] == 0xFFFF) continue;
+        for (uint16_t bit = 0; bit < 16; ++bit) {
+            uint16_t n = uint16_t(w * 16 + bit);
+            if (block_map[w] & map_bit(n)) continue;
+            if (n >= block_count) break;
+            block_map[w] |= map_bit(n);
+            ++blocks_used;
+            return Pos(text_base - block_first + block_size * n);
+        }
+    }
+    ui::prompt("Text block allocation error -- Please end edit.");
+    return 0;
+}
+
+void free_block(Pos p) {
+    uint16_t n = uint16_t((block_of(p) - block_of(text_base)) / block_size);
+    if (n >= block_count || !(block_map[n / 16] & map_bit(n))) return;
+    block_map[n / 16] &= uint16_t(~map_bit(n));
+    --blocks_used;
+}
+
+namespace {
+
+// Counts byte steps; every poll_stride steps (and at the first) reads the
+// keyboard. True when the pass must end: a key (left in pending_key) or a
+// store remade meanwhile by a hot key.
+struct Poller {
+    uint32_t gen = store_gen;
+    uint16_t left = 0;
+    bool stop() {
+        if (left) {
+            --left;
+            return false;
+        }
+        left = poll_stride - 1;
+        uint16_t k = term::get_key();
+        if (k) {
+            term::pending_key = uint8_t(k);
+            return true;
+        }
+        return gen != store_gen;
+    }
+};
+
+// Releases the block that tmp_ptr has just left inside a free run.
+void release_block(Pos left, Pos tmp_ptr) {
+    const Pos first = block_of(text_base);
+    const Pos cur = block_of(tmp_ptr);
+    const Pos pred = link_prev(left);
+    if (left == first || cur == first || !pred) {
+        term::beep();
+        ui::prompt("Deallocating first blk!");
+        return;
+    }
+    set_link_next(pred, cur);
+    set_link_prev(cur, pred);
+    set_link_prev(left, 0);
+    set_link_next(left, 0);
+    // A mark left on a free byte reads the next cell; keep it off the block.
+    for (Pos& m : marks)
+        if (block_of(m) == left) m = tmp_ptr;
+    free_block(left);
+}
+
+} // namespace
+
+uint16_t text_comp() {
+    if (!text_buf) return 1;
+    Poller poll;
+    Pos tmp_ptr = text_base;
+    while (seg[tmp_ptr] != ch_free && seg[tmp_ptr] != ch_end) {
+        if (poll.stop()) return 0;
+        if (!step_fwd(tmp_ptr)) return 1;
+    }
+    Pos tmp_tmp1 = tmp_ptr;
+    if (seg[tmp_ptr] == ch_end) return 1;
+    for (;;) {
+        // Skip a free run, releasing the blocks it covers from end to end.
+        uint16_t crossings = 2;
+        do {
+            if (poll.stop()) return 0;
+            const Pos left = block_of(tmp_ptr);
+            if (!step_fwd(tmp_ptr)) return 1;
+            if (offset_of(tmp_ptr) == block_first && --crossings == 0) {
+                crossings = 1;
+                release_block(left, tmp_ptr);
+            }
+        } while (seg[tmp_ptr] == ch_free);
+        if (seg[tmp_ptr] == ch_end) return 1;
+        if (tmp_ptr == tmp_tmp1) {
+            ui::prompt("tmp_ptr == tmp_tmp1 in text_comp()!");
+            return 1;
+        }
+        // Copy a run of text bytes down onto the free bytes.
+        while (seg[tmp_ptr] != ch_free && seg[tmp_ptr] != ch_end) {
+            seg[tmp_tmp1] = seg[tmp_ptr];
+            seg[tmp_ptr] = ch_free;
+            move_marks(tmp_ptr, tmp_tmp1);
+            if (!step_fwd(tmp_ptr)) return 1;
+            step_fwd(tmp_tmp1);
+            if (poll.stop()) return 0;
+        }
+        if (seg[tmp_ptr] == ch_end) return 1;
+    }
+}
+
+} // namespace text
