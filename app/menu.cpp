@@ -10,6 +10,7 @@
 #include "commands/help.h"
 #include "docs/param_file.h"
 #include "docs/params.h"
+#include "editor/status.h"
 #include "term/hardware.h"
 #include "term/keyboard.h"
 #include "term/output.h"
@@ -105,16 +106,6 @@ void frame_line(uint16_t row, uint8_t left, uint8_t line, uint8_t right) {
     term::put_char(right);
 }
 
-void blank_rows(uint16_t first, uint16_t last) {
-    uint8_t keep = settings.cur_attr;
-    settings.cur_attr = term::attr_of(0);
-    for (uint16_t row = first; row <= last; ++row) {
-        term::goto_cell(1, row);
-        term::put_repeat(' ', settings.scr_cols - 2);
-    }
-    settings.cur_attr = keep;
-}
-
 // The whole menu screen again after a command took it over.
 void redraw_menu_screen() {
     term::clear_screen();
@@ -140,7 +131,7 @@ void run_edit() {
 
 void cmd_enter() {
     if (!menu_hooks.enter_doc) return;
-    clear_panel();
+    editor::clear_panel();
     uint16_t result = menu_hooks.enter_doc();
     settings.in_doc = 1;
     if (result == 0) run_edit();
@@ -151,7 +142,7 @@ void cmd_enter() {
 
 void cmd_edit(uint16_t direct) {
     if (!menu_hooks.edit_doc) return;
-    clear_panel();
+    editor::clear_panel();
     uint16_t result = menu_hooks.edit_doc(direct);
     settings.in_doc = 1;
     if (result == 0) run_edit();
@@ -162,7 +153,7 @@ void cmd_edit(uint16_t direct) {
 
 void cmd_print() {
     if (!menu_hooks.print_job) return;
-    clear_panel();
+    editor::clear_panel();
     uint16_t result = menu_hooks.print_job();
     if (menu_hooks.unlock_doc) menu_hooks.unlock_doc(settings.print_name);
     if (settings.network && menu_hooks.network_call) menu_hooks.network_call();
@@ -173,16 +164,16 @@ void cmd_print() {
 
 void cmd_file(uint16_t (*op)()) {
     if (!op) return;
-    clear_panel();
+    editor::clear_panel();
     op();
-    clear_panel();
+    editor::clear_panel();
     settings.menu_sel = 4;
 }
 
 void cmd_change() {
-    clear_panel();
+    editor::clear_panel();
     change_dir();
-    clear_panel();
+    editor::clear_panel();
     settings.menu_sel = 4;
 }
 
@@ -296,14 +287,6 @@ void show_banner() {
     settings.cur_attr = keep;
     // The header rows were blank before this, so the clock must come back.
     ui::clock_reset();
-}
-
-void clear_panel() {
-    blank_rows(settings.top_row + 5, settings.top_row + 11);
-}
-
-void clear_prompt_panel() {
-    blank_rows(settings.top_row + 1, settings.top_row + 3);
 }
 
 uint16_t main_menu() {

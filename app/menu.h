@@ -44,11 +44,6 @@ struct MenuHooks {
 
 extern MenuHooks menu_hooks;
 
-// Blanks the menu area (rows W+5 to W+11), respectively the header rows W+1
-// to W+3, between the frame sides.
-void clear_panel();
-void clear_prompt_panel();
-
 // Runs the menu until EXIT is chosen (and confirmed); then clears the screen.
 void menu_loop();
 
