@@ -1,0 +1,285 @@
+// The line layout. After a line has been laid out it is followed by exactly
+// one LF and holds none inside; the cells of the last layout of each kind
+// stay in edit_cells or line_cells, always ended by the end cell.
+#include "editor/layout.h"
+
+#include "app/settings.h"
+#include "editor/ruler.h"
+#include "text/store.h"
+
+namespace editor {
+
+Cell edit_cells[cells_max + 1];
+Cell line_cells[cells_max + 1];
+uint16_t cell_count = 0;
+uint16_t cursor_col = col_none;
+uint16_t first_break = 0;
+
+uint16_t is_blank(uint8_t ch) {
+    return ch == ' ' || ch == text::ch_tab || ch == '-' || ch == ch_fill;
+}
+
+uint16_t is_hard_end(uint8_t ch) {
+    return ch == text::ch_cr || ch == text::ch_end;
+}
+
+namespace {
+
+using text::marks;
+using text::Pos;
+
+// A mark that stood on free bytes in front of a cell reads the LF that was
+// just stored there; it goes back to the cell. Only marks in the LF's block
+// or the block before it can lie in that free run, so the walk is short.
+void settle_marks(Pos lf, Pos cell) {
+    const Pos block = text::block_of(lf);
+    const Pos before = text::link_prev(block);
+    for (Pos& m : marks) {
+        if (m == cell || m == 0) continue;
+        const Pos mb = text::block_of(m);
+        if (!(mb == block && m <= lf) && !(before != 0 && mb == before)) continue;
+        Pos p = m;
+        for (uint16_t steps = 0; p != lf && text::byte_at(p) == text::ch_free && steps < 512;
+             ++steps) {
+            Pos q = p;
+            text::next_byte(q);
+            if (q == p) break;
+            p = q;
+        }
+        if (p == lf) m = cell;
+    }
+}
+
+// Inserts an LF before the cell at work_pos; work_pos stays on that cell and
+// no mark is left on the new LF.
+void insert_lf() {
+    if (!text::insert_byte(text::ch_lf)) return;
+    Pos lf = text::work_pos;
+    do
+        text::prev_byte(lf);
+    while (text::byte_at(lf) == text::ch_free && lf != text::text_base);
+    settle_marks(lf, text::work_pos);
+    text::get_char();
+}
+
+// 1 when a soft line end stands directly before the cell at work_pos; work_pos
+// is back on that cell afterwards.
+uint16_t lf_before() {
+    const Pos here = text::work_pos;
+    uint16_t lf = 0;
+    if (here != text::text_base) {
+        text::prev_char();
+        lf = text::work_pos != here && text::work_char == text::ch_lf;
+        text::work_pos = here;
+    }
+    text::get_char();
+    return lf;
+}
+
+// 1 when the line that starts at work_pos begins a paragraph: a hard return
+// ends the line before it, or it is the first line of the document.
+uint16_t starts_paragraph() {
+    const Pos here = text::work_pos;
+    text::prev_char(); // the LF before the line
+    uint16_t para = 1;
+    if (text::work_pos != text::text_base) {
+        const Pos lf = text::work_pos;
+        text::prev_char();
+        para = text::work_pos == lf || text::work_char == text::ch_cr;
+    }
+    text::work_pos = here;
+    text::get_char();
+    return para;
+}
+
+uint8_t next_skip_lf() {
+    text::next_char();
+    while (text::work_char == text::ch_lf)
+        text::next_char();
+    return text::work_char;
+}
+
+uint8_t upper(uint8_t ch) {
+    return ch >= 'a' && ch <= 'z' ? uint8_t(ch - 32) : ch;
+}
+
+// The left margin of a "C" line that can be centred between left and right,
+// or -1 when it holds a tab or does not fit. work_pos is on the "C".
+int centre_left(int left, int right) {
+    const int width = right - left + 1;
+    int n = 0;
+    for (;;) {
+        const uint8_t ch = next_skip_lf();
+        if (is_hard_end(ch)) break;
+        if (ch == text::ch_tab || width - ++n <= 0) return -1;
+    }
+    return width - n > 0 ? left + (width - n) / 2 : -1;
+}
+
+// The column the fill after a tab at column col runs up to (col when none).
+uint16_t tab_target(const Ruler& r, uint16_t col, uint16_t right) {
+    for (uint16_t i = 0; i < ruler_max_tabs && r.tabs[i] != ruler_tab_end; ++i)
+        if (r.tabs[i] > col && r.tabs[i] < right) return r.tabs[i];
+    return col <= r.left ? r.left : col;
+}
+
+} // namespace
+
+void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
+    const app::Settings& s = app::settings;
+    const bool screen = mode != lay_print;
+    const bool editing = mode == lay_column || (screen && row == s.win_bottom);
+    Cell* const cells = screen ? edit_cells : line_cells;
+    const Ruler* r = &cur_ruler;
+    Pos start = marks[text::line_pos];
+    if (mode == lay_print) {
+        r = &print_ruler;
+    } else if (mode == lay_work) {
+        r = &top_ruler;
+        start = text::work_pos;
+    } else if (mode == lay_row && !editing && row == s.win_penult) {
+        r = &pen_ruler;
+        start = marks[text::pen_line];
+    } else if (mode == lay_row && !editing && row == s.win_top) {
+        r = &top_ruler;
+        start = marks[text::top_line];
+    }
+
+    cell_count = 0;
+    uint16_t ccol = col_none;
+    if (editing) first_break = 0;
+
+    // The LF before the line: an LF at the start is that LF itself.
+    marks[text::lay_pos] = start;
+    text::work_pos = start;
+    if (text::get_char() == text::ch_lf) {
+        text::next_char();
+    } else if (!lf_before()) {
+        insert_lf();
+    }
+    const Pos line = text::work_pos;
+    marks[text::lay_pos] = line;
+
+    int left = r->left;
+    int right = r->right;
+    const bool format = text::work_char == text::ch_format;
+    const bool ruler_line = format && is_ruler_line(line);
+    int centred = 0; // 1: cells 0 and 1 hold the marker and the "C"
+    if (ruler_line) {
+        left = 0;
+        right = 126;
+    } else if (format) {
+        int new_left = 0;
+        if (upper(next_skip_lf()) == 'C') {
+            const Pos c = text::work_pos;
+            const bool cd = upper(next_skip_lf()) == 'D' && next_skip_lf() == ':';
+            if (!cd) {
+                text::work_pos = c;
+                text::get_char();
+                new_left = centre_left(left, right);
+                if (new_left < 0)
+                    new_left = left;
+                else
+                    centred = 1;
+            }
+        }
+        left = new_left;
+    } else if (starts_paragraph() && r->para != ruler_no_para) {
+        left = r->para;
+    }
+
+    if (!centred) {
+        while (cell_count < left && cell_count < cells_max)
+            cells[cell_count++] = cell_fill;
+    }
+    text::work_pos = line;
+    text::get_char();
+
+    bool pending = false;
+    bool have_break = false;
+    Pos break_pos = 0;
+    uint16_t break_col = 0;
+    bool hyphen = false;
+    bool placed = false;
+    bool stay = false; // the end byte is the last byte of the store: nothing after it
+    for (;;) {
+        const Pos p = text::work_pos;
+        // A column inside fill cells places the cursor on the next character.
+        if (mode == lay_column && !placed && cell_count >= column) {
+            marks[text::edit_pos] = p;
+            placed = true;
+        }
+        if (marks[text::edit_pos] == p) ccol = cell_count;
+        const uint8_t ch = text::work_char;
+        if (ch == text::ch_lf) { // an old soft line end inside the line
+            text::delete_cell();
+            text::get_char();
+            continue;
+        }
+        if (editing && ruler_line && (text::work_attr & 0x7F)) {
+            text::work_attr = text::attr_flag; // the stash is not shown while the line is edited
+            text::put_cell();
+            text::work_pos = p;
+            text::get_char();
+        }
+        cells[cell_count] = {text::work_attr, ch};
+        if (is_hard_end(ch)) {
+            ++cell_count;
+            text::next_char();
+            stay = text::work_pos == p;
+            break;
+        }
+        const bool blank = is_blank(ch);
+        if (!blank && centred != 1) {
+            if (pending) {
+                have_break = true, break_pos = p, break_col = cell_count;
+                pending = false;
+            }
+            if ((text::work_attr & attr_syllable) && cell_count <= right)
+                have_break = true, break_pos = p, break_col = cell_count;
+            if (cell_count > right) {
+                if (!have_break || int(break_col) - 1 <= left || ruler_line) break;
+                text::work_pos = break_pos;
+                text::get_char();
+                cell_count = break_col;
+                if ((text::work_attr & attr_syllable) && break_col > 0 &&
+                    !is_blank(cells[break_col - 1].ch)) {
+                    cells[break_col] = cell_hyphen;
+                    hyphen = true;
+                }
+                break;
+            }
+        }
+        if (blank) {
+            pending = true;
+            if (editing && first_break == 0) first_break = cell_count;
+        }
+        ++cell_count;
+        if (centred == 1 && cell_count == 2) { // after the marker and the "C"
+            centred = 2;
+            while (cell_count < left && cell_count < cells_max)
+                cells[cell_count++] = cell_fill;
+        } else if (ch == text::ch_tab) {
+            const uint16_t to = tab_target(*r, cell_count, uint16_t(right));
+            while (cell_count < to && cell_count < cells_max)
+                cells[cell_count++] = cell_fill;
+        }
+        text::next_char();
+        if (cell_count >= cells_max) break;
+    }
+
+    if (ccol >= cell_count) ccol = col_none;
+    cells[cell_count + (hyphen ? 1 : 0)] = cell_end;
+    if (screen) cursor_col = ccol;
+
+    // The LF after the line.
+    if (!stay) {
+        if (text::get_char() == text::ch_lf)
+            text::next_char();
+        else if (!lf_before())
+            insert_lf();
+    }
+    marks[text::next_line] = text::work_pos;
+}
+
+} // namespace editor

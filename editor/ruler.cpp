@@ -1,0 +1,248 @@
+// Rulers and ruler lines. A ruler's tab list always ends with FFh within its
+// 21 bytes. A ruler line's stash runs from its 0Bh cell through the cells
+// whose attribute value (bits 0-6) is not 0; the first cell with value 0 ends
+// it. Stash codes keep every byte value exactly: v below 125 is the code
+// v + 1; 125 to 251 are 126 and then v - 124; 252 and above are 127 and then
+// v - 251.
+#include "editor/ruler.h"
+
+#include "app/settings.h"
+#include "app/trace.h"
+#include "docs/params.h"
+#include "editor/layout.h"
+#include "editor/status.h"
+#include "editor/window.h"
+
+namespace editor {
+
+Ruler top_ruler = {0, ruler_no_para, 79, {ruler_tab_end}};
+Ruler pen_ruler = top_ruler;
+Ruler cur_ruler = top_ruler;
+Ruler print_ruler = top_ruler;
+uint8_t ruler_changed = 0;
+
+namespace {
+
+using text::marks;
+
+constexpr uint16_t stash_max = 3 + ruler_max_tabs; // bytes of a ruler before its FFh
+
+uint8_t upper(uint8_t ch) {
+    return ch >= 'a' && ch <= 'z' ? uint8_t(ch - 32) : ch;
+}
+
+// next_char, then over soft line ends.
+uint8_t next_skip_lf() {
+    text::next_char();
+    while (text::work_char == text::ch_lf)
+        text::next_char();
+    return text::work_char;
+}
+
+// The stash codes of r; returns their number (at most 2 * stash_max).
+uint16_t stash_codes(const Ruler& r, uint8_t* codes) {
+    uint8_t bytes[stash_max];
+    uint16_t n = 0;
+    bytes[n++] = r.left;
+    bytes[n++] = r.para;
+    bytes[n++] = r.right;
+    for (uint16_t i = 0; i < ruler_max_tabs && r.tabs[i] != ruler_tab_end; ++i)
+        bytes[n++] = r.tabs[i];
+    uint16_t k = 0;
+    for (uint16_t i = 0; i < n; ++i) {
+        const uint8_t v = bytes[i];
+        if (v < 125) {
+            codes[k++] = uint8_t(v + 1);
+        } else if (v < 252) {
+            codes[k++] = 126;
+            codes[k++] = uint8_t(v - 124);
+        } else {
+            codes[k++] = 127;
+            codes[k++] = uint8_t(v - 251);
+        }
+    }
+    return k;
+}
+
+// The stash code of the cell at work_pos, reading over soft line ends; 0 at
+// the hard end.
+uint8_t stash_code() {
+    while (text::work_char == text::ch_lf)
+        text::next_char();
+    if (is_hard_end(text::work_char)) return 0;
+    return text::work_attr & 0x7F;
+}
+
+// Sets r from the ruler parameters less shift; tabs left of the shift are
+// dropped.
+void ruler_from_params(Ruler& r, uint16_t shift) {
+    const docs::Params& p = docs::params;
+    const uint8_t para = uint8_t(p.para_begin);
+    r.left = uint8_t(uint8_t(p.left_margin) - shift);
+    r.para = para == ruler_no_para ? para : para < shift ? 0 : uint8_t(para - shift);
+    r.right = uint8_t(uint8_t(p.right_margin) - shift);
+    uint16_t n = 0;
+    for (uint16_t i = 0; i < ruler_max_tabs && p.tabs[i] != ruler_tab_end; ++i)
+        if (p.tabs[i] >= shift) r.tabs[n++] = uint8_t(p.tabs[i] - shift);
+    r.tabs[n] = ruler_tab_end;
+}
+
+// read_ruler or rpmts for each tracked row that holds text.
+void apply_all(void (*op)(Ruler&)) {
+    const app::Settings& s = app::settings;
+    if (blank_rows == 0) {
+        marks[text::ruler_pos] = marks[text::top_line];
+        op(top_ruler);
+    }
+    if (blank_rows != uint16_t(s.win_bottom - s.win_top)) {
+        marks[text::ruler_pos] = marks[text::pen_line];
+        op(pen_ruler);
+    }
+    ruler_changed = 0;
+    marks[text::ruler_pos] = marks[text::line_pos];
+    op(cur_ruler);
+    if (ruler_changed) {
+        ruler_changed = 0;
+        draw_ruler();
+    }
+}
+
+} // namespace
+
+uint16_t is_ruler_line(text::Pos p) {
+    const text::Pos keep = text::work_pos;
+    text::work_pos = p;
+    uint16_t yes = 0;
+    if (text::get_char() == text::ch_format) {
+        const uint8_t c1 = upper(next_skip_lf());
+        if (c1 == '-' || c1 == 'T')
+            yes = 1;
+        else if (c1 == 'L')
+            yes = upper(next_skip_lf()) != 'S';
+    }
+    text::work_pos = keep;
+    text::get_char();
+    return yes;
+}
+
+void reset_rulers() {
+    const docs::Params& p = docs::params;
+    const int left = uint8_t(p.left_margin);
+    const int right = uint8_t(p.right_margin);
+    const uint16_t shift = right > 79 && right - left + 1 < 80 ? uint16_t(left - 1) : 0;
+    ruler_from_params(top_ruler, shift);
+    pen_ruler = top_ruler;
+    cur_ruler = top_ruler;
+    ruler_from_params(print_ruler, 0);
+}
+
+void read_ruler(Ruler& r) {
+    if (!is_ruler_line(marks[text::ruler_pos])) return;
+    marks[text::save_pos] = text::work_pos;
+    text::work_pos = marks[text::ruler_pos];
+    text::get_char();
+
+    // The stash: a line too short for it gets "-" cells before its hard end.
+    uint8_t codes[2 * stash_max];
+    const uint16_t n = stash_codes(r, codes);
+    for (uint16_t i = 0; i < n; ++i) {
+        while (text::work_char == text::ch_lf)
+            text::next_char();
+        if (is_hard_end(text::work_char)) {
+            if (!text::insert_cell(codes[i], '-')) break;
+            text::get_char();
+        } else {
+            text::work_attr = uint8_t(codes[i] | text::attr_flag);
+            text::put_cell();
+            text::next_char();
+        }
+    }
+    // A longer stash written before must not run on past this one.
+    if (stash_code() != 0 || (text::work_char == text::ch_cr && (text::work_attr & 0x7F))) {
+        text::work_attr = text::attr_flag;
+        text::put_cell();
+    }
+
+    // The pattern: column 1 is the character after the 0Bh.
+    r.para = ruler_no_para;
+    r.tabs[0] = ruler_tab_end;
+    uint16_t slots = ruler_max_tabs;
+    text::work_pos = marks[text::ruler_pos];
+    text::get_char();
+    for (uint16_t column = 1;; ++column) {
+        const uint8_t ch = upper(next_skip_lf());
+        if (is_hard_end(ch)) break;
+        bool bad = column > 254 && ch != '-';
+        if (!bad) {
+            switch (ch) {
+            case 'L': r.left = uint8_t(column); break;
+            case 'P': r.para = uint8_t(column < ruler_no_para ? column : ruler_no_para); break;
+            case 'R': r.right = uint8_t(column); break;
+            case 'T':
+                if (slots == 0) {
+                    bad = true;
+                } else {
+                    r.tabs[ruler_max_tabs - slots] = uint8_t(column);
+                    r.tabs[ruler_max_tabs - slots + 1] = ruler_tab_end;
+                    --slots;
+                }
+                break;
+            case '-': break;
+            default: bad = true; break;
+            }
+        }
+        if (bad && text::work_char != '?') {
+            text::work_char = '?';
+            text::put_cell();
+        }
+    }
+    ruler_changed = 1;
+    text::work_pos = marks[text::save_pos];
+    text::get_char();
+}
+
+void rpmts(Ruler& r) {
+    app::trace("rpmts()");
+    if (!is_ruler_line(marks[text::ruler_pos])) return;
+    marks[text::save_pos] = text::work_pos;
+    text::work_pos = marks[text::ruler_pos];
+    text::get_char();
+    uint8_t bytes[stash_max];
+    uint16_t n = 0;
+    while (n < stash_max) {
+        const uint8_t code = stash_code();
+        if (code == 0) break;
+        uint8_t v = uint8_t(code - 1);
+        if (code >= 126) {
+            text::next_char();
+            const uint8_t low = stash_code();
+            if (low == 0) break;
+            v = uint8_t(code == 126 ? 124 + low : 251 + low);
+        }
+        bytes[n++] = v;
+        text::next_char();
+    }
+    if (n >= 3) {
+        r.left = bytes[0];
+        r.para = bytes[1];
+        r.right = bytes[2];
+        for (uint16_t i = 3; i < n; ++i)
+            r.tabs[i - 3] = bytes[i];
+        r.tabs[n - 3] = ruler_tab_end;
+        ruler_changed = 1;
+    }
+    text::work_pos = marks[text::save_pos];
+    text::get_char();
+}
+
+void set_all() {
+    app::trace("set_all()");
+    apply_all(read_ruler);
+}
+
+void res_all() {
+    app::trace("res_all()");
+    apply_all(rpmts);
+}
+
+} // namespace editor
