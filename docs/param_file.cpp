@@ -3,10 +3,16 @@
 // field back into params as soon as the user leaves it.
 #include "docs/param_file.h"
 
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "app/menu.h"
 #include "app/settings.h"
 #include "docs/params.h"
+#include "platform/dos_files.h"
+#include "term/keyboard.h"
 #include "term/output.h"
 #include "ui/message.h"
 
@@ -75,6 +81,197 @@ void parse_codes(uint8_t* list, uint16_t count) {
         }
     }
     list[n] = 0xFF;
+}
+
+namespace {
+
+// The bytes of params as they stand in the file.
+uint8_t* param_bytes() {
+    return reinterpret_cast<uint8_t*>(&params);
+}
+
+// 1 when the parameter file can be opened for reading.
+uint16_t param_exists(const char* name) {
+    int h = platform::dos_open(name, platform::dos_read_only);
+    if (h < 0) return 0;
+    platform::dos_close(h);
+    return 1;
+}
+
+// Reads up to 227 bytes of the file into params; a shorter file fills only
+// the first bytes. 0 when the file cannot be opened or read.
+uint16_t read_params(const char* name) {
+    int h = platform::dos_open(name, platform::dos_read_only);
+    if (h < 0) return 0;
+    uint16_t got = 0;
+    int n = 1;
+    while (got < param_size && n > 0) {
+        n = platform::dos_read(h, param_bytes() + got, uint16_t(param_size - got));
+        if (n > 0) got = uint16_t(got + n);
+    }
+    platform::dos_close(h);
+    return n < 0 ? 0 : 1;
+}
+
+// The name prompt "ENTER Name of Parameter Document: " on the input row.
+// 1 when a name was entered (name holds it), 0 on Escape.
+uint16_t ask_param_name(char* name) {
+    term::goto_cell(1, app::settings.input_row);
+    term::put_plain("ENTER Name of Parameter Document: ");
+    uint16_t done = ui::edit_field(name, 29, 0x0D, 0x20, 0x7A, 1);
+    uint8_t keep = app::settings.cur_attr;
+    app::settings.cur_attr = term::attr_of(0);
+    term::goto_cell(1, app::settings.input_row);
+    term::put_repeat(' ', app::settings.input_width);
+    app::settings.cur_attr = keep;
+    return done;
+}
+
+struct ParamField {
+    const char* label;
+    uint8_t col, row, width; // width 0: a number
+    uint16_t offset;         // of the field in params
+};
+
+#define PARAM_AT(member) uint16_t(offsetof(Params, member))
+constexpr ParamField param_fields[19] = {
+    {"LEFT MARGIN: ", 0, 6, 0, PARAM_AT(left_margin)},
+    {"PARAGRAPH BEGINNING: ", 20, 6, 0, PARAM_AT(para_begin)},
+    {"RIGHT MARGIN: ", 50, 6, 0, PARAM_AT(right_margin)},
+    {"TAB(s): ", 0, 7, 60, PARAM_AT(tabs)},
+    {"FORM SIZE: ", 0, 8, 0, PARAM_AT(form_size)},
+    {"PAGE SIZE: ", 20, 8, 0, PARAM_AT(page_size)},
+    {"LINE SPACING: ", 40, 8, 0, PARAM_AT(line_spacing)},
+    {"USER1 NAME: ", 0, 10, 4, PARAM_AT(user[0].name)},
+    {"USER1   SET STRING: ", 20, 10, 30, PARAM_AT(user[0].set_codes)},
+    {"USER1 RESET STRING: ", 20, 11, 30, PARAM_AT(user[0].reset_codes)},
+    {"USER2 NAME: ", 0, 13, 4, PARAM_AT(user[1].name)},
+    {"USER2   SET STRING: ", 20, 13, 30, PARAM_AT(user[1].set_codes)},
+    {"USER2 RESET STRING: ", 20, 14, 30, PARAM_AT(user[1].reset_codes)},
+    {"USER3 NAME: ", 0, 16, 4, PARAM_AT(user[2].name)},
+    {"USER3   SET STRING: ", 20, 16, 30, PARAM_AT(user[2].set_codes)},
+    {"USER3 RESET STRING: ", 20, 17, 30, PARAM_AT(user[2].reset_codes)},
+    {"USER4 NAME: ", 0, 19, 4, PARAM_AT(user[3].name)},
+    {"USER4   SET STRING: ", 20, 19, 30, PARAM_AT(user[3].set_codes)},
+    {"USER4 RESET STRING: ", 20, 20, 30, PARAM_AT(user[3].reset_codes)},
+};
+#undef PARAM_AT
+
+// Cuts param_text after the last whole value that fits in width columns.
+// Returns 1 when something was cut.
+uint16_t fit_list(uint16_t width) {
+    size_t len = std::strlen(param_text);
+    if (len <= width) return 0;
+    size_t cut = width;
+    while (cut > 0 && param_text[cut] != ',')
+        --cut;
+    param_text[cut] = '\0';
+    return 1;
+}
+
+// One field of the dialogue, written back into params when it is left.
+// A list longer than its field shows the values that fit; left unchanged,
+// the list keeps every value it had.
+uint16_t edit_param(const ParamField& f) {
+    uint8_t* at = param_bytes() + f.offset;
+    if (f.width == 0) {
+        // The low byte as a number 0 to 255 (a list reader would stop at FFh).
+        unsigned v = at[0];
+        std::snprintf(param_text, sizeof param_text, "%u", v);
+        return param_field(0, f.col, f.row, at, f.label);
+    }
+    if (f.width == 4) {
+        std::memcpy(param_text, at, 4);
+        param_text[4] = '\0';
+        if (param_field(4, f.col, f.row, nullptr, f.label) == 0) return 0;
+        std::memset(at, 0, 5);
+        std::memcpy(at, param_text, strnlen(param_text, 4));
+        return 1;
+    }
+    format_codes(at, 20);
+    char shown[sizeof param_text];
+    uint16_t cut = fit_list(f.width);
+    std::memcpy(shown, param_text, sizeof shown);
+    if (param_field(f.width, f.col, f.row, nullptr, f.label) == 0) return 0;
+    if (cut && std::strcmp(shown, param_text) == 0) return 1;
+    parse_codes(at, 20);
+    return 1;
+}
+
+constexpr const char* param_questions[3] = {
+    "USE BLACK & WHITE (ON COLOR ADAPTER)? (Y/N): ",
+    "USE SPECIAL DISPLAY CHARACTERS? (Y/N): ",
+    "USE EXTENDED DISPLAY MODE? (Y/N): ",
+};
+
+void put_heading(uint16_t col, uint16_t row, const char* text) {
+    term::goto_cell(col, row);
+    app::settings.cur_attr = term::attr_of(8);
+    term::put_str(text);
+}
+
+} // namespace
+
+uint16_t param_screen() {
+    if (app::settings.top_row != 0) {
+        ui::prompt("Full window needed for parameter editing");
+        term::wait_key();
+        return 1;
+    }
+    uint8_t keep = app::settings.cur_attr;
+    term::clear_screen();
+    put_heading(18, 3, "*** DEFINE DOCUMENT PARAMETERS ***");
+    for (const ParamField& f : param_fields) {
+        if (edit_param(f) == 0) {
+            app::settings.cur_attr = keep;
+            return 0;
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        put_heading(0, uint16_t(21 + i), param_questions[i]);
+        uint16_t answer = app::ask_yes_no();
+        // The three answer words follow each other at the end of the record.
+        std::memcpy(param_bytes() + offsetof(Params, black_white) + 2 * i, &answer, 2);
+    }
+    app::settings.cur_attr = keep;
+    if (ask_param_name(app::settings.param_name) == 0) return 0;
+    put_heading(18, 24, "*** SAVING DOCUMENT PARAMETERS ***");
+    app::settings.cur_attr = keep;
+    if (save_params() == 0) {
+        ui::prompt("Error Saving Parameter FIle!");
+        term::beep();
+    }
+    return 1;
+}
+
+uint16_t save_params() {
+    int h = platform::dos_create(app::settings.param_name);
+    if (h < 0) return 0;
+    int n = platform::dos_write(h, param_bytes(), param_size);
+    platform::dos_close(h);
+    return n < 0 ? 0 : 1;
+}
+
+uint16_t load_params() {
+    for (;;) {
+        if (param_exists(app::settings.param_name) && read_params(app::settings.param_name))
+            return 1;
+        // Missing, or present but unreadable: ask for another name, so an
+        // unreadable file cannot keep the loop going by itself.
+        term::beep();
+        if (ask_param_name(app::settings.param_name)) continue;
+        ui::prompt("Create Parameter File? (Y/N): ");
+        term::goto_cell(31, app::settings.msg_row);
+        if (app::ask_yes_no() == 1) {
+            param_screen();
+            continue;
+        }
+        term::clear_screen();
+        term::move_cursor(0, 24);
+        // The refusal ends the program normally; the platform restores the
+        // terminal on the way out.
+        std::exit(0);
+    }
 }
 
 } // namespace docs
