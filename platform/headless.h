@@ -1,0 +1,101 @@
+// The headless backend: runs the whole program in a forked child with a
+// scripted keyboard and no terminal, and hands back what it showed.
+//
+//   using namespace platform;
+//   RunResult r = headless_run({"qe", "-o"}, dir,
+//                              {keys("2"), snapshot("menu"), keys("MEMO.DOC\r"),
+//                               ext(0x3B) /* F1 */, gap_ms(300), polls(2000), snapshot()});
+//   EXPECT_EQ(r.status, 0);            // -1 when the keys ran out first
+//   r.screens[0].text();                // 25 lines of screen memory
+//   r.screens[0].attr(3, 10);           // attribute byte of row 3, column 10
+//   r.out;                              // every byte written to standard output
+//   r.tones;                            // speaker_tone calls, in order
+//
+// Each step is taken when the program polls the keyboard: bytes are handed
+// out one a poll, a gap answers "no key" until that long has passed, polls
+// answers "no key" that many times, and a snapshot first lets the program
+// settle (settle_polls empty polls) and then records screen memory, the
+// BIOS cursor, the ANSI shadow and how much standard output there is. When
+// the script is used up the program settles, a last snapshot is taken and
+// the run ends with ran_out set. The child's files are real files in dir.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct Step {
+    enum Kind { bytes, extended, gap, idle, snap } kind;
+    std::string data; // bytes to type, or the snapshot's label
+    int n = 0;        // scan code, milliseconds or polls
+};
+
+Step keys(const std::string& text); // DOS key bytes, e.g. "\r", "\x1b"
+Step ext(uint8_t scan);             // an extended key: 00h then the scan code
+Step gap_ms(int ms);
+Step polls(int n);
+Step snapshot(const std::string& label = "");
+
+struct Screen {
+    std::string label;
+    uint8_t cells[25 * 80 * 2] = {}; // screen memory rows 0-24: character, attribute
+    uint8_t shadow[25 * 80] = {};    // the ANSI shadow screen (spaces when there is none)
+    int cursor_col = 0, cursor_row = 25;
+    std::size_t out_size = 0; // bytes of standard output written by then
+
+    uint8_t ch(int row, int col) const { return cells[(row * 80 + col) * 2]; }
+    uint8_t attr(int row, int col) const { return cells[(row * 80 + col) * 2 + 1]; }
+    // Row as text: code page 437 bytes, 00h shown as a space, trailing blanks cut.
+    std::string line(int row) const;
+    // All 25 rows joined by "\n".
+    std::string text() const;
+    // The shadow's row, trailing blanks cut.
+    std::string shadow_line(int row) const;
+};
+
+struct Tone {
+    uint16_t cycles, high, low;
+    std::size_t out_size; // standard output written before the tone
+};
+
+struct RunOptions {
+    // NAME=VALUE sets, a bare NAME removes. Applied after the defaults:
+    // TERM=xterm, LANG=C.UTF-8, and no LC_ALL, LC_CTYPE, NO_COLOR, COLORTERM,
+    // COMSPEC or QE_DRIVES.
+    std::vector<std::string> env;
+    std::string stdin_bytes; // standard input (end of file after them)
+    int settle_polls = 300;  // empty polls before a snapshot and at the end
+    int timeout_s = 30;      // the child is killed after this long
+    uint16_t heap_size = 0;  // near heap size, 0 = the default
+    // A fake local clock (year 0 = the host's clock), frozen unless advancing.
+    int year = 0, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+    bool clock_advancing = false;
+    // Run in the child before the program starts (e.g. to fill screen memory).
+    void (*before)() = nullptr;
+};
+
+struct RunResult {
+    int status = -1;      // exit status; -1 when the keys ran out or it was killed
+    bool ran_out = false; // the script was used up before the program ended
+    int signal = 0;       // the signal that killed the child (SIGALRM: timeout)
+    std::vector<Screen> screens;
+    std::string out; // standard output, byte for byte
+    std::vector<Tone> tones;
+
+    const Screen& last() const { return screens.back(); }
+};
+
+// args[0] is the program name; dir becomes the working directory.
+RunResult headless_run(const std::vector<std::string>& args, const std::string& dir,
+                       const std::vector<Step>& script, const RunOptions& options = {});
+
+// 1 inside a headless child: the terminal is never touched there.
+extern int headless_active;
+
+// Ends a headless child: the last snapshot and the status go to the parent.
+// Called by dos_exit; does nothing outside a headless child.
+void headless_finish(int status);
+
+} // namespace platform

@@ -1,0 +1,164 @@
+#include "support/tmux.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace test {
+
+namespace {
+
+// Runs argv, returns what it wrote on standard output.
+std::string run(const std::vector<std::string>& argv) {
+    int fds[2];
+    if (pipe(fds) != 0) return "";
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        std::vector<char*> args;
+        for (const auto& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[4096];
+    for (;;) {
+        ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n > 0)
+            out.append(buf, size_t(n));
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    close(fds[0]);
+    int st;
+    while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    }
+    return out;
+}
+
+std::string trim_nl(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+        s.pop_back();
+    return s;
+}
+
+int counter = 0;
+
+} // namespace
+
+Tmux::Tmux() : socket("qe-" + std::to_string(getpid()) + "-" + std::to_string(++counter)) {}
+
+Tmux::~Tmux() {
+    kill_server();
+}
+
+std::string Tmux::tmux(std::vector<std::string> args) {
+    args.insert(args.begin(), {"tmux", "-L", socket, "-f", "/dev/null"});
+    return run(args);
+}
+
+bool Tmux::start(const std::string& command, const std::vector<std::string>& env, int cols,
+                 int rows) {
+    std::vector<std::string> args = {"start-server",
+                                     ";",
+                                     "set",
+                                     "-sg",
+                                     "escape-time",
+                                     "0",
+                                     ";",
+                                     "set",
+                                     "-g",
+                                     "remain-on-exit",
+                                     "on",
+                                     ";",
+                                     "new-session",
+                                     "-d",
+                                     "-s",
+                                     "main",
+                                     "-x",
+                                     std::to_string(cols),
+                                     "-y",
+                                     std::to_string(rows)};
+    for (const auto& e : env) {
+        args.push_back("-e");
+        args.push_back(e);
+    }
+    args.push_back(command);
+    tmux(args);
+    started_ = true;
+    // The status line would take a row of the pane.
+    tmux({"set", "-g", "status", "off"});
+    resize(cols, rows);
+    return format("#{pane_id}").size() > 0;
+}
+
+void Tmux::send_text(const std::string& text) {
+    tmux({"send-keys", "-t", "main", "-l", text});
+}
+
+void Tmux::send_keys(const std::vector<std::string>& keys) {
+    std::vector<std::string> args = {"send-keys", "-t", "main"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    tmux(args);
+}
+
+void Tmux::resize(int cols, int rows) {
+    tmux({"resize-window", "-t", "main", "-x", std::to_string(cols), "-y", std::to_string(rows)});
+}
+
+std::string Tmux::capture(bool escapes) {
+    std::vector<std::string> args = {"capture-pane", "-p", "-t", "main"};
+    if (escapes) args.push_back("-e");
+    return trim_nl(tmux(args));
+}
+
+bool Tmux::wait_for(const std::string& text, int timeout_ms, bool gone) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        bool found = capture().find(text) != std::string::npos;
+        if (found != gone) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+std::string Tmux::format(const std::string& fmt) {
+    return trim_nl(tmux({"display-message", "-p", "-t", "main", fmt}));
+}
+
+bool Tmux::dead() {
+    return format("#{pane_dead}") == "1";
+}
+
+bool Tmux::wait_exit(int timeout_ms) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!dead()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+int Tmux::exit_status() {
+    std::string s = format("#{pane_dead_status}");
+    return s.empty() ? -1 : std::atoi(s.c_str());
+}
+
+int Tmux::pane_pid() {
+    return std::atoi(format("#{pane_pid}").c_str());
+}
+
+void Tmux::kill_server() {
+    if (started_) tmux({"kill-server"});
+    started_ = false;
+}
+
+} // namespace test
