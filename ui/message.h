@@ -1,15 +1,26 @@
-// The message line and the fixed-width field editor.
+// The message line and the fixed-width field editor. A message stands from
+// prompt until clear_msg (which get_key calls at the next key press);
+// settings.msg_shown is 1 exactly while one stands.
 #pragma once
 
 #include <cstdint>
 
 namespace ui {
 
+// Shows text on the message line in the message class (40 cells, a longer
+// text runs on). The caller's attribute and output position are kept.
 void prompt(const char* text);
+
+// Takes the message away: the frame rule while a document command runs,
+// blanks otherwise. The caller's attribute and output position are kept.
 void clear_msg();
-// Returns 1 when `terminator` ended the entry (buf holds the new text), 0 on
-// Escape (buf unchanged). buf holds width + 1 bytes; the caller has placed
-// the output position at the field's first cell.
+
+// Lets the user edit buf in a field of width cells (at most 60) starting at
+// the output position. Returns 1 when `terminator` ended the entry (buf holds
+// the new text, at most width characters), 0 on Escape (buf unchanged). buf
+// holds width + 1 bytes; an initial text longer than the field is cut to it.
+// Characters outside low..high are refused with a message; show_full 1 also
+// explains a full field.
 uint16_t edit_field(char* buf, uint16_t width, uint16_t terminator, uint16_t low, uint16_t high,
                     uint16_t show_full);
 

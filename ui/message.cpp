@@ -1,0 +1,205 @@
+// The message line (row msg_row from column msg_col) and the field editor.
+// Inside edit_field the working text is always contiguous from index 0 and
+// NUL-filled after it, and the cursor never stands beyond its end.
+#include "ui/message.h"
+
+#include <cstring>
+
+#include "app/settings.h"
+#include "term/keyboard.h"
+#include "term/output.h"
+
+namespace ui {
+
+namespace {
+
+using app::settings;
+
+constexpr uint16_t field_max = 60;
+constexpr uint8_t rule_char = 0xCD;
+
+// Puts the output position back; in ANSI mode the terminal's cursor follows.
+void restore_pos(uint16_t offset) {
+    settings.vid_offset = offset;
+    if (settings.ansi_mode) term::sync_cursor();
+}
+
+// One cell of the field as it should look: its character (text cells) or a
+// blank (cells after the text), and whether the cursor stands on it.
+uint16_t cell_view(const char* work, uint16_t len, uint16_t cur, uint16_t i) {
+    uint16_t v = i < len ? uint16_t(0x100 | uint8_t(work[i])) : 0;
+    if (i == cur) v |= 0x200;
+    return v;
+}
+
+// Brings the screen cells of the field up to date with the working text,
+// writing only the cells that differ from what `shown` says is there.
+void paint_field(uint16_t* shown, const char* work, uint16_t len, uint16_t cur, uint16_t width,
+                 uint16_t col, uint16_t row) {
+    for (uint16_t i = 0; i < width; ++i) {
+        uint16_t v = cell_view(work, len, cur, i);
+        if (v == shown[i]) continue;
+        shown[i] = v;
+        term::goto_cell(uint16_t(col + i), row);
+        settings.cur_attr = term::attr_of((v & 0x200) ? 8 : 6);
+        if (v & 0x100) {
+            char one[2] = {char(v & 0xFF), 0};
+            term::put_str_shown(one);
+        } else {
+            term::put_char(' ');
+        }
+    }
+}
+
+void set_case(char* work, uint16_t len, uint16_t cur, bool upper) {
+    uint16_t from = cur < len ? cur : 0;
+    uint16_t to = cur < len ? uint16_t(cur + 1) : len;
+    for (uint16_t i = from; i < to; ++i) {
+        char& c = work[i];
+        if (upper && c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        if (!upper && c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    }
+}
+
+} // namespace
+
+void prompt(const char* text) {
+    uint8_t keep_attr = settings.cur_attr;
+    uint16_t keep_pos = settings.vid_offset;
+    settings.msg_shown = 1;
+    settings.cur_attr = term::attr_of(5);
+    term::goto_cell(settings.msg_col, settings.msg_row);
+    term::put_repeat(' ', settings.msg_width);
+    term::goto_cell(settings.msg_col, settings.msg_row);
+    term::put_str(text);
+    settings.cur_attr = keep_attr;
+    restore_pos(keep_pos);
+}
+
+void clear_msg() {
+    uint8_t keep_attr = settings.cur_attr;
+    uint16_t keep_pos = settings.vid_offset;
+    settings.cur_attr = term::attr_of(0);
+    term::goto_cell(settings.msg_col, settings.msg_row);
+    if (settings.in_doc)
+        term::put_repeat(settings.plain_chars ? '_' : rule_char, uint16_t(settings.msg_width + 20));
+    else
+        term::put_repeat(' ', settings.msg_width);
+    settings.cur_attr = keep_attr;
+    restore_pos(keep_pos);
+    settings.msg_shown = 0;
+}
+
+uint16_t edit_field(char* buf, uint16_t width, uint16_t terminator, uint16_t low, uint16_t high,
+                    uint16_t show_full) {
+    if (width > field_max) width = field_max;
+    uint8_t keep_attr = settings.cur_attr;
+    uint16_t start = settings.vid_offset;
+    uint16_t cols = settings.scr_cols ? settings.scr_cols : 80;
+    uint16_t col = uint16_t(start / 2 % cols), row = uint16_t(start / 2 / cols);
+
+    char work[field_max + 1] = {};
+    uint16_t len = 0;
+    while (len < width && buf[len]) {
+        work[len] = buf[len];
+        ++len;
+    }
+    uint16_t cur = len;
+    uint16_t shown[field_max];
+    for (uint16_t& s : shown)
+        s = 0xFFFF;
+
+    for (;;) {
+        if (len == 0) cur = 0;
+        // A field on the message line loses its cells to every message.
+        if (row == settings.msg_row)
+            for (uint16_t& s : shown)
+                s = 0xFFFF;
+        paint_field(shown, work, len, cur, width, col, row);
+        uint16_t key = term::wait_key();
+
+        if (key == term::keys::esc) {
+            settings.cur_attr = keep_attr;
+            restore_pos(start);
+            return 0;
+        }
+        if (key == terminator) {
+            std::memcpy(buf, work, width);
+            buf[width] = 0;
+            settings.cur_attr = keep_attr;
+            restore_pos(start);
+            return 1;
+        }
+        switch (key) {
+        case term::keys::home: cur = 0; continue;
+        case term::keys::end: cur = len; continue;
+        case term::keys::left:
+        case term::keys::ctrl_s:
+            if (cur == 0)
+                term::beep();
+            else
+                --cur;
+            continue;
+        case term::keys::right:
+        case term::keys::ctrl_d:
+            if (cur >= len)
+                term::beep();
+            else
+                ++cur;
+            continue;
+        case term::keys::backspace:
+            if (cur == 0) {
+                term::beep();
+                continue;
+            }
+            --cur;
+            std::memmove(work + cur, work + cur + 1, len - cur);
+            --len;
+            continue;
+        case term::keys::del:
+        case term::keys::ctrl_g:
+            if (cur >= len) {
+                std::memset(work, 0, sizeof work);
+                len = 0;
+                cur = 0;
+                continue;
+            }
+            std::memmove(work + cur, work + cur + 1, len - cur);
+            --len;
+            continue;
+        case term::keys::ins:
+        case term::keys::tab:
+            if (cur >= len) {
+                term::beep();
+                continue;
+            }
+            if (len >= width) continue;
+            std::memmove(work + cur + 1, work + cur, len - cur);
+            work[cur] = ' ';
+            ++len;
+            continue;
+        case term::keys::up:
+        case term::keys::ctrl_z: set_case(work, len, cur, true); continue;
+        case term::keys::down:
+        case term::keys::ctrl_x: set_case(work, len, cur, false); continue;
+        default: break;
+        }
+
+        // A typed character, in type-over; F9 stands for the format marker.
+        if (key < low || key > high) {
+            term::beep();
+            prompt("INVALID character entered.");
+            continue;
+        }
+        if (cur >= width) {
+            term::beep();
+            if (show_full) prompt("TEXT field is filled; Requires terminator, or 'ESC'");
+            continue;
+        }
+        work[cur] = key == term::keys::f9 ? char(0x0B) : char(key);
+        if (cur == len) ++len;
+        ++cur;
+    }
+}
+
+} // namespace ui
