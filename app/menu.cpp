@@ -20,6 +20,7 @@
 namespace app {
 
 MenuHooks menu_hooks{};
+uint8_t menu_placed = 0;
 
 namespace {
 
@@ -46,7 +47,6 @@ constexpr MenuItem menu_layout[11] = {
 constexpr uint16_t digit_col = 27 + 12;
 
 MenuItem menu_items[11];
-uint8_t menu_placed = 0;
 
 // Key codes of the menu (extended keys are scan code | 80h).
 constexpr uint16_t key_return = 0x0D, key_escape = 0x1B, key_ctrl_e = 0x05;
