@@ -24,6 +24,7 @@ Pos work_pos = 0;
 uint8_t work_char = 0;
 uint8_t work_attr = 0;
 Pos marks[mark_count] = {};
+uint16_t comp_poll_every = 256;
 
 namespace {
 
@@ -34,10 +35,6 @@ uint16_t block_count = 0;
 // Changes whenever the store is made or emptied, so that a compaction pass
 // interrupted by a hot key that reloads the document does not go on.
 uint32_t store_gen = 0;
-
-// Compaction polls the keyboard once every poll_stride byte steps: a poll of
-// the keyboard layer may sleep briefly when no key waits.
-constexpr uint16_t poll_stride = 256;
 
 constexpr uint16_t map_bit(uint16_t n) {
     return uint16_t(0x8000u >> (n % 16));
@@ -227,18 +224,13 @@ uint8_t next_char() {
 
 uint8_t prev_char() {
     if (work_pos == text_base) return work_char;
-    // The last non-free byte before work_pos, not passing doc_start; an
-    // attribute byte met there belongs to the cell work_pos stands inside.
+    // The last non-free byte before work_pos, not passing doc_start.
     Pos q = work_pos;
-    for (int round = 0; round < 2; ++round) {
-        for (;;) {
-            if (q == text_base || !step_back(q)) return work_char;
-            if (seg[q] != ch_free) break;
-            if (q == marks[doc_start]) return work_char;
-        }
-        if (!(seg[q] & attr_flag)) break;
+    for (;;) {
+        if (q == text_base || !step_back(q)) return work_char;
+        if (seg[q] != ch_free) break;
+        if (q == marks[doc_start]) return work_char;
     }
-    if (seg[q] & attr_flag) return work_char;
     // Its attribute byte, if any, is the next non-free byte further back.
     Pos r = q;
     while (r != text_base && step_back(r)) {
@@ -433,7 +425,7 @@ void free_block(Pos p) {
 
 namespace {
 
-// Counts byte steps; every poll_stride steps (and at the first) reads the
+// Counts byte steps; every comp_poll_every steps (and at the first) reads the
 // keyboard. True when the pass must end: a key (left in pending_key) or a
 // store remade meanwhile by a hot key.
 struct Poller {
@@ -444,7 +436,7 @@ struct Poller {
             --left;
             return false;
         }
-        left = poll_stride - 1;
+        left = comp_poll_every ? uint16_t(comp_poll_every - 1) : 0;
         uint16_t k = term::get_key();
         if (k) {
             term::pending_key = uint8_t(k);

@@ -122,6 +122,11 @@ void move_marks(Pos old_pos, Pos new_pos);
 Pos alloc_block();
 void free_block(Pos p);
 
+// Compaction reads the keyboard once every comp_poll_every byte steps (and
+// before the first): a poll of the keyboard layer may sleep when no key
+// waits, so polling at every byte would make a pass take minutes.
+extern uint16_t comp_poll_every;
+
 // One interruptible compaction pass from text_base: 1 when it reached the
 // end of the text, 0 when a key ended it (the key is left in
 // term::pending_key). The text reads the same after every byte it moves.

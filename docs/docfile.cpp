@@ -1,0 +1,388 @@
+// Document files between disk and the text store, and the naming services
+// of the file commands. The 512-byte transfer buffer comes from the near
+// heap for one call and is freed on every way out; a saved file is always
+// complete: the new text goes to a temporary file that replaces NAME only
+// once it is on disk.
+#include "docs/docfile.h"
+
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+#include "app/trace.h"
+#include "platform/dos_files.h"
+#include "platform/near_heap.h"
+#include "term/hardware.h"
+#include "term/keyboard.h"
+#include "term/output.h"
+#include "ui/message.h"
+
+namespace docs {
+
+using text::Pos;
+
+namespace {
+
+uint8_t* const seg = platform::data_seg;
+
+constexpr unsigned path_size = 80; // a name of 29 characters and a temporary name beside it
+
+// Writes the three end bytes from data byte n of block blk; those that do
+// not fit go to the start of a new block when one can be had.
+void put_end(Pos blk, unsigned n) {
+    unsigned left = 3;
+    while (n < text::block_text && left) {
+        seg[blk + text::block_first + n++] = text::ch_end;
+        --left;
+    }
+    if (!left) return;
+    Pos nb = text::alloc_block();
+    if (!nb) return;
+    text::set_link_next(blk, nb);
+    text::set_link_prev(nb, blk);
+    for (unsigned i = 0; i < left; ++i)
+        seg[nb + text::block_first + i] = text::ch_end;
+}
+
+// A temporary file beside name, made with create-new so that no other file
+// is ever touched: its handle, or a negative DOS error.
+int create_temp(const char* name, char* temp) {
+    static unsigned serial = 0;
+    size_t dir = 0;
+    for (size_t i = 0; name[i]; ++i)
+        if (name[i] == '\\' || name[i] == '/' || name[i] == ':') dir = i + 1;
+    int h = -platform::dos_file_exists;
+    for (int tries = 0; tries < 1000 && h == -platform::dos_file_exists; ++tries) {
+        std::memcpy(temp, name, dir);
+        std::snprintf(temp + dir, path_size - dir, ".QE%05u.TMP", serial++ % 100000);
+        h = platform::dos_create_new(temp);
+    }
+    return h;
+}
+
+// Writes n bytes of the buffer; 1 when all went out.
+uint16_t put_bytes(int h, Pos buf, uint16_t n) {
+    app::trace("Write-File#6");
+    return platform::dos_write(h, seg + buf, n) == n;
+}
+
+// Moves p over free bytes, stopping at end; false when the chain ends in them.
+bool over_gaps(Pos& p, Pos end) {
+    while (seg[p] == text::ch_free && p != end) {
+        Pos n = p;
+        text::next_byte(n);
+        if (n == p) return false;
+        p = n;
+    }
+    return true;
+}
+
+// Writes the text from work_pos up to the cell at end (not written; to_end:
+// no bound) or the first 1Ah; an empty text is written as the byte 1Ah.
+uint16_t write_text(int h, Pos buf, Pos end) {
+    if (end == to_end) end = 0; // 0 is never a position of the store
+    Pos p = text::work_pos;
+    bool finished = !over_gaps(p, end);
+    // A leading LF is left out unless a format line follows it.
+    if (!finished && seg[p] == text::ch_lf && p != end) {
+        Pos n = p;
+        text::next_byte(n);
+        if (n != p && over_gaps(n, end) && seg[n] != text::ch_format) p = n;
+    }
+    uint32_t total = 0;
+    for (;;) {
+        uint16_t len = 0;
+        while (!finished && len < transfer_size) {
+            if (!over_gaps(p, end) || p == end || seg[p] == text::ch_end) {
+                finished = true;
+                break;
+            }
+            seg[buf + len++] = seg[p];
+            Pos n = p;
+            text::next_byte(n);
+            if (n == p) finished = true; // the chain ended without an end byte
+            p = n;
+        }
+        if (total == 0 && len == 0) {
+            seg[buf] = text::ch_end;
+            len = 1;
+        }
+        if (len && !put_bytes(h, buf, len)) return 0;
+        total += len;
+        if (finished) return 1;
+    }
+}
+
+// Copies the file src into the open file h; 1 when all of it came over.
+uint16_t copy_file(const char* src, int h, Pos buf) {
+    int in = platform::dos_open(src, platform::dos_read_only);
+    if (in < 0) return 0;
+    for (;;) {
+        int n = platform::dos_read(in, seg + buf, transfer_size);
+        if (n < 0) break;
+        if (n == 0) {
+            platform::dos_close(in);
+            return 1;
+        }
+        if (!put_bytes(h, buf, uint16_t(n))) break;
+    }
+    platform::dos_close(in);
+    return 0;
+}
+
+// Closes and commits h; 1 when the data is on disk.
+uint16_t finish_file(int h) {
+    int c = platform::dos_commit(h);
+    int d = platform::dos_close(h);
+    return c == 0 && d == 0;
+}
+
+} // namespace
+
+uint16_t read_doc(const char* name) {
+    int h = platform::dos_open(name, platform::dos_read_only);
+    if (h < 0) return 0;
+    Pos blk = text::block_of(text::text_base);
+    for (;;) {
+        uint8_t* data = seg + blk + text::block_first;
+        int n = platform::dos_read(h, data, text::block_text);
+        if (n < 0) {
+            ui::prompt("ERROR Reading FIle.");
+            platform::dos_close(h);
+            put_end(blk, text::block_text - 3);
+            return 0;
+        }
+        // The document ends at the first 1Ah; nothing behind it is kept.
+        const void* stop = std::memchr(data, text::ch_end, unsigned(n));
+        if (stop) n = int(static_cast<const uint8_t*>(stop) - data);
+        if (stop || n < int(text::block_text)) {
+            std::memset(data + n, 0, text::block_text - unsigned(n));
+            put_end(blk, unsigned(n));
+            platform::dos_close(h);
+            return 1;
+        }
+        Pos nb = text::alloc_block();
+        if (!nb) {
+            platform::dos_close(h);
+            put_end(blk, text::block_text - 3);
+            ui::prompt("Document too large!");
+            term::attention_tone();
+            term::wait_key();
+            return 0;
+        }
+        text::set_link_next(blk, nb);
+        text::set_link_prev(nb, blk);
+        blk = nb;
+    }
+}
+
+uint16_t insert_file(const char* name) {
+    Pos buf = platform::near_alloc(transfer_size);
+    if (!buf) {
+        no_memory();
+        return 0;
+    }
+    std::memset(seg + buf, 0, transfer_size);
+    int h = platform::dos_open(name, platform::dos_read_only);
+    if (h < 0) {
+        platform::near_free(buf);
+        return 0;
+    }
+    uint16_t result = 1;
+    bool after_attr = false;
+    for (bool done = false; !done;) {
+        int n = platform::dos_read(h, seg + buf, transfer_size);
+        if (n < 0) {
+            ui::prompt("ERROR Reading FIle.");
+            result = 0;
+            break;
+        }
+        if (n == 0) break;
+        for (int i = 0; i < n; ++i) {
+            uint8_t b = seg[buf + i];
+            if (b == text::ch_end) {
+                done = true;
+                break;
+            }
+            if (b == text::ch_free) continue; // a gap: nothing to insert
+            if (!text::insert_byte(b)) {
+                // The store is full; an attribute byte without its character
+                // would take over the cell at the cursor, so it goes too.
+                if (after_attr) {
+                    Pos a = text::work_pos;
+                    text::prev_byte(a);
+                    while (seg[a] == text::ch_free)
+                        text::prev_byte(a);
+                    seg[a] = text::ch_free;
+                    text::move_marks(a, text::work_pos);
+                }
+                result = 0;
+                done = true;
+                break;
+            }
+            after_attr = b & text::attr_flag;
+            // Text put in at the start of the document or of the editing
+            // line becomes part of it.
+            const Pos cursor = text::work_pos;
+            for (text::Mark m : {text::doc_start, text::line_pos}) {
+                if (text::marks[m] != cursor) continue;
+                text::work_pos = text::marks[m];
+                text::prev_char();
+                text::marks[m] = text::work_pos;
+                text::work_pos = cursor;
+            }
+        }
+    }
+    platform::dos_close(h);
+    platform::near_free(buf);
+    return result;
+}
+
+uint16_t write_doc(const char* name, Pos end) {
+    Pos buf = platform::near_alloc(transfer_size);
+    if (!buf) {
+        no_memory();
+        return 0;
+    }
+    std::memset(seg + buf, 0, transfer_size);
+    char bak[name_size];
+    ext_name(name, bak, ".BAK");
+    char temp_new[path_size];
+    char temp_bak[path_size];
+    int h = create_temp(name, temp_new);
+    if (h < 0) {
+        ui::prompt("ERROR Writing File!");
+        platform::near_free(buf);
+        return 0;
+    }
+    uint16_t ok = write_text(h, buf, end);
+    ok = finish_file(h) && ok;
+    // The backup: a committed copy of the present NAME, put in place before
+    // NAME itself is replaced, so that NAME is complete at every moment.
+    const bool had_old = platform::dos_exists(name);
+    bool made_bak = false;
+    if (ok && had_old) {
+        int hb = create_temp(name, temp_bak);
+        if (hb < 0) {
+            ok = 0;
+        } else {
+            made_bak = true;
+            ok = copy_file(name, hb, buf);
+            ok = finish_file(hb) && ok;
+        }
+    }
+    if (ok && made_bak) {
+        ok = platform::dos_replace(temp_bak, bak) == 0;
+        if (ok) made_bak = false;
+    }
+    if (ok) ok = platform::dos_replace(temp_new, name) == 0;
+    if (ok && !had_old) platform::dos_delete(bak); // one generation: a stale backup goes
+    if (!ok) {
+        ui::prompt("ERROR Writing FIle!");
+        platform::dos_delete(temp_new);
+        if (made_bak) platform::dos_delete(temp_bak);
+    }
+    platform::near_free(buf);
+    return ok;
+}
+
+void ext_name(const char* name, char* out, const char* ext) {
+    unsigned n = 0;
+    while (n < 25 && name[n] && name[n] != '.') {
+        out[n] = name[n];
+        ++n;
+    }
+    for (unsigned i = 0; ext[i] && n < name_size - 1; ++i)
+        out[n++] = ext[i];
+    out[n] = 0;
+}
+
+uint16_t resolve_name(char* name) {
+    if (name[0] != '@') return 0;
+    int h = platform::dos_open(name + 1, platform::dos_read_only);
+    if (h < 0) return 0;
+    char line[name_size + 1] = {};
+    int n = platform::dos_read(h, line, name_size);
+    platform::dos_close(h);
+    if (n < 1 || line[0] != '"') return 0;
+    char got[name_size] = {};
+    unsigned len = 0;
+    for (int i = 1; i < n && len < name_size - 1; ++i) {
+        char c = line[i];
+        if (c == '"' || c == '\n' || c == '\r' || c == 0 || c == char(text::ch_end)) break;
+        got[len++] = c;
+    }
+    std::memcpy(name, got, len + 1);
+    return 1;
+}
+
+uint16_t file_exists(char* name) {
+    resolve_name(name);
+    int h = platform::dos_open(name, platform::dos_read_only);
+    if (h < 0) return 0;
+    platform::dos_close(h);
+    return 1;
+}
+
+uint16_t lock_doc(const char* name) {
+    char marker[name_size];
+    ext_name(name, marker, ".$$$");
+    int h = platform::dos_create_new(marker);
+    if (h == -platform::dos_file_exists) {
+        term::beep();
+        ui::prompt("File currently in use...");
+        return 0;
+    }
+    if (h < 0) return 0;
+    platform::dos_close(h);
+    return 1;
+}
+
+void unlock_doc(const char* name) {
+    char marker[name_size];
+    ext_name(name, marker, ".$$$");
+    platform::dos_delete(marker);
+}
+
+void no_memory() {
+    term::beep();
+    ui::prompt("No memory available -- Function not performed!");
+    term::wait_key();
+}
+
+void set_doc_start() {
+    const Pos base = text::text_base;
+    Pos second = base;
+    text::next_byte(second);
+    if (seg[base] == text::ch_lf && seg[second] == text::ch_lf) seg[second] = text::ch_free;
+    Pos start = base;
+    if (seg[base] == text::ch_lf) start = second;
+    for (;;) {
+        if (seg[start] != text::ch_free) break;
+        Pos n = start;
+        text::next_byte(n);
+        if (n == start) break;
+        start = n;
+    }
+    text::marks[text::doc_start] = start;
+}
+
+void del_extra_nl() {
+    text::work_pos = text::marks[text::doc_start];
+    uint8_t prev = text::ch_end;
+    uint8_t c = text::get_char();
+    while (c != text::ch_end) {
+        if (c == text::ch_lf && prev == text::ch_lf) {
+            ui::prompt("Deleting extra new-line character!");
+            text::delete_cell();
+            c = text::get_char();
+            continue;
+        }
+        prev = c;
+        Pos here = text::work_pos;
+        c = text::next_char();
+        if (text::work_pos == here) break; // no end byte ahead
+    }
+}
+
+} // namespace docs

@@ -1,0 +1,63 @@
+// Document files: plain byte images of the text store (no header, no
+// trailer; an empty document is the single byte 1Ah), loaded into and saved
+// from it, with one backup generation NAME.BAK and the in-use marker
+// NAME.$$$. Names are 30-byte fields: at most 29 characters and a NUL.
+#pragma once
+
+#include <cstdint>
+
+#include "text/store.h"
+
+namespace docs {
+
+constexpr unsigned name_size = 30;      // a name field, NUL included
+constexpr text::Pos to_end = 0xFFFF;    // write_doc: up to the end of the document
+constexpr uint16_t transfer_size = 512; // the heap buffer of insert_file and write_doc
+
+// Loads the file into the text store just made and emptied (set_buf,
+// null_buf), from text_base, 252 bytes a block. 1 when the whole document
+// came in; 0 with no message when it cannot be opened, 0 after "ERROR
+// Reading FIle." or "Document too large!" (the store then ends after what
+// was read). The document ends at the file's first 1Ah.
+uint16_t read_doc(const char* name);
+
+// Inserts the file's bytes before the cell at work_pos, up to its first
+// 1Ah; text put in at doc_start (or line_pos) becomes part of that line.
+// 1 when the file was read to its end; 0 when it cannot be opened (no
+// message), cannot be read, the store is full, or no buffer is free.
+uint16_t insert_file(const char* name);
+
+// Writes the text from work_pos up to the cell at `end` (not written) or up
+// to the end of the document (to_end), keeping the previous file as
+// NAME.BAK. The file is replaced only once the new text is safely on disk:
+// on any failure NAME and NAME.BAK stay as they were. 1 on success.
+uint16_t write_doc(const char* name, text::Pos end);
+
+// out (name_size bytes) = name cut before its first '.', at most 25
+// characters of it, followed by ext (".BAK", ".$$$").
+void ext_name(const char* name, char* out, const char* ext);
+
+// "@FILE": replaces the name with the one FILE holds in double quotes (at
+// most 29 characters). 1 when a name was read, else 0 and name unchanged.
+uint16_t resolve_name(char* name);
+
+// Resolves an @-name in the buffer, then 1 when the file can be opened for reading.
+uint16_t file_exists(char* name);
+
+// Creates NAME.$$$ atomically: 1 when this call made it; 0 with "File
+// currently in use..." when it exists; 0 with no message when it cannot
+// be made.
+uint16_t lock_doc(const char* name);
+void unlock_doc(const char* name);
+
+// Beep, "No memory available -- Function not performed!", wait for a key.
+void no_memory();
+
+// After a load: a doubled LF at text_base loses its second byte; doc_start
+// is text_base, or the byte after a leading LF, moved past free bytes.
+void set_doc_start();
+// After a load: every LF that follows another LF is deleted, each with
+// "Deleting extra new-line character!".
+void del_extra_nl();
+
+} // namespace docs
