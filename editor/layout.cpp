@@ -201,6 +201,8 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
     uint16_t break_col = 0;
     bool hyphen = false;
     bool placed = false;
+    Pos last_pos = 0; // the last character taken into the line, and its cell
+    uint16_t last_col = col_none;
     bool stay = false; // the end byte is the last byte of the store: nothing after it
     for (;;) {
         const Pos p = text::work_pos;
@@ -223,6 +225,7 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
             text::get_char();
         }
         cells[cell_count] = {text::work_attr, ch};
+        last_pos = p, last_col = cell_count;
         if (is_hard_end(ch)) {
             ++cell_count;
             text::next_char();
@@ -268,6 +271,11 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
         if (cell_count >= cells_max) break;
     }
 
+    // A column beyond the line places the cursor on its last character.
+    if (mode == lay_column && !placed && last_col < cell_count) {
+        marks[text::edit_pos] = last_pos;
+        ccol = last_col;
+    }
     if (ccol >= cell_count) ccol = col_none;
     cells[cell_count + (hyphen ? 1 : 0)] = cell_end;
     if (screen) cursor_col = ccol;
