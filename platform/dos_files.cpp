@@ -223,6 +223,10 @@ handle_rec* handle_of(int h) {
 // Opens path with flags and takes a handle for it; anything but a regular file
 // is refused, so that a FIFO or a device never blocks or surprises the program.
 int open_handle(const std::string& path, int flags, mode_t mode, int access) {
+    bool free_slot = false;
+    for (int h = first_file_handle; h < dos_max_handles; ++h)
+        free_slot |= handles[h].fd < 0;
+    if (!free_slot) return -dos_too_many_open;
     int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
     if (fd < 0) return error_of(errno, dos_file_not_found);
     struct stat st {};
