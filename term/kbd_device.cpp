@@ -21,11 +21,13 @@ int (*kbd_source)() = nullptr;
 namespace {
 
 // Idle pacing: the first pace_polls empty polls after a key are spread over
-// pace_polls * pace_step_ns (about a second, the design's 10,000-poll idle
-// time); after that each wait grows by 1/grow_div up to max_wait_ns, which
-// keeps a waiting clock within that of the minute.
+// pace_polls * pace_step_ns (about a second: the editor's 10,000-poll idle
+// time), sleeping only once a wait of min_wait_ns is due so that the process
+// wakes rarely; after that each wait grows by 1/grow_div up to max_wait_ns,
+// which keeps a waiting clock within that of the minute.
 constexpr uint32_t pace_polls = 10000;
 constexpr int64_t pace_step_ns = 100'000;
+constexpr int64_t min_wait_ns = 2'000'000;
 constexpr int64_t max_wait_ns = 50'000'000;
 constexpr int64_t grow_div = 25;
 
@@ -137,9 +139,10 @@ int idle_wait() {
     int64_t wait;
     if (kbd.empty_polls <= pace_polls) {
         wait = kbd.idle_start_ns + int64_t(kbd.empty_polls) * pace_step_ns - now;
+        if (wait < min_wait_ns) wait = 0;
     } else {
         kbd.wait_ns =
-            kbd.wait_ns < pace_step_ns ? pace_step_ns : kbd.wait_ns + kbd.wait_ns / grow_div;
+            kbd.wait_ns < min_wait_ns ? min_wait_ns : kbd.wait_ns + kbd.wait_ns / grow_div;
         if (kbd.wait_ns > max_wait_ns) kbd.wait_ns = max_wait_ns;
         wait = kbd.wait_ns;
     }
