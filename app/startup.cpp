@@ -1,12 +1,187 @@
 #include "app/startup.h"
 
+#include "app/menu.h"
+#include "app/options.h"
 #include "app/settings.h"
+#include "docs/docfile.h"
+#include "platform/dos_env.h"
+#include "platform/dos_files.h"
+#include "platform/near_heap.h"
+#include "term/ansi_stream.h"
+#include "term/hardware.h"
+#include "term/output.h"
+#include "term/tty.h"
+#include "term/video.h"
+#include "text/store.h"
+#include "ui/clock.h"
+#include "ui/message.h"
+#include "ui/rect.h"
+
+#include <cstdlib>
+#include <cstring>
 
 namespace app {
 
-int qe_main(int, char**) {
+namespace {
+
+// The rows kept with -g and their buffer (a near-heap address, 0 none).
+ui::rect saved_rect;
+uint16_t saved_rows = 0;
+
+constexpr const char* key_resets[] = {
+    "\033[0;59;0;59p\033[0;60;0;60p\033[0;61;0;61p\033[0;62;0;62p",
+    "\033[0;63;0;63p\033[0;64;0;64p\033[0;65;0;65p\033[0;66;0;66p",
+    "\033[0;67;0;67p\033[0;68;0;68p",
+};
+
+// The row named by the -w text, kept on the screen.
+uint16_t top_text_row() {
+    int row = std::atoi(settings.top_text);
+    if (row < 0) row = 0;
+    if (row > 24) row = 24;
+    return uint16_t(row);
+}
+
+void first_settings() {
     settings = Settings{};
+    if (const char* comspec = platform::dos_getenv("COMSPEC"))
+        set_field(settings.shell_path, sizeof settings.shell_path, comspec, 25);
+    settings.drive = uint8_t('A' + platform::dos_get_drive());
+    set_field(settings.top_text, sizeof settings.top_text, "0");
+    set_window_top(0);
+}
+
+// The word tables hold the first 15 words; options are read from them all.
+void keep_words(int argc, char** argv) {
+    constexpr int table = sizeof settings.arg_list / sizeof settings.arg_list[0];
+    settings.arg_count = uint16_t(argc < table ? argc : table);
+    for (int i = 0; i < settings.arg_count; ++i)
+        settings.arg_list[i] = argv[i];
+}
+
+void keep_file_words(int argc, char** argv) {
+    constexpr int table = sizeof settings.file_args / sizeof settings.file_args[0];
+    int n = 0;
+    for (int i = 0; i < argc && n < table; ++i)
+        if (argv[i][0] != '-') settings.file_args[n++] = argv[i];
+}
+
+void choose_display() {
+    settings.scr_cols = 80;
+    if (settings.ansi_mode) {
+        settings.mono = 1;
+        return;
+    }
+    if ((term::equipment_word() & 0x30) == 0x30) {
+        settings.mono = 1;
+        term::set_video_seg(0xB000);
+    } else {
+        settings.mono = 0;
+        term::set_video_seg(0xB800);
+    }
+    uint8_t d = settings.drive;
+    if (d >= 'a' && d <= 'z') d = uint8_t(d - 'a' + 'A');
+    platform::dos_set_drive(d - 'A');
+}
+
+void preserve_rows() {
+    if (!settings.preserve_screen || settings.ansi_mode) return;
+    saved_rect = ui::rect{0, settings.top_row, 79, settings.bottom_row};
+    saved_rows = platform::near_alloc(ui::rect_size(saved_rect));
+    if (!saved_rows) {
+        ui::prompt("No memory for Preserving Display!");
+        settings.preserve_screen = 0;
+        return;
+    }
+    ui::rect_save(0, saved_rect, saved_rows);
+    term::clear_screen();
+}
+
+void install_menu_hooks() {
+    menu_hooks.unlock_doc = docs::unlock_doc;
+    menu_hooks.network_call = platform::net_call;
+}
+
+// Copies the key file to standard output, line ends as CR LF; a file that
+// does not open is passed over.
+void replay_keys() {
+    if (!settings.keys_file[0]) return;
+    int h = platform::dos_open(settings.keys_file, platform::dos_read_only);
+    if (h < 0) return;
+    term::move_cursor(0, top_text_row());
+    char buf[512];
+    bool cr = false;
+    for (int n; (n = platform::dos_read(h, buf, sizeof buf)) > 0;) {
+        for (int i = 0; i < n; ++i) {
+            char c = buf[i];
+            if (cr && c != '\n') term::ansi_putc('\r');
+            cr = c == '\r';
+            if (!cr) term::ansi_putc(static_cast<unsigned char>(c));
+        }
+    }
+    if (cr) term::ansi_putc('\r');
+    platform::dos_close(h);
+}
+
+int exit_sequence() {
+    replay_keys();
+    term::move_cursor(0, 24);
+    if (settings.shadow_made) {
+        term::free_shadow();
+        settings.shadow_made = 0;
+    }
+    if (settings.preserve_screen && !settings.ansi_mode && saved_rows) {
+        ui::rect_save(1, saved_rect, saved_rows);
+        platform::near_free(saved_rows);
+        saved_rows = 0;
+    }
+    term::present();
+    term::ansi_flush();
+    term::tty_restore();
     return 0;
+}
+
+} // namespace
+
+int qe_main(int argc, char** argv) {
+    term::tty_detect();
+    first_settings();
+    keep_words(argc, argv);
+    if (char bad = read_options(argc, argv)) usage(bad);
+    keep_file_words(argc, argv);
+
+    ui::clock_reset();
+    text::set_buf();
+    text::null_buf();
+    if (settings.crit_handler && !settings.ansi_mode) term::install_crit();
+    if (settings.ansi_mode) {
+        if (!term::alloc_shadow()) {
+            platform::std_out("Cannot allocate screen buffer!\n");
+            return 1;
+        }
+        settings.shadow_made = 1;
+    }
+    choose_display();
+    term::tty_start();
+    install_menu_hooks();
+
+    preserve_rows();
+    set_glyphs();
+    term::move_cursor(0, 25);
+    if (settings.keys_file[0]) {
+        term::move_cursor(0, top_text_row());
+        for (const char* s : key_resets)
+            term::ansi_puts(s);
+    }
+    term::clear_screen();
+    draw_frame();
+    show_banner();
+    if (settings.first_command) {
+        docs::resolve_name(settings.doc_name);
+        set_field(settings.print_name, sizeof settings.print_name, settings.doc_name);
+    }
+    menu_loop();
+    return exit_sequence();
 }
 
 } // namespace app

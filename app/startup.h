@@ -6,7 +6,8 @@
 namespace app {
 
 // Runs the whole program; returns the exit status (0, or 1 after the usage
-// text or a failed shadow-screen allocation).
+// text or a failed shadow-screen allocation, which end the program at once).
+// The terminal is given back before it returns.
 int qe_main(int argc, char** argv);
 
 // Prints the illegal-option message and the usage text for c, waits for one

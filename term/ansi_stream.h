@@ -1,6 +1,7 @@
 // ANSI mode's standard-output stream: the program's bytes go out as written
 // (LF as CR LF; with a UTF-8 locale, bytes 80h-FFh and control characters as
 // their code page 437 glyphs), buffered until the program waits for a key.
+// Bytes leave in the order they were written, whichever function wrote them.
 #pragma once
 
 #include <cstddef>
@@ -11,8 +12,16 @@ void ansi_write(const char* s, std::size_t n);
 void ansi_puts(const char* s);
 void ansi_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void ansi_putc(unsigned char ch);
-// DOS function 06h output: one character straight to the console.
+// DOS function 06h output: one character straight to the console (no LF
+// to CR LF; a glyph is still shown as its glyph).
 void direct_out(unsigned char ch);
+// Sends what is buffered; costs nothing when the buffer is empty.
 void ansi_flush();
+
+// Where flushed bytes go: standard output unless a test catches them.
+extern void (*ansi_sink)(const char* s, std::size_t n);
+// Bytes that entered the stream so far (before any translation); the output
+// primitives compare it to know whether anyone else moved the cursor.
+extern std::size_t ansi_total;
 
 } // namespace term

@@ -1,6 +1,7 @@
 // The PC's text screen memory and BIOS video services, shown on the terminal
 // by the console presenter. Screen memory is the same 16 KiB at B800h and
 // B000h; cell (row, col) is at (row * 80 + col) * 2: character, attribute.
+// Rows 0-24 are visible; the rest is memory that nobody sees.
 #pragma once
 
 #include <cstdint>
@@ -10,13 +11,18 @@ namespace term {
 constexpr unsigned video_bytes = 0x4000;
 extern uint8_t video_mem[video_bytes];
 
+// The BIOS cursor; a row of 25 or more hides it.
+extern uint8_t cursor_col, cursor_row;
+
 // BIOS interrupt 10h function 02h; a row of 25 or more hides the cursor.
 void bios_set_cursor(uint8_t col, uint8_t row);
 // BIOS interrupt 10h functions 06h (up) and 07h (down): scroll a window by
 // one line, filling the new line with blanks in attr. In ANSI mode it
-// scrolls the terminal's rows.
+// scrolls the terminal's rows. A window outside rows 0-24 or columns 0-79
+// is cut to them.
 void bios_scroll(bool up, uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t attr);
-// BIOS interrupt 11h: bits 4 and 5 both set for a monochrome adapter.
+// BIOS interrupt 11h: bits 4 and 5 both set for a monochrome adapter, which
+// is what a terminal with fewer than 8 colours (or NO_COLOR) gets.
 uint16_t equipment_word();
 // Brings the terminal up to date with screen memory and the cursor (console
 // mode). Called when the keyboard is polled and no key waits, before another

@@ -1,0 +1,89 @@
+// The stream buffer holds translated bytes only; nothing else writes to
+// standard output between two flushes except through std_out, which flushes
+// the stream first.
+#include "term/ansi_stream.h"
+
+#include "term/cp437.h"
+#include "term/tty.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace term {
+
+namespace {
+
+char buf[8192];
+std::size_t used = 0;
+
+void sink_stdout(const char* s, std::size_t n) {
+    tty_write(s, n);
+}
+
+void put_byte(char b) {
+    if (used == sizeof buf) ansi_flush();
+    buf[used++] = b;
+}
+
+// A character as the console would show it: ESC, BEL, BS, LF, CR and the
+// printable ASCII pass; the rest become their glyphs (nearest ASCII without
+// UTF-8, so no raw control byte ever reaches the terminal).
+void put_shown(unsigned char ch) {
+    bool passes = (ch >= 0x20 && ch < 0x7F) || ch == 0x1B || ch == 0x07 || ch == 0x08 ||
+                  ch == 0x0A || ch == 0x0D;
+    if (passes) {
+        put_byte(char(ch));
+    } else if (tty_utf8) {
+        char u[4];
+        int n = cp437_utf8(ch, u);
+        for (int i = 0; i < n; ++i)
+            put_byte(u[i]);
+    } else {
+        put_byte(cp437_ascii(ch));
+    }
+}
+
+} // namespace
+
+void (*ansi_sink)(const char* s, std::size_t n) = sink_stdout;
+std::size_t ansi_total = 0;
+
+void ansi_putc(unsigned char ch) {
+    ++ansi_total;
+    if (ch == '\n') put_byte('\r');
+    put_shown(ch);
+}
+
+void direct_out(unsigned char ch) {
+    ++ansi_total;
+    put_shown(ch);
+}
+
+void ansi_write(const char* s, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        ansi_putc(static_cast<unsigned char>(s[i]));
+}
+
+void ansi_puts(const char* s) {
+    while (*s)
+        ansi_putc(static_cast<unsigned char>(*s++));
+}
+
+void ansi_printf(const char* fmt, ...) {
+    char text[512];
+    va_list ap;
+    va_start(ap, fmt);
+    int n = std::vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    if (n < 0) return;
+    ansi_write(text, std::size_t(n) < sizeof text ? std::size_t(n) : sizeof text - 1);
+}
+
+void ansi_flush() {
+    if (used == 0) return;
+    std::size_t n = used;
+    used = 0;
+    ansi_sink(buf, n);
+}
+
+} // namespace term

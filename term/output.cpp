@@ -1,0 +1,266 @@
+// In ANSI mode the terminal's cursor is known to be at (at_col, at_row)
+// while tracked_total equals ansi_total: every byte these primitives send
+// keeps that true, and a byte anyone else sends makes it unknown.
+#include "term/output.h"
+
+#include "app/settings.h"
+#include "docs/params.h"
+#include "editor/render.h"
+#include "term/ansi_stream.h"
+#include "term/hardware.h"
+#include "term/video.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace term {
+
+uint8_t last_sgr = 0;
+
+namespace {
+
+using app::settings;
+
+struct AttrClass {
+    uint16_t cls;
+    uint8_t mono;
+    int8_t entry; // colors entry of the colour column, -1: fixed
+    uint8_t fixed;
+};
+
+constexpr AttrClass classes[] = {
+    {0, 0x07, 0, 0},     // normal text, frames, blanks
+    {1, 0x01, 2, 0},     // underlined text
+    {3, 0x87, 1, 0},     // blinking marks
+    {5, 0xF0, -1, 0x74}, // the message line: red on white
+    {6, 0x70, 2, 0},     // highlights
+    {7, 0xF0, 3, 0},     // the selection digit
+    {8, 0x0F, 4, 0},     // bright text
+    {10, 0x8F, 5, 0},    // a text-window marker
+    {11, 0x78, 6, 0},    // an indicator on in both states
+    {0x80, 0x07, 0, 0},  // as class 0
+};
+constexpr AttrClass other_class = {0xFFFF, 0x70, 2, 0};
+
+struct Rendition {
+    uint8_t attr;
+    const char* seq;
+};
+
+// Sent after "\e[0m"; any attribute not listed shows reverse.
+constexpr Rendition renditions[] = {
+    {0x0F, "\033[1m"}, {0x01, "\033[4m"}, {0x87, "\033[5m"}, {0x70, "\033[7m"}, {0x07, ""},
+};
+
+uint16_t at_col = 0, at_row = 0;
+std::size_t tracked_total = SIZE_MAX;
+
+bool ansi() {
+    return settings.ansi_mode != 0;
+}
+bool known() {
+    return tracked_total == ansi_total;
+}
+void keep(bool was_known) {
+    tracked_total = was_known ? ansi_total : SIZE_MAX;
+}
+
+// Sends a sequence that leaves the cursor where it was.
+void send(const char* s) {
+    bool k = known();
+    ansi_puts(s);
+    keep(k);
+}
+
+void send_cup(uint16_t col, uint16_t row) {
+    ansi_printf("\033[%02d;%02dH", row + 1, col + 1);
+    at_col = col;
+    at_row = row;
+    keep(row < 25 && col < 80);
+}
+
+// One character at the terminal's cursor, recorded in the shadow.
+void send_char(uint8_t ch) {
+    bool k = known();
+    ansi_putc(ch);
+    shadow_put(ch);
+    bool moves_one = !(ch == 0x1B || ch == 0x07 || ch == 0x08 || ch == 0x0A || ch == 0x0D);
+    ++at_col;
+    keep(k && moves_one && at_col < 80);
+}
+
+void store_cell(uint8_t ch, uint8_t attr) {
+    uint16_t off = settings.vid_offset;
+    video_mem[off & (video_bytes - 1)] = ch;
+    video_mem[(off + 1) & (video_bytes - 1)] = attr;
+    settings.vid_offset = uint16_t(off + 2);
+}
+
+const char* rendition_of(uint8_t attr) {
+    for (const Rendition& r : renditions)
+        if (r.attr == attr) return r.seq;
+    return "\033[7m";
+}
+
+} // namespace
+
+uint8_t attr_of(uint16_t cls) {
+    const AttrClass* c = &other_class;
+    for (const AttrClass& row : classes)
+        if (row.cls == cls) c = &row;
+    if (settings.mono || docs::params.black_white == 1) return c->mono;
+    return c->entry < 0 ? c->fixed : settings.colors[c->entry];
+}
+
+void goto_cell(uint16_t col, uint16_t row) {
+    settings.vid_offset = uint16_t((row * settings.scr_cols + col) * 2);
+    shadow_index = uint16_t(row * settings.scr_cols + col);
+    if (!ansi()) return;
+    // The cell right after the last position needs no position, as long as
+    // the terminal's cursor really stands there (one character was written).
+    bool next_cell = row == settings.ansi_row && col == settings.ansi_col + 1;
+    bool there = known() && at_col == col && at_row == row;
+    if (!(next_cell && there)) send_cup(col, row);
+    settings.ansi_col = col;
+    settings.ansi_row = row;
+}
+
+void move_cursor(uint16_t col, uint16_t row) {
+    if (!ansi()) {
+        bios_set_cursor(uint8_t(col), uint8_t(row > 255 ? 255 : row));
+        return;
+    }
+    send_cup(col, row);
+}
+
+void put_char(uint8_t ch) {
+    if (!ansi()) {
+        wait_retrace();
+        uint16_t off = settings.vid_offset;
+        video_mem[off & (video_bytes - 1)] = ch;
+        wait_retrace();
+        video_mem[(off + 1) & (video_bytes - 1)] = settings.cur_attr;
+        settings.vid_offset = uint16_t(off + 2);
+        return;
+    }
+    if (settings.cur_attr != last_sgr) {
+        send("\033[0m");
+        send(rendition_of(settings.cur_attr));
+        last_sgr = settings.cur_attr;
+    }
+    send_char(ch);
+    settings.vid_offset = uint16_t(settings.vid_offset + 2);
+}
+
+void put_char_at(uint8_t ch, uint16_t col, uint16_t row) {
+    goto_cell(col, row);
+    put_char(ch);
+}
+
+void put_chars(uint16_t n, const uint8_t* p) {
+    if (!ansi()) wait_retrace();
+    for (uint16_t i = 0; i < n; ++i)
+        put_char(p[i]);
+}
+
+void put_plain(const char* s) {
+    if (!ansi()) {
+        uint8_t attr = attr_of(0);
+        for (; *s; ++s) {
+            wait_retrace();
+            store_cell(uint8_t(*s), attr);
+        }
+        return;
+    }
+    if (last_sgr != 0x07) {
+        send("\033[0m");
+        last_sgr = 0x07;
+    }
+    for (; *s; ++s) {
+        send_char(uint8_t(*s));
+        settings.vid_offset = uint16_t(settings.vid_offset + 2);
+    }
+}
+
+void put_str(const char* s) {
+    if (!ansi()) {
+        for (; *s; ++s) {
+            wait_retrace();
+            store_cell(uint8_t(*s), settings.cur_attr);
+        }
+        return;
+    }
+    for (; *s; ++s)
+        put_char(uint8_t(*s));
+}
+
+void put_str_shown(const char* s) {
+    char shown[83];
+    unsigned n = 0;
+    for (; *s && n < 82; ++s)
+        shown[n++] = char(editor::glyph_of(uint8_t(*s)));
+    shown[n] = 0;
+    put_str(shown);
+}
+
+void put_repeat(uint8_t ch, uint16_t n) {
+    if (n > 80) n = 80;
+    if (ansi() && n == 80 && ch == ' ') {
+        send("\033[0m");
+        last_sgr = 0x07;
+        sync_cursor();
+        send("\033[0K");
+        return;
+    }
+    char run[81];
+    std::memset(run, ch, n);
+    run[n] = 0;
+    put_str(run);
+}
+
+void clear_screen() {
+    if (ansi() && std::strcmp(settings.top_text, "0") == 0) {
+        send("\033[0m");
+        ansi_puts("\033[2J"); // some consoles home the cursor, some do not
+        keep(false);
+        clear_shadow();
+        send("\033[0m");
+        last_sgr = 0x0F;
+        send("\033[1m");
+        return;
+    }
+    settings.cur_attr = attr_of(0);
+    video_off();
+    for (uint16_t row = settings.top_row; row <= settings.bottom_row; ++row) {
+        goto_cell(settings.left_col, row);
+        if (ansi())
+            send("\033[0K");
+        else
+            put_repeat(' ', uint16_t(settings.right_col + 1));
+    }
+    if (!ansi()) {
+        video_on();
+        return;
+    }
+    send("\033[0m");
+    last_sgr = 0x07;
+    clear_shadow();
+}
+
+void beep() {
+    if (ansi())
+        send("\a");
+    else
+        error_tone();
+}
+
+void set_video_seg(uint16_t seg) {
+    settings.vid_seg = seg;
+}
+
+void sync_cursor() {
+    uint16_t cell = settings.vid_offset / 2;
+    goto_cell(cell % 80, cell / 80);
+}
+
+} // namespace term

@@ -1,0 +1,190 @@
+// tty_active is 1 exactly between a tty_start that found a terminal and the
+// matching tty_restore or tty_suspend; only then do the sequences that undo
+// the take-over have anything to undo.
+#include "term/tty.h"
+
+#include "app/settings.h"
+#include "platform/headless.h"
+#include "term/ansi_stream.h"
+#include "term/kbd_device.h"
+#include "term/presenter.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <linux/kd.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace term {
+
+int tty_active = 0;
+int tty_utf8 = 0;
+int tty_linux = 0;
+int tty_cols = 80, tty_rows = 25;
+volatile std::sig_atomic_t tty_winch = 0;
+
+namespace {
+
+void (*hangup_hook)() = nullptr;
+volatile std::sig_atomic_t in_fatal = 0;
+int handlers_set = 0;
+
+constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int end_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+struct sigaction old_crash[sizeof crash_signals / sizeof crash_signals[0]];
+
+const char enter_console[] = "\033[?1049h\033[?7l\033[?25l";
+const char enter_ansi[] = "\033[?1049h\033[?7l";
+const char leave[] = "\033[0m\033[?25h\033[?7h\033[?1049l";
+
+void raw_write(const char* s, std::size_t n) {
+    while (n > 0) {
+        ssize_t w = write(1, s, n);
+        if (w > 0) {
+            s += w;
+            n -= std::size_t(w);
+        } else if (w < 0 && errno == EINTR) {
+            continue;
+        } else if (w < 0 && errno == EAGAIN) {
+            pollfd p = {1, POLLOUT, 0};
+            if (poll(&p, 1, 1000) <= 0) return;
+        } else {
+            return;
+        }
+    }
+}
+
+bool has_utf8(const char* v) {
+    if (!v) return false;
+    for (const char* p = v; *p; ++p) {
+        if ((p[0] == 'u' || p[0] == 'U') && (p[1] == 't' || p[1] == 'T') &&
+            (p[2] == 'f' || p[2] == 'F') && (p[3] == '8' || (p[3] == '-' && p[4] == '8')))
+            return true;
+    }
+    return false;
+}
+
+void deliver_default(int sig) {
+    signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+}
+
+void on_end(int sig) {
+    if (!in_fatal) {
+        in_fatal = 1;
+        if (hangup_hook && (sig == SIGHUP || sig == SIGTERM)) hangup_hook();
+        tty_restore();
+    }
+    deliver_default(sig);
+}
+
+void on_crash(int sig, siginfo_t* info, void*) {
+    tty_restore();
+    for (std::size_t i = 0; i < sizeof crash_signals / sizeof crash_signals[0]; ++i) {
+        if (crash_signals[i] != sig) continue;
+        struct sigaction old = old_crash[i];
+        if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) old.sa_handler = SIG_DFL;
+        sigaction(sig, &old, nullptr);
+    }
+    // A fault returns to the faulting instruction, which now meets the
+    // handler that was there before (the default, or a sanitizer's); a
+    // signal that someone sent is delivered again at once.
+    if (info->si_code <= 0) deliver_default(sig);
+}
+
+void on_winch(int) {
+    tty_winch = 1;
+}
+
+void install_handlers() {
+    if (handlers_set) return;
+    handlers_set = 1;
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sigfillset(&sa.sa_mask);
+    sa.sa_handler = on_end;
+    for (int sig : end_signals)
+        sigaction(sig, &sa, nullptr);
+
+    std::memset(&sa, 0, sizeof sa);
+    sigemptyset(&sa.sa_mask);
+    sa.sa_sigaction = on_crash;
+    sa.sa_flags = SA_SIGINFO;
+    for (std::size_t i = 0; i < sizeof crash_signals / sizeof crash_signals[0]; ++i)
+        sigaction(crash_signals[i], &sa, &old_crash[i]);
+
+    std::memset(&sa, 0, sizeof sa);
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = on_winch;
+    sigaction(SIGWINCH, &sa, nullptr);
+}
+
+void take_over() {
+    kbd_raw_on();
+    if (app::settings.ansi_mode)
+        raw_write(enter_ansi, sizeof enter_ansi - 1);
+    else
+        raw_write(enter_console, sizeof enter_console - 1);
+    tty_active = 1;
+    tty_size(tty_cols, tty_rows);
+    presenter_reset();
+}
+
+} // namespace
+
+void tty_detect() {
+    const char* lc = std::getenv("LC_ALL");
+    if (!lc || !*lc) lc = std::getenv("LC_CTYPE");
+    if (!lc || !*lc) lc = std::getenv("LANG");
+    tty_utf8 = has_utf8(lc);
+    char kb = 0;
+    tty_linux = isatty(1) && ioctl(1, KDGKBTYPE, &kb) == 0;
+}
+
+void tty_start() {
+    if (platform::headless_active) return;
+    install_handlers();
+    if (isatty(1)) take_over();
+}
+
+void tty_restore() {
+    if (!tty_active) return;
+    tty_active = 0;
+    raw_write(leave, sizeof leave - 1);
+    kbd_raw_off();
+}
+
+void tty_suspend() {
+    if (!tty_active) return;
+    ansi_flush();
+    tty_restore();
+}
+
+void tty_resume() {
+    if (tty_active || platform::headless_active || !isatty(1)) return;
+    take_over();
+}
+
+void set_hangup_hook(void (*hook)()) {
+    hangup_hook = hook;
+}
+
+void tty_write(const char* s, std::size_t n) {
+    raw_write(s, n);
+}
+
+int tty_size(int& cols, int& rows) {
+    winsize ws;
+    if (ioctl(1, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0) return 0;
+    cols = ws.ws_col;
+    rows = ws.ws_row;
+    return 1;
+}
+
+} // namespace term

@@ -1,0 +1,116 @@
+#include "term/video.h"
+
+#include "app/settings.h"
+#include "platform/headless.h"
+#include "term/ansi_stream.h"
+#include "term/output.h"
+#include "term/presenter.h"
+#include "term/tty.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace term {
+
+uint8_t video_mem[video_bytes];
+uint8_t cursor_col = 0, cursor_row = 25;
+
+namespace {
+
+std::size_t presented_total = 0;
+
+bool starts(const char* s, const char* prefix) {
+    return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
+}
+
+bool ends(const char* s, const char* suffix) {
+    std::size_t n = std::strlen(s), m = std::strlen(suffix);
+    return n >= m && std::strcmp(s + n - m, suffix) == 0;
+}
+
+// Terminal types known to show fewer than 8 colours; every other named
+// type (xterm, screen, tmux, linux, rxvt, ...) has at least 8.
+bool term_is_mono(const char* t) {
+    if (!t || !*t) return true;
+    constexpr const char* mono_names[] = {"dumb",  "vt52",  "vt100", "vt102",   "vt220",
+                                          "vt320", "vt420", "vt510", "unknown", "cons25-m"};
+    for (const char* m : mono_names)
+        if (std::strcmp(t, m) == 0 || (starts(t, m) && t[std::strlen(m)] == '-')) return true;
+    return ends(t, "-mono") || ends(t, "-m") || ends(t, "-2color");
+}
+
+} // namespace
+
+void bios_set_cursor(uint8_t col, uint8_t row) {
+    cursor_col = col;
+    cursor_row = row;
+}
+
+void bios_scroll(bool up, uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t attr) {
+    if (right > 79) right = 79;
+    if (bottom > 24) bottom = 24;
+    if (left > right || top > bottom) return;
+    if (app::settings.ansi_mode) {
+        // The terminal scrolls its rows inside a scrolling region; its
+        // margins always span the full width.
+        ansi_puts("\033[0m");
+        last_sgr = 0x07;
+        ansi_printf("\033[%d;%dr", top + 1, bottom + 1);
+        if (up)
+            ansi_printf("\033[%d;1H\033D", bottom + 1);
+        else
+            ansi_printf("\033[%d;1H\033M", top + 1);
+        ansi_puts("\033[r");
+        return;
+    }
+    unsigned width = (right - left + 1) * 2u;
+    if (up) {
+        for (unsigned r = top; r < bottom; ++r)
+            std::memmove(video_mem + (r * 80 + left) * 2, video_mem + ((r + 1) * 80 + left) * 2,
+                         width);
+    } else {
+        for (unsigned r = bottom; r > top; --r)
+            std::memmove(video_mem + (r * 80 + left) * 2, video_mem + ((r - 1) * 80 + left) * 2,
+                         width);
+    }
+    unsigned fill = up ? bottom : top;
+    for (unsigned c = left; c <= right; ++c) {
+        video_mem[(fill * 80 + c) * 2] = ' ';
+        video_mem[(fill * 80 + c) * 2 + 1] = attr;
+    }
+}
+
+uint16_t equipment_word() {
+    // Bits 4-5: initial video mode, 10b colour 80x25, 11b monochrome 80x25.
+    const char* no_color = std::getenv("NO_COLOR");
+    const char* colorterm = std::getenv("COLORTERM");
+    bool mono;
+    if (no_color && *no_color)
+        mono = true;
+    else if (colorterm && *colorterm)
+        mono = false;
+    else
+        mono = term_is_mono(std::getenv("TERM"));
+    return mono ? 0x0030 : 0x0020;
+}
+
+void present() {
+    if (!tty_active || app::settings.ansi_mode || platform::headless_active) return;
+    ansi_flush();
+    // Bytes that went to the terminal beside the presenter may have moved
+    // the cursor or drawn over cells: repaint everything.
+    if (ansi_total != presented_total) {
+        presented_total = ansi_total;
+        presenter_reset();
+    }
+    if (tty_winch) {
+        tty_winch = 0;
+        tty_size(tty_cols, tty_rows);
+        presenter_reset();
+    }
+    std::size_t n;
+    const char* frame = present_frame(tty_cols, tty_rows, n);
+    if (n) tty_write(frame, n);
+}
+
+} // namespace term
