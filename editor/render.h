@@ -20,6 +20,11 @@ extern uint16_t ext_mode;
 // Draws the attribute prompt on bottom_row (force 1: always). Installed by
 // the print-attribute piece; while it is empty normal_rows draws no prompt.
 extern void (*attr_bar)(uint16_t force);
+// 1 while column 0 of the editing row shows the page-start marker in place
+// of its cell, whose attribute byte is page_marker_attr (the glyph under the
+// marker is always a space). A scroll that moves the row up repaints it.
+extern uint8_t page_marker_shown;
+extern uint8_t page_marker_attr;
 
 // The display form of a text character: pad cells and (with special
 // characters off) blanks show as spaces, the format marker as 9Fh ("F" with

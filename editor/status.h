@@ -13,6 +13,10 @@ extern uint16_t fill_pct;
 extern uint16_t fill_warn;
 // Screen column of the column marker; 255 when none is drawn.
 extern uint16_t marker_col;
+// The column last given to show_column, before a cursor in the continuation
+// of the editing line is reduced to its screen column: the cursor's cell
+// index in the editing line (what Up and Down should aim for).
+extern uint16_t text_col;
 // Receives the digits of show_number(-1, ...); installed by the print
 // engine (its emit). Digits are dropped while it is empty.
 extern void (*number_emit)(uint8_t ch);

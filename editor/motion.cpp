@@ -1,0 +1,190 @@
+// Cursor movement by characters, words, line ends and lines. After lf_move
+// and rt_move the cursor (edit_pos) is on the editing line, never on a soft
+// line end; moving right gives the typing attributes to the characters left
+// behind, moving left takes them off again (ruler lines keep their stash).
+#include "app/settings.h"
+#include "app/trace.h"
+#include "editor/layout.h"
+#include "editor/render.h"
+#include "editor/ruler.h"
+#include "editor/status.h"
+#include "editor/window.h"
+#include "term/output.h"
+
+namespace editor {
+
+using app::settings;
+using text::marks;
+using text::Pos;
+
+namespace {
+
+constexpr uint16_t idle_after_move = 1000;
+
+// The character before the cell at work_pos; a line end at the start of the
+// store. work_pos and the cell read are as before.
+uint8_t char_before() {
+    const Pos here = text::work_pos;
+    text::prev_char();
+    const uint8_t before = text::work_pos == here ? text::ch_lf : text::work_char;
+    text::work_pos = here;
+    text::get_char();
+    return before;
+}
+
+void settle_after_move(bool forward) {
+    layout_line(lay_row, settings.win_bottom, 0);
+    paint_line(settings.win_bottom, 0);
+    while (cursor_col == col_none) {
+        if (forward) {
+            if (!up_window()) {
+                marks[text::edit_pos] = text::work_pos;
+                break;
+            }
+        } else if (!dn_window()) {
+            break;
+        }
+    }
+    paint_rest();
+}
+
+} // namespace
+
+void lf_move(uint16_t kind) {
+    app::trace("lf_move()");
+    text::work_pos = marks[text::edit_pos];
+    if (text::work_pos == marks[text::doc_start]) {
+        term::beep();
+        return;
+    }
+    idle_count = idle_after_move;
+    uint8_t prev = ' ';
+    text::prev_char();
+    Pos reference = marks[text::line_pos];
+    if (text::work_char == text::ch_lf) {
+        text::prev_char();
+        reference = marks[text::pen_line];
+    }
+    const bool keep_attrs = is_ruler_line(reference);
+    for (;;) {
+        text::get_char();
+        if (text::work_attr && !keep_attrs) {
+            idle_count = 1;
+            const uint8_t taken = static_cast<uint8_t>(text::work_attr & ~type_attr);
+            if (taken != text::work_attr) {
+                full_redraw = 1;
+                text::work_attr = taken;
+                text::put_cell();
+            }
+        }
+        const uint8_t c = text::work_char;
+        if (kind == 0) break;
+        if (kind == 2) {
+            full_redraw = 1;
+            if (c == text::ch_lf) break;
+            const Pos here = text::work_pos;
+            text::prev_char();
+            if (text::work_pos == here) break;
+            continue;
+        }
+        if (c == text::ch_cr) break;
+        if (!is_blank(c) && char_before() == text::ch_lf) break; // the word begins the line
+        if (is_blank(c) && !is_blank(prev)) {
+            text::next_char();
+            break; // on the first character of the word just passed
+        }
+        prev = c;
+        const Pos here = text::work_pos;
+        text::prev_char();
+        if (text::work_pos == here) break;
+    }
+    if (text::get_char() == text::ch_lf) text::next_char();
+    marks[text::edit_pos] = text::work_pos;
+    settle_after_move(false);
+}
+
+void rt_move(uint16_t kind) {
+    app::trace("rt_move()");
+    text::work_pos = marks[text::edit_pos];
+    if (text::get_char() == text::ch_end) {
+        term::beep();
+        return;
+    }
+    idle_count = idle_after_move;
+    uint8_t prev = 'x';
+    ensure_break(marks[text::next_line]);
+    const bool keep_attrs = is_ruler_line(marks[text::line_pos]);
+    text::work_pos = marks[text::edit_pos];
+    text::get_char();
+    for (;;) {
+        if (type_attr && !keep_attrs) {
+            idle_count = 1;
+            const uint8_t given = static_cast<uint8_t>(text::work_attr | 0x80 | type_attr);
+            if (given != text::work_attr) {
+                full_redraw = 1;
+                text::work_attr = given;
+                text::put_cell();
+            }
+        }
+        const uint8_t c = text::next_char();
+        if (kind == 2) {
+            full_redraw = 1;
+            if (c == text::ch_end || c == text::ch_lf) break;
+            continue;
+        }
+        if (kind == 0) break;
+        if (c == text::ch_cr || c == text::ch_end || c == text::ch_lf) break;
+        if (is_blank(c)) {
+            prev = c;
+            continue;
+        }
+        if (is_blank(prev) || is_hard_end(prev)) break; // on the first character of the next word
+        prev = c;
+    }
+    if (text::get_char() == text::ch_lf) text::next_char();
+    marks[text::edit_pos] = text::work_pos;
+    settle_after_move(true);
+}
+
+namespace {
+
+// Up or Down: the window moves one line and the cursor aims at want_col,
+// or goes to the end of a line too short for it.
+void line_move(bool down) {
+    full_redraw = 1;
+    if (!(down ? up_window() : dn_window())) {
+        term::beep();
+        return;
+    }
+    idle_count = idle_after_move;
+    show_column(text_col);
+    if (want_col == 0) want_col = text_col;
+    if (static_cast<int>(cell_count) - 1 < static_cast<int>(want_col)) {
+        line_end();
+    } else {
+        layout_line(lay_column, settings.win_bottom, want_col);
+        show_column(want_col);
+    }
+}
+
+} // namespace
+
+void line_up() {
+    line_move(false);
+}
+void line_down() {
+    line_move(true);
+}
+
+void line_end() {
+    text::work_pos = marks[text::next_line];
+    text::prev_char();
+    if (text::work_char == text::ch_lf) text::prev_char();
+    marks[text::edit_pos] = text::work_pos;
+    const uint16_t last = cell_count ? static_cast<uint16_t>(cell_count - 1) : 0;
+    show_column(last);
+    layout_line(lay_column, settings.win_bottom, last);
+    show_column(cursor_col);
+}
+
+} // namespace editor

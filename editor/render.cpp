@@ -1,0 +1,301 @@
+// The text window painter. Invariants: in ANSI mode the shadow screen holds
+// exactly what the terminal shows on every row the painter has finished or
+// stopped in; ruler_hidden is 1 exactly while a continued editing line covers
+// the ruler scale row; page_marker_shown is 1 while the editing row's column
+// 0 shows the page-start marker instead of its cell.
+#include "editor/render.h"
+
+#include "app/settings.h"
+#include "editor/layout.h"
+#include "editor/ruler.h"
+#include "editor/status.h"
+#include "editor/window.h"
+#include "term/hardware.h"
+#include "term/keyboard.h"
+#include "term/output.h"
+#include "text/store.h"
+
+namespace editor {
+
+using app::settings;
+
+uint16_t full_redraw = 0;
+uint8_t ruler_hidden = 0;
+uint16_t ext_saved = 0;
+uint16_t ext_mode = 0;
+void (*attr_bar)(uint16_t force) = nullptr;
+uint8_t page_marker_shown = 0;
+uint8_t page_marker_attr = 0;
+
+namespace {
+
+bool is_letter(uint8_t ch, char upper) {
+    return ch == upper || ch == upper + ('a' - 'A');
+}
+
+// A page stamp lives in the attribute bytes of an "AP" or "SL" line's marker
+// and letters; the letters are shown without attribute all the same.
+void hide_stamp(uint16_t marker) {
+    if (edit_cells[marker + 1].ch == 0xFF) return;
+    const uint8_t a = edit_cells[marker + 1].ch;
+    const uint8_t b = edit_cells[marker + 2].ch;
+    if ((is_letter(a, 'A') && is_letter(b, 'P')) || (is_letter(a, 'S') && is_letter(b, 'L'))) {
+        edit_cells[marker].attr = 0;
+        edit_cells[marker + 1].attr = 0x80;
+        edit_cells[marker + 2].attr = 0x80;
+    }
+}
+
+bool page_start_here(uint8_t glyph, uint16_t row, uint16_t col) {
+    return glyph == ' ' && page_mode && cur_line == 1 && row == settings.win_bottom && col == 0;
+}
+
+uint8_t cell_class(const Cell& cell) {
+    return term::attr_of(cell.ch == text::ch_format ? 6 : (cell.attr & 0x7F));
+}
+
+// After a paint of the editing line: the ruler rows come back when the line
+// no longer covers them. In extended mode those rows hold text that
+// paint_rest repaints, so the ruler is not drawn there.
+void follow_ruler(uint16_t row, bool continued) {
+    if (row != settings.win_bottom) return;
+    if (continued) {
+        ruler_hidden = 1;
+        return;
+    }
+    if (ruler_hidden && !ext_mode) draw_ruler();
+    ruler_hidden = 0;
+}
+
+// ANSI mode: only cells that differ from the shadow (or carry an attribute,
+// or all of them under full_redraw) are sent; a waiting key stops the paint.
+void paint_ansi(uint16_t row) {
+    const uint16_t width = static_cast<uint16_t>(settings.right_col + 1);
+    uint16_t out_row = row;
+    uint16_t c = 0;
+    bool continued = false;
+    bool marker = false;
+    for (uint16_t i = 0; edit_cells[i].ch != 0xFF; ++i) {
+        if (term::key_ready()) {
+            full_redraw = 0;
+            return;
+        }
+        if (c >= width) // a row other than the editing line is cut at the edge
+            break;
+        Cell& cell = edit_cells[i];
+        uint8_t g = glyph_of(cell.ch);
+        if (page_start_here(g, out_row, c)) {
+            term::goto_cell(0, out_row);
+            settings.cur_attr = term::attr_of(8);
+            term::put_char('>');
+            marker = true;
+            page_marker_attr = cell.attr;
+        } else {
+            if (cell.ch == text::ch_format) hide_stamp(i);
+            if (g != term::shadow_at(out_row, c) || full_redraw || (cell.attr & 0x80)) {
+                term::goto_cell(c, out_row);
+                settings.cur_attr = cell_class(cell);
+                term::put_char(g);
+            }
+        }
+        ++c;
+        if (c >= width && row == settings.win_bottom && !continued) {
+            out_row = static_cast<uint16_t>(settings.win_bottom + 2);
+            c = 0;
+            continued = true;
+            term::goto_cell(0, out_row);
+            full_redraw = 1;
+        }
+    }
+    settings.cur_attr = term::attr_of(0);
+    for (; c < width; ++c)
+        if (term::shadow_at(out_row, c) != ' ') {
+            term::goto_cell(c, out_row);
+            term::put_char(' ');
+        }
+    full_redraw = 0;
+    if (row == settings.win_bottom) page_marker_shown = marker;
+    follow_ruler(row, continued);
+}
+
+// Console mode into screen memory, or (shadow_only in ANSI mode) into the
+// shadow screen alone: every cell is written.
+void paint_all(uint16_t row, bool shadow_only) {
+    const uint16_t width = static_cast<uint16_t>(settings.right_col + 1);
+    auto put = [shadow_only](uint8_t g) {
+        if (shadow_only)
+            term::shadow_put(g);
+        else
+            term::put_char(g);
+    };
+    auto move_to = [shadow_only](uint16_t col, uint16_t r) {
+        if (shadow_only)
+            term::shadow_index = static_cast<uint16_t>(r * 80 + col);
+        else
+            term::goto_cell(col, r);
+    };
+    move_to(0, row);
+    term::wait_retrace();
+    uint16_t c = 0;
+    bool continued = false;
+    bool marker = false;
+    for (uint16_t i = 0; edit_cells[i].ch != 0xFF; ++i) {
+        if (c >= width) // a row other than the editing line is cut at the edge
+            break;
+        Cell& cell = edit_cells[i];
+        if (cell.ch == text::ch_format) hide_stamp(i);
+        settings.cur_attr = cell_class(cell);
+        uint8_t g = glyph_of(cell.ch);
+        if (page_start_here(g, row, continued ? 1 : c)) {
+            settings.cur_attr = term::attr_of(10);
+            g = settings.ansi_mode ? '>' : 0x1A;
+            marker = true;
+            page_marker_attr = cell.attr;
+        }
+        put(g);
+        ++c;
+        if (c >= width && row == settings.win_bottom && !continued) {
+            move_to(0, static_cast<uint16_t>(settings.win_bottom + 2));
+            c = 0;
+            continued = true;
+        }
+    }
+    settings.cur_attr = term::attr_of(0);
+    term::wait_retrace();
+    for (; c < width; ++c)
+        put(' ');
+    if (row == settings.win_bottom) page_marker_shown = marker;
+    follow_ruler(row, continued);
+}
+
+// Lays out the editing line, paints it and moves the window down until the
+// cursor is on it; at the end of the text the cursor takes work_pos.
+void settle_editing_line() {
+    layout_line(lay_row, settings.win_bottom, 0);
+    paint_line(settings.win_bottom, 0);
+    while (cursor_col == col_none)
+        if (!up_window()) {
+            text::marks[text::edit_pos] = text::work_pos;
+            break;
+        }
+}
+
+} // namespace
+
+uint8_t glyph_of(uint8_t ch) {
+    switch (ch) {
+    case 0x02: return ' ';
+    case 0x09: return settings.glyph_tab;
+    case 0x0B:
+    case 0xC3: return settings.plain_chars ? 'F' : 0x9F;
+    case 0x0D: return settings.glyph_return;
+    case 0x1A: return settings.glyph_end;
+    case 0x1D:
+        if (!settings.ansi_mode) return 0x1D;
+        return settings.plain_chars ? '~' : 0xF7;
+    case 0x20: return settings.glyph_space;
+    default: return ch;
+    }
+}
+
+void paint_line(uint16_t row, uint16_t shadow_only) {
+    if (settings.ansi_mode && !shadow_only)
+        paint_ansi(row);
+    else
+        paint_all(row, settings.ansi_mode && shadow_only);
+}
+
+void after_edit() {
+    using text::marks;
+    marks[text::edit_pos] = text::work_pos;
+    const uint16_t all_blank = static_cast<uint16_t>(settings.win_bottom - settings.win_top);
+    if (blank_rows < all_blank && (first_break == 0 || text_col <= first_break)) {
+        layout_line(lay_row, settings.win_penult, 0);
+        if (marks[text::next_line] != marks[text::line_pos]) {
+            // The line above took text from the editing line.
+            paint_line(settings.win_penult, 0);
+            marks[text::line_pos] = text::work_pos = marks[text::next_line];
+            if (cursor_col != col_none) {
+                dn_window();
+                return;
+            }
+        }
+    }
+    layout_line(lay_row, settings.win_bottom, 0);
+    paint_line(settings.win_bottom, 0);
+    while (cursor_col == col_none)
+        if (!up_window()) {
+            marks[text::edit_pos] = text::work_pos;
+            break;
+        }
+    paint_rest();
+}
+
+void paint_rest() {
+    if (!ext_mode) return;
+    const text::Pos kept = text::work_pos;
+    const Ruler top = top_ruler;
+    if (cursor_col != col_none) {
+        top_ruler.left = cur_ruler.left;
+        top_ruler.right = cur_ruler.right;
+        for (uint16_t i = 0; i < sizeof top_ruler.tabs; ++i)
+            top_ruler.tabs[i] = cur_ruler.tabs[i];
+        for (uint16_t r = 1; r <= 3; ++r) {
+            text::work_pos = text::marks[text::next_line];
+            if (text::get_char() == text::ch_end) {
+                top_ruler = top;
+                text::work_pos = kept;
+                normal_rows();
+                return;
+            }
+            layout_line(lay_work, settings.win_top, 0);
+            paint_line(static_cast<uint16_t>(settings.text_bottom + r), 0);
+        }
+    }
+    top_ruler = top;
+    text::work_pos = kept;
+    settle_editing_line();
+}
+
+void normal_rows() {
+    const uint16_t kept = ext_mode;
+    ext_mode = 0;
+    settings.cur_attr = term::attr_of(0);
+    const uint16_t width = static_cast<uint16_t>(settings.right_col + 1);
+    for (uint16_t r = settings.text_bottom; r <= settings.text_bottom + 3; ++r) {
+        term::goto_cell(settings.left_col, r);
+        term::put_repeat(' ', width);
+        if (settings.ansi_mode) {
+            // An erased row must read as blanks in the shadow too.
+            term::goto_cell(settings.left_col, r);
+            for (uint16_t c = 0; c < width; ++c)
+                term::shadow_put(' ');
+        }
+    }
+    draw_ruler();
+    ruler_hidden = 0;
+    page_marker_shown = 0;
+    show_column(cursor_col);
+    if (attr_bar) attr_bar(1);
+    settle_editing_line();
+    ext_mode = kept;
+}
+
+void ext_suspend() {
+    if (ext_mode) {
+        ext_saved = ext_mode;
+        ext_mode = 0;
+        normal_rows();
+    } else {
+        ext_saved = 0;
+    }
+}
+
+void ext_resume() {
+    if (ext_saved) {
+        ext_mode = 1;
+        paint_rest();
+    }
+}
+
+} // namespace editor

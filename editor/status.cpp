@@ -1,0 +1,223 @@
+// The status rows around the text window. marker_col is always the screen
+// column of the marker on row win_bottom + 1 (255: none drawn), so the next
+// show_column can wipe it; text_col keeps the same column before the
+// continuation's reduction.
+#include "editor/status.h"
+
+#include <cstdio>
+
+#include "app/settings.h"
+#include "editor/render.h"
+#include "editor/ruler.h"
+#include "editor/window.h"
+#include "term/hardware.h"
+#include "term/keyboard.h"
+#include "term/output.h"
+#include "text/store.h"
+#include "ui/message.h"
+
+namespace editor {
+
+using app::settings;
+
+uint16_t fill_pct = 101;
+uint16_t fill_warn = 1000;
+uint16_t marker_col = 255;
+uint16_t text_col = 255;
+void (*number_emit)(uint8_t ch) = nullptr;
+
+namespace {
+
+constexpr uint16_t no_marker = 255;
+constexpr uint16_t marker_limit = 126; // beyond it the cursor is shown nowhere
+
+uint8_t plain_or(uint8_t shown, char plain) {
+    return settings.plain_chars ? static_cast<uint8_t>(plain) : shown;
+}
+
+void set_class(uint16_t cls) {
+    settings.cur_attr = term::attr_of(cls);
+}
+
+// One legend row of the character under the cursor: eight columns each.
+struct Legend {
+    uint8_t ch;
+    const char* text;
+};
+
+constexpr Legend legends[] = {
+    {0x09, " <Tab>  "}, {0x0B, "<Format>"}, {0x0D, "<Return>"},
+    {0x1A, " <End>  "}, {0x20, "<Space> "}, {0x1D, "<Space> "},
+};
+
+} // namespace
+
+void draw_status() {
+    fill_pct = 0;
+    const uint16_t row = settings.top_row;
+    term::goto_cell(0, row);
+    set_class(8);
+    term::put_str("Doc: ");
+    set_class(0);
+    term::put_repeat(' ', 29);
+    term::goto_cell(5, row);
+    term::put_plain(settings.doc_name[0] ? settings.doc_name : "[Untitled]");
+    term::goto_cell(39, row);
+    set_class(8);
+    term::put_str("Col: ");
+    set_class(0);
+    term::goto_cell(0, static_cast<uint16_t>(settings.text_top - 1));
+    term::put_repeat(plain_or(0xCD, '_'), 80);
+}
+
+uint16_t fill_percent() {
+    const unsigned usable = text::blocks_max + 1u;
+    const unsigned pct = text::blocks_used * 100u / (usable ? usable : 1u);
+    return static_cast<uint16_t>(pct ? pct : 1);
+}
+
+void show_fill() {
+    const uint16_t row = settings.top_row;
+    term::goto_cell(35, row);
+    set_class(0);
+    term::put_repeat(' ', 4);
+    set_class(fill_pct >= 90 ? 7 : fill_pct >= 80 ? 6 : 0);
+    show_number(35, row, fill_pct);
+    term::put_str("%");
+    set_class(0);
+}
+
+void show_number(int16_t col, uint16_t row, uint16_t n) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(n));
+    if (col == -1) {
+        for (const char* d = digits; *d; ++d)
+            if (number_emit) number_emit(static_cast<uint8_t>(*d));
+        return;
+    }
+    term::goto_cell(static_cast<uint16_t>(col), row);
+    term::put_str(digits);
+}
+
+void draw_ruler() {
+    const uint16_t rule = static_cast<uint16_t>(settings.win_bottom + 1);
+    const uint16_t scale = static_cast<uint16_t>(settings.win_bottom + 2);
+    const uint16_t width = static_cast<uint16_t>(settings.right_col + 1);
+    set_class(0);
+    term::goto_cell(0, rule);
+    term::put_repeat(plain_or(0xC4, '-'), width);
+
+    term::goto_cell(0, scale);
+    term::wait_retrace();
+    for (uint16_t c = 0; c < width; ++c) {
+        set_class(c >= cur_ruler.left && c <= cur_ruler.right ? 0 : 6);
+        const uint8_t ch =
+            c % 10 == 0 ? static_cast<uint8_t>('0' + c / 10 % 10) : plain_or(0xFA, '.');
+        term::put_char(ch);
+    }
+    set_class(0);
+    for (uint16_t i = 0; i < ruler_max_tabs && cur_ruler.tabs[i] != ruler_tab_end; ++i)
+        if (cur_ruler.tabs[i] < width)
+            term::put_char_at(plain_or(0x04, 't'), cur_ruler.tabs[i], scale);
+    set_class(6);
+    term::put_char_at(plain_or(0x9F, 'F'), 0, scale);
+    set_class(0);
+}
+
+void show_column(uint16_t col) {
+    const uint16_t width = static_cast<uint16_t>(settings.right_col + 1);
+    text_col = col;
+    if (!ext_mode) {
+        term::wait_retrace();
+        set_class(0);
+        // Only a drawn marker is wiped; one above 126 was never drawn.
+        if (marker_col != no_marker && marker_col <= marker_limit)
+            term::put_char_at(plain_or(0xC4, '-'), marker_col % width,
+                              static_cast<uint16_t>(settings.win_bottom + 1));
+    }
+    if (col > marker_limit) {
+        marker_col = col;
+        return;
+    }
+    uint16_t shown = col;
+    uint16_t cls = 8;
+    if (shown >= width) {
+        shown = static_cast<uint16_t>(shown - width);
+        cls = 6;
+    }
+    if (!ext_mode) {
+        set_class(cls);
+        uint8_t mark = settings.insert_mode ? 0x12 : 0x13;
+        if (settings.ansi_mode) mark = settings.insert_mode ? '^' : '!';
+        term::put_char_at(mark, shown, static_cast<uint16_t>(settings.win_bottom + 1));
+        set_class(0);
+    }
+    marker_col = shown;
+    term::move_cursor(shown, settings.win_bottom);
+}
+
+void show_col_and_char() {
+    const uint16_t row = settings.top_row;
+    set_class(0);
+    show_number(44, row, marker_col);
+    term::put_plain("   ");
+    if (settings.ansi_mode) return;
+    term::goto_cell(48, row);
+    for (const Legend& l : legends)
+        if (l.ch == text::work_char) {
+            term::put_plain(l.text);
+            return;
+        }
+    char shown[9] = "        ";
+    shown[0] = static_cast<char>(glyph_of(text::work_char));
+    term::put_plain(shown);
+}
+
+void show_page_line() {
+    if (!page_mode) return;
+    const uint16_t row = static_cast<uint16_t>(settings.top_row + 1);
+    term::goto_cell(71, row);
+    set_class(6);
+    term::put_str("Page Line");
+    set_class(0);
+    term::goto_cell(71, static_cast<uint16_t>(row + 1));
+    term::put_repeat(' ', 9);
+    set_class(8);
+    show_number(72, static_cast<uint16_t>(row + 1), cur_page);
+    show_number(77, static_cast<uint16_t>(row + 1), cur_line);
+    set_class(0);
+}
+
+void put_blinking_word(uint16_t col, uint16_t row, const char* text) {
+    term::goto_cell(col, row);
+    set_class(3);
+    term::wait_retrace();
+    const char* p = text;
+    while (*p && *p != ' ')
+        term::put_char(static_cast<uint8_t>(*p++));
+    set_class(0);
+    term::put_str(p);
+}
+
+void toggle_insert() {
+    settings.insert_mode = settings.insert_mode ? 0 : 1;
+    show_column(text_col);
+}
+
+uint16_t yes_no_key() {
+    uint16_t answer = 0;
+    for (;;) {
+        uint16_t k = term::wait_key();
+        if (k >= 'a' && k <= 'z') k = static_cast<uint16_t>(k - 'a' + 'A');
+        if (k == 'Y') {
+            answer = 1;
+            break;
+        }
+        if (k == 'N' || k == 0x1B) break;
+        term::beep();
+    }
+    if (settings.msg_shown) ui::clear_msg();
+    return answer;
+}
+
+} // namespace editor

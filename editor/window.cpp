@@ -1,0 +1,408 @@
+// The typewriter window and its page and line counter. Invariants: with
+// blank_rows 0, top_line is exactly win_bottom - win_top lines above
+// line_pos and pen_line the line just above it; top_ruler, pen_ruler and
+// cur_ruler are the rulers in effect at those lines; cur_page and cur_line
+// are the counts of the editing line; every "AP" (page mode) and "SL" line
+// above the editing line carries the counts from before it in its stamp.
+#include "editor/window.h"
+
+#include <cstring>
+
+#include "app/settings.h"
+#include "app/trace.h"
+#include "docs/params.h"
+#include "editor/layout.h"
+#include "editor/render.h"
+#include "editor/ruler.h"
+#include "editor/status.h"
+#include "term/hardware.h"
+#include "term/output.h"
+#include "term/video.h"
+
+namespace editor {
+
+using app::settings;
+using text::marks;
+using text::Pos;
+
+uint16_t blank_rows = 0;
+uint8_t page_mode = 1;
+uint16_t cur_page = 1;
+uint16_t cur_line = 1;
+uint16_t want_col = 0;
+uint16_t idle_count = 10000;
+uint8_t type_attr = 0;
+
+namespace {
+
+// The first characters of the line at p (its marker and statement letters);
+// a line end stops the reading. work_pos is left where it was and read again.
+struct Head {
+    uint8_t ch[4];
+};
+
+Head read_head(Pos p) {
+    Head h{};
+    const Pos kept = text::work_pos;
+    text::work_pos = p;
+    uint8_t c = text::get_char();
+    for (uint16_t i = 0; i < 4; ++i) {
+        h.ch[i] = c;
+        if (c == text::ch_lf || c == text::ch_cr || c == text::ch_end) break;
+        c = text::next_char();
+    }
+    text::work_pos = kept;
+    text::get_char();
+    return h;
+}
+
+bool letter(uint8_t ch, char upper) {
+    return ch == upper || ch == upper + ('a' - 'A');
+}
+
+bool is_format(Pos p) {
+    return read_head(p).ch[0] == text::ch_format;
+}
+
+// Page stamps. The letters hold the low 7 bits of the page and the line
+// (as stored by earlier versions); the marker's attribute byte holds page
+// bits 7-12 in its bits 0-5 and line bit 7 in its bit 6, so pages up to
+// 8191 and lines up to 255 come back exactly. Larger pages are kept as 8191.
+constexpr uint16_t stamp_page_max = 8191;
+constexpr uint16_t stamp_line_max = 255;
+
+void write_stamp(Pos p) {
+    const uint16_t page = cur_page < stamp_page_max ? cur_page : stamp_page_max;
+    const uint16_t line = cur_line < stamp_line_max ? cur_line : stamp_line_max;
+    const uint8_t high = static_cast<uint8_t>((page >> 7) | ((line >> 7) << 6));
+    text::work_pos = p;
+    text::get_char();
+    if ((text::work_attr & 0x7F) != high) {
+        text::work_attr = high ? static_cast<uint8_t>(high | 0x80) : 0;
+        text::put_cell();
+    }
+    text::next_char();
+    text::work_attr = static_cast<uint8_t>((page & 0x7F) | 0x80);
+    text::put_cell();
+    text::next_char();
+    text::work_attr = static_cast<uint8_t>((line & 0x7F) | 0x80);
+    text::put_cell();
+}
+
+void read_stamp(Pos p) {
+    const Pos kept = text::work_pos;
+    text::work_pos = p;
+    text::get_char();
+    const uint8_t high = text::work_attr & 0x7F;
+    text::next_char();
+    const uint8_t page = text::work_attr & 0x7F;
+    text::next_char();
+    const uint8_t line = text::work_attr & 0x7F;
+    cur_page = static_cast<uint16_t>(((high & 0x3F) << 7) | page);
+    cur_line = static_cast<uint16_t>(((high >> 6) << 7) | line);
+    text::work_pos = kept;
+    text::get_char();
+}
+
+void show_counts() {
+    if (!settings.ansi_mode) show_page_line();
+}
+
+// The counter steps over one text line going down and going up.
+void count_down_one() {
+    if (cur_line == docs::params.page_size) {
+        ++cur_page;
+        cur_line = 0;
+    }
+    ++cur_line;
+}
+
+void count_up_one() {
+    if (cur_line == 1) {
+        if (cur_page > 1) --cur_page;
+        cur_line = static_cast<uint16_t>(docs::params.page_size + 1);
+    }
+    --cur_line;
+}
+
+// The window moves down past the editing line at p.
+void count_left(Pos p) {
+    if (!is_format(p) || is_c_line(p)) {
+        count_down_one();
+        show_counts();
+    } else if (is_ap_line(p)) {
+        write_stamp(p);
+        ++cur_page;
+        cur_line = 1;
+        show_counts();
+    } else if (is_sl_line(p)) {
+        write_stamp(p);
+    }
+}
+
+// The window has moved up; p is the new editing line.
+void count_entered(Pos p) {
+    if (!is_format(p) || is_c_line(p)) {
+        count_up_one();
+        show_counts();
+    } else if (is_ap_line(p) || is_sl_line(p)) {
+        read_stamp(p);
+        show_counts();
+    }
+}
+
+// 1 when the line laid out last (next_line follows it) holds
+// the end byte.
+bool laid_out_line_is_last() {
+    text::work_pos = marks[text::next_line];
+    text::prev_char();
+    if (text::work_char == text::ch_lf) text::prev_char();
+    return text::work_char == text::ch_end;
+}
+
+// The start of the line after the one that starts at p.
+Pos line_after(Pos p) {
+    text::work_pos = p;
+    uint8_t c = text::get_char();
+    while (c != text::ch_lf && c != text::ch_end)
+        c = text::next_char();
+    if (c == text::ch_lf) text::next_char();
+    return text::work_pos;
+}
+
+// The page-start marker of the old editing row has scrolled onto win_penult:
+// put the blank it stood for back.
+void unmark_penult() {
+    if (!page_marker_shown) return;
+    page_marker_shown = 0;
+    if (settings.ansi_mode) {
+        term::shadow_index = static_cast<uint16_t>(settings.win_penult * 80);
+        term::shadow_put(' ');
+        return;
+    }
+    term::goto_cell(0, settings.win_penult);
+    settings.cur_attr = term::attr_of(page_marker_attr & 0x7F);
+    term::put_char(' ');
+    settings.cur_attr = term::attr_of(0);
+}
+
+void scroll_rows(bool up) {
+    const uint16_t top = settings.text_top;
+    const uint16_t last = static_cast<uint16_t>(settings.text_bottom + (ext_mode ? 3 : 0));
+    if (settings.bios_scroll) {
+        term::bios_scroll(up, 0, static_cast<uint8_t>(top), 79, static_cast<uint8_t>(last),
+                          settings.cur_attr);
+        if (!settings.ansi_mode) return;
+    }
+    if (settings.ansi_mode) {
+        // The shadow follows, and the rows painted into it reach the
+        // terminal with the next redraw of the window.
+        if (up)
+            term::shadow_scroll_up();
+        else
+            term::shadow_scroll_down();
+        term::redraw_pending = 1;
+        term::resume_row = -1;
+        return;
+    }
+    constexpr uint16_t row_bytes = 160;
+    uint8_t* mem = term::video_mem;
+    if (up) {
+        std::memmove(mem + top * row_bytes, mem + (top + 1) * row_bytes,
+                     static_cast<size_t>(last - top) * row_bytes);
+    } else {
+        for (uint16_t r = static_cast<uint16_t>(last - 1); r + 1 > top; --r)
+            std::memcpy(mem + (r + 1) * row_bytes, mem + r * row_bytes, row_bytes);
+    }
+}
+
+// The window from top_line down, drawn at once (the fast page moves).
+void paint_window() {
+    const uint16_t shadow = settings.ansi_mode;
+    text::work_pos = marks[text::top_line];
+    for (uint16_t row = settings.win_top; row < settings.win_penult; ++row) {
+        layout_line(lay_work, settings.win_top, 0);
+        paint_line(row, shadow);
+        text::work_pos = marks[text::next_line];
+    }
+    marks[text::pen_line] = text::work_pos;
+    layout_line(lay_row, settings.win_penult, 0);
+    paint_line(settings.win_penult, shadow);
+    marks[text::line_pos] = marks[text::edit_pos] = marks[text::next_line];
+    layout_line(lay_row, settings.win_bottom, 0);
+    paint_line(settings.win_bottom, 0);
+    blank_rows = 0;
+    show_page_line();
+    term::redraw_pending = 1;
+    term::resume_row = -1;
+}
+
+uint16_t window_rows() {
+    return static_cast<uint16_t>(settings.text_bottom - settings.text_top + 1);
+}
+
+} // namespace
+
+uint16_t is_ap_line(Pos p) {
+    if (!page_mode) return 0;
+    const Head h = read_head(p);
+    return h.ch[0] == text::ch_format && letter(h.ch[1], 'A') && letter(h.ch[2], 'P');
+}
+
+uint16_t is_sl_line(Pos p) {
+    const Head h = read_head(p);
+    return h.ch[0] == text::ch_format && letter(h.ch[1], 'S') && letter(h.ch[2], 'L');
+}
+
+uint16_t is_c_line(Pos p) {
+    const Head h = read_head(p);
+    return h.ch[0] == text::ch_format && letter(h.ch[1], 'C') &&
+           !(letter(h.ch[2], 'D') && h.ch[3] == ':');
+}
+
+Pos prev_line_start(Pos p) {
+    text::work_pos = p;
+    if (text::get_char() != text::ch_lf) text::prev_char();
+    while (text::work_char != text::ch_lf) {
+        const Pos before = text::work_pos;
+        text::prev_char();
+        if (text::work_pos == before) // the start of the store
+            return text::work_pos;
+    }
+    text::next_char();
+    return text::work_pos;
+}
+
+void ensure_break(Pos p) {
+    text::work_pos = p;
+    if (text::get_char() == text::ch_lf) return;
+    text::prev_char();
+    if (text::work_char == text::ch_lf) return;
+    text::next_char();
+    text::insert_cell(0, text::ch_lf);
+}
+
+void scroll_up() {
+    scroll_rows(true);
+}
+void scroll_down() {
+    scroll_rows(false);
+}
+
+uint16_t up_window() {
+    app::trace("up_window");
+    if (laid_out_line_is_last()) return 0;
+    count_left(marks[text::line_pos]);
+    set_all();
+    marks[text::pen_line] = marks[text::line_pos];
+    scroll_up();
+    unmark_penult();
+    marks[text::line_pos] = marks[text::next_line];
+    layout_line(lay_row, settings.win_bottom, 0);
+    paint_line(settings.win_bottom, settings.ansi_mode);
+    if (blank_rows) {
+        if (--blank_rows == 0) marks[text::top_line] = marks[text::doc_start];
+    } else {
+        marks[text::top_line] = line_after(marks[text::top_line]);
+    }
+    return 1;
+}
+
+uint16_t dn_window() {
+    app::trace("dn_window");
+    if (marks[text::line_pos] == marks[text::doc_start]) return 0;
+    const uint16_t all_blank = static_cast<uint16_t>(settings.win_bottom - settings.win_top);
+    if (blank_rows || marks[text::top_line] == marks[text::doc_start]) {
+        ++blank_rows;
+        scroll_down();
+        if (!settings.ansi_mode) {
+            settings.cur_attr = term::attr_of(0);
+            term::goto_cell(0, settings.win_top);
+            term::put_repeat(' ', settings.scr_cols);
+        }
+    } else {
+        marks[text::top_line] = prev_line_start(marks[text::top_line]);
+        scroll_down();
+        layout_line(lay_row, settings.win_top, 0);
+        paint_line(settings.win_top, settings.ansi_mode);
+    }
+    page_marker_shown = 0; // the old editing row is gone
+    marks[text::line_pos] = marks[text::pen_line];
+    if (blank_rows != all_blank) marks[text::pen_line] = prev_line_start(marks[text::pen_line]);
+    res_all();
+    layout_line(lay_row, settings.win_bottom, 0);
+    count_entered(marks[text::line_pos]);
+    // The row came down with the scroll; it is painted again when it runs
+    // on over the ruler, uncovers the ruler, or starts a page.
+    const bool starts_page = page_mode && cur_line == 1 && glyph_of(edit_cells[0].ch) == ' ';
+    if (cell_count > settings.right_col + 1u || ruler_hidden || starts_page)
+        paint_line(settings.win_bottom, settings.ansi_mode);
+    return 1;
+}
+
+uint16_t page_back() {
+    const uint16_t rows = window_rows();
+    // The fast way needs the lines from the editing line up to the new top
+    // line (2 x rows lines) to exist and to hold no format line: then the
+    // rulers stay as they are and every line counts one.
+    Pos p = marks[text::line_pos];
+    bool fast = true;
+    for (uint16_t i = 0; fast && i < 2 * rows; ++i) {
+        if (is_format(p))
+            fast = false;
+        else if (i + 1 < 2 * rows) {
+            if (p == marks[text::doc_start])
+                fast = false;
+            else
+                p = prev_line_start(p);
+        }
+    }
+    if (!fast) {
+        for (uint16_t i = 0; i < rows; ++i)
+            if (!dn_window()) break;
+        marks[text::edit_pos] = marks[text::line_pos];
+        return 1;
+    }
+    for (uint16_t i = 0; i < rows; ++i)
+        count_up_one();
+    marks[text::top_line] = p;
+    pen_ruler = top_ruler;
+    cur_ruler = top_ruler;
+    paint_window();
+    return 1;
+}
+
+uint16_t page_fwd() {
+    const uint16_t rows = window_rows();
+    layout_line(lay_row, settings.win_bottom, 0);
+    bool fast = !is_format(marks[text::line_pos]);
+    const Ruler top = top_ruler;
+    // The lines below are laid out as the slow way would lay them out (with
+    // the editing line's ruler, as no ruler line may lie among them), so
+    // both ways find the same lines.
+    top_ruler = cur_ruler;
+    for (uint16_t i = 0; fast && i < rows; ++i) {
+        if (laid_out_line_is_last() || is_format(marks[text::next_line])) {
+            fast = false;
+        } else {
+            text::work_pos = marks[text::next_line];
+            layout_line(lay_work, settings.win_top, 0);
+        }
+    }
+    if (!fast) {
+        top_ruler = top;
+        layout_line(lay_row, settings.win_bottom, 0);
+        for (uint16_t i = 0; i < rows; ++i)
+            if (!up_window()) break;
+        marks[text::edit_pos] = marks[text::line_pos];
+        return 1;
+    }
+    for (uint16_t i = 0; i < rows; ++i)
+        count_down_one();
+    marks[text::top_line] = line_after(marks[text::line_pos]);
+    pen_ruler = cur_ruler;
+    paint_window();
+    return 1;
+}
+
+} // namespace editor
