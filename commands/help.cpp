@@ -22,15 +22,15 @@
 
 namespace commands {
 
+ui::rect help_box;
+uint8_t help_placed = 0;
+
 namespace {
 
 constexpr uint16_t page_rows = 10;
 constexpr uint16_t row_chars = 59;
 constexpr uint16_t key_escape = 0x1B;
 constexpr uint16_t key_up = 0xC8, key_down = 0xD0, key_left = 0xCB, key_right = 0xCD;
-
-ui::rect help_box;
-bool help_placed = false;
 
 // A help file read as DOS text: CR LF or LF end a line, 1Ah ends the file.
 struct HelpFile {
@@ -148,7 +148,7 @@ void help(uint16_t topic, uint16_t page) {
     if (!help_placed) {
         help_box = {10, uint16_t(app::settings.top_row + 2), 70,
                     uint16_t(app::settings.top_row + 13)};
-        help_placed = true;
+        help_placed = 1;
     }
     uint8_t keep = app::settings.cur_attr;
     bool console = app::settings.ansi_mode == 0;

@@ -5,7 +5,14 @@
 
 #include <cstdint>
 
+#include "ui/rect.h"
+
 namespace commands {
+
+// The help box and whether it has been placed yet (at the first help call,
+// from top_row); a move changes it for the rest of the run.
+extern ui::rect help_box;
+extern uint8_t help_placed;
 
 // Asks "Would you like some "Help"? " and, on Y, shows the help file of topic
 // and page page by page until it ends or Escape. A missing file only shows a

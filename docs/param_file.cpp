@@ -10,6 +10,7 @@
 
 #include "app/menu.h"
 #include "app/settings.h"
+#include "docs/docfile.h"
 #include "docs/params.h"
 #include "platform/dos_files.h"
 #include "term/keyboard.h"
@@ -90,14 +91,6 @@ uint8_t* param_bytes() {
     return reinterpret_cast<uint8_t*>(&params);
 }
 
-// 1 when the parameter file can be opened for reading.
-uint16_t param_exists(const char* name) {
-    int h = platform::dos_open(name, platform::dos_read_only);
-    if (h < 0) return 0;
-    platform::dos_close(h);
-    return 1;
-}
-
 // Reads up to 227 bytes of the file into params; a shorter file fills only
 // the first bytes. 0 when the file cannot be opened or read.
 uint16_t read_params(const char* name) {
@@ -124,6 +117,8 @@ uint16_t ask_param_name(char* name) {
     term::goto_cell(1, app::settings.input_row);
     term::put_repeat(' ', app::settings.input_width);
     app::settings.cur_attr = keep;
+    if (done)
+        resolve_name(name);
     return done;
 }
 
@@ -254,7 +249,7 @@ uint16_t save_params() {
 
 uint16_t load_params() {
     for (;;) {
-        if (param_exists(app::settings.param_name) && read_params(app::settings.param_name))
+        if (file_exists(app::settings.param_name) && read_params(app::settings.param_name))
             return 1;
         // Missing, or present but unreadable: ask for another name, so an
         // unreadable file cannot keep the loop going by itself.
