@@ -18,6 +18,10 @@ using app::settings;
 constexpr uint16_t field_max = 60;
 constexpr uint8_t rule_char = 0xCD;
 
+// Cells the standing message covers: msg_width, or more for a longer text
+// (up to the row end), so that clear_msg takes all of it away.
+uint16_t msg_cells = 0;
+
 // Puts the output position back; in ANSI mode the terminal's cursor follows.
 void restore_pos(uint16_t offset) {
     settings.vid_offset = offset;
@@ -66,10 +70,16 @@ void set_case(char* work, uint16_t len, uint16_t cur, bool upper) {
 void prompt(const char* text) {
     uint8_t keep_attr = settings.cur_attr;
     uint16_t keep_pos = settings.vid_offset;
+    // A longer message still standing is blanked along with the 40 cells.
+    uint16_t blank =
+        settings.msg_shown && msg_cells > settings.msg_width ? msg_cells : settings.msg_width;
+    uint16_t room = uint16_t(80 - settings.msg_col);
+    uint16_t len = uint16_t(std::strlen(text) < room ? std::strlen(text) : room);
+    msg_cells = len > blank ? len : blank;
     settings.msg_shown = 1;
     settings.cur_attr = term::attr_of(5);
     term::goto_cell(settings.msg_col, settings.msg_row);
-    term::put_repeat(' ', settings.msg_width);
+    term::put_repeat(' ', blank);
     term::goto_cell(settings.msg_col, settings.msg_row);
     term::put_str(text);
     settings.cur_attr = keep_attr;
@@ -81,10 +91,13 @@ void clear_msg() {
     uint16_t keep_pos = settings.vid_offset;
     settings.cur_attr = term::attr_of(0);
     term::goto_cell(settings.msg_col, settings.msg_row);
+    uint16_t n = settings.in_doc ? uint16_t(settings.msg_width + 20) : settings.msg_width;
+    if (msg_cells > n) n = msg_cells;
+    msg_cells = 0;
     if (settings.in_doc)
-        term::put_repeat(settings.plain_chars ? '_' : rule_char, uint16_t(settings.msg_width + 20));
+        term::put_repeat(settings.plain_chars ? '_' : rule_char, n);
     else
-        term::put_repeat(' ', settings.msg_width);
+        term::put_repeat(' ', n);
     settings.cur_attr = keep_attr;
     restore_pos(keep_pos);
     settings.msg_shown = 0;

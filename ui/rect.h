@@ -31,7 +31,7 @@ void rect_text(uint16_t col_off, uint16_t row_off, const rect& r, const char* te
 // Lets the user move the box with the arrow keys; the box stops at the screen
 // edges. `under` holds the cells the box covers, before and after. On return
 // the box stands empty in a double frame at its new place (r updated).
-// The box must be at least 49 columns by 10 rows to hold the move picture.
+// The move picture needs a box of at least 50 x 11 cells (the help box is 61 x 12).
 void rect_move(rect& r, uint16_t under);
 
 } // namespace ui
