@@ -129,7 +129,8 @@ void rt_move(uint16_t kind) {
         const uint8_t c = text::next_char();
         if (kind == 2) {
             full_redraw = 1;
-            if (c == text::ch_end || c == text::ch_lf) break;
+            // The hard return is the end of its line: the cursor stays on it.
+            if (c == text::ch_end || c == text::ch_lf || c == text::ch_cr) break;
             continue;
         }
         if (kind == 0) break;

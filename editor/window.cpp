@@ -263,12 +263,12 @@ uint16_t is_c_line(Pos p) {
 Pos prev_line_start(Pos p) {
     text::work_pos = p;
     if (text::get_char() != text::ch_lf) text::prev_char();
-    while (text::work_char != text::ch_lf) {
+    do {
         const Pos before = text::work_pos;
         text::prev_char();
         if (text::work_pos == before) // the start of the store
             return text::work_pos;
-    }
+    } while (text::work_char != text::ch_lf);
     text::next_char();
     return text::work_pos;
 }

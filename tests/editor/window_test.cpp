@@ -40,7 +40,8 @@ TEST_F(Window, OpeningShowsBlankRowsThatEachMoveDownTakesAway) {
     EXPECT_EQ(marks[text::top_line], marks[text::doc_start]);
     ASSERT_EQ(editor::up_window(), 1);
     EXPECT_EQ(row_text(top), "line.2<");
-    EXPECT_EQ(row_text(settings.win_penult), "line.19<");
+    EXPECT_EQ(row_text(settings.win_penult), "line.18<");
+    EXPECT_EQ(row_text(settings.win_bottom), "line.19<");
 }
 
 TEST_F(Window, OpeningWalksDownToTheCursorCountingOnTheWay) {
@@ -54,6 +55,7 @@ TEST_F(Window, OpeningWalksDownToTheCursorCountingOnTheWay) {
 TEST_F(Window, EndsOfTheDocumentStopTheWindow) {
     open(numbered(3));
     EXPECT_EQ(editor::dn_window(), 0);
+    EXPECT_EQ(editor::up_window(), 1);
     EXPECT_EQ(editor::up_window(), 1);
     EXPECT_EQ(editor::up_window(), 1);
     EXPECT_EQ(editing_line(), "\x1a");
@@ -299,7 +301,7 @@ TEST_F(Window, LineTestsReadTheStatementAndKeepWorkPos) {
 TEST_F(Window, PrevLineStartAndEnsureBreak) {
     textdoc::load("ab\ncd\r\nef\r\n");
     EXPECT_EQ(editor::prev_line_start(textdoc::cell_pos(3)), textdoc::cell_pos(0));
-    EXPECT_EQ(editor::prev_line_start(textdoc::cell_pos(8)), textdoc::cell_pos(3));
+    EXPECT_EQ(editor::prev_line_start(textdoc::cell_pos(7)), textdoc::cell_pos(3));
 
     // A break goes in only where neither the cell nor the one before is a line end.
     marks[text::save_pos] = textdoc::cell_pos(1);
