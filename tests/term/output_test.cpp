@@ -1,0 +1,467 @@
+// The output primitives in both modes: the attribute classes, the cells they
+// store in console mode, the bytes they send in ANSI mode (read back through
+// a terminal emulator too), and the shadow screen with its interruptible
+// redraws.
+#include "app/settings.h"
+#include "docs/params.h"
+#include "platform/near_heap.h"
+#include "support/vterm_screen.h"
+#include "term/ansi_stream.h"
+#include "term/hardware.h"
+#include "term/kbd_device.h"
+#include "term/keyboard.h"
+#include "term/output.h"
+#include "term/tty.h"
+#include "term/video.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace {
+
+using app::settings;
+using namespace term;
+
+std::string sent;
+void catch_bytes(const char* s, std::size_t n) {
+    sent.append(s, n);
+}
+
+// What the primitives sent since the last call.
+std::string take() {
+    ansi_flush();
+    std::string s = sent;
+    sent.clear();
+    return s;
+}
+
+// The keyboard for the redraw tests: "no key" for `quiet` polls, then 'k'.
+int quiet = -1;
+int scripted_key() {
+    if (quiet < 0) return -1;
+    if (quiet-- > 0) return -1;
+    return 'k';
+}
+
+class Output : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        settings = app::Settings{};
+        docs::params = docs::Params{};
+        platform::near_heap_init();
+        std::memset(video_mem, 0, sizeof video_mem);
+        ansi_sink = catch_bytes;
+        tty_utf8 = 1;
+        kbd_source = scripted_key;
+        quiet = -1;
+        pending_key = 0;
+        last_sgr = 0;
+        resume_row = -1;
+        redraw_pending = 0;
+        take();
+    }
+    void TearDown() override {
+        free_shadow();
+        ansi_sink = [](const char*, std::size_t) {};
+        kbd_source = nullptr;
+    }
+    void ansi_mode() {
+        settings.ansi_mode = 1;
+        settings.mono = 1;
+        ASSERT_EQ(alloc_shadow(), 1);
+        take();
+    }
+    void console_mode(bool mono) {
+        settings.ansi_mode = 0;
+        settings.mono = mono;
+    }
+};
+
+TEST_F(Output, AttrOfTakesTheColumnOfTheAdapterOrOfBlackAndWhite) {
+    struct Row {
+        uint16_t cls;
+        uint8_t mono, colour;
+    };
+    constexpr Row rows[] = {
+        {0, 0x07, 0x17},  {1, 0x01, 0x71},    {3, 0x87, 0x97}, {5, 0xF0, 0x74},
+        {6, 0x70, 0x71},  {7, 0xF0, 0xF1},    {8, 0x0F, 0x1F}, {10, 0x8F, 0x9F},
+        {11, 0x78, 0x79}, {0x80, 0x07, 0x17}, {2, 0x70, 0x71}, {0x81, 0x70, 0x71},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE("class " + std::to_string(r.cls));
+        console_mode(true);
+        EXPECT_EQ(attr_of(r.cls), r.mono);
+        console_mode(false);
+        EXPECT_EQ(attr_of(r.cls), r.colour);
+        docs::params.black_white = 1;
+        EXPECT_EQ(attr_of(r.cls), r.mono) << "black and white on a colour adapter";
+        docs::params.black_white = 0;
+    }
+    settings.colors[4] = 0x2E;
+    EXPECT_EQ(attr_of(8), 0x2E);
+    EXPECT_EQ(attr_of(5), 0x74) << "the message colours are fixed";
+}
+
+TEST_F(Output, ConsoleModeStoresCellsAtTheOutputPosition) {
+    console_mode(false);
+    settings.cur_attr = 0x4E;
+    put_char_at('A', 78, 2);
+    put_char('B');
+    EXPECT_EQ(video_mem[(2 * 80 + 78) * 2], 'A');
+    EXPECT_EQ(video_mem[(2 * 80 + 78) * 2 + 1], 0x4E);
+    EXPECT_EQ(video_mem[(2 * 80 + 79) * 2], 'B');
+    EXPECT_EQ(settings.vid_offset, (3 * 80) * 2);
+
+    put_plain("cd");
+    EXPECT_EQ(video_mem[(3 * 80) * 2 + 1], 0x17) << "class 0";
+    EXPECT_EQ(settings.cur_attr, 0x4E) << "put_plain keeps cur_attr";
+    put_str("e");
+    EXPECT_EQ(video_mem[(3 * 80 + 2) * 2], 'e');
+    EXPECT_EQ(video_mem[(3 * 80 + 2) * 2 + 1], 0x4E);
+    const uint8_t raw[3] = {0x00, 0xDB, 0x41};
+    put_chars(3, raw);
+    EXPECT_EQ(video_mem[(3 * 80 + 3) * 2], 0x00);
+    EXPECT_EQ(video_mem[(3 * 80 + 4) * 2], 0xDB);
+    put_repeat('-', 200); // cut to 80
+    EXPECT_EQ(settings.vid_offset, (3 * 80 + 6 + 80) * 2);
+
+    move_cursor(7, 9);
+    EXPECT_EQ(cursor_col, 7);
+    EXPECT_EQ(cursor_row, 9);
+    EXPECT_EQ(take(), "") << "console mode sends nothing";
+
+    // The output position wraps inside screen memory instead of leaving it.
+    settings.vid_offset = 0x3FFE;
+    put_char('W');
+    EXPECT_EQ(video_mem[0x3FFE], 'W');
+    EXPECT_EQ(video_mem[0x3FFF], 0x4E);
+}
+
+TEST_F(Output, ConsoleClearScreenBlanksOnlyTheProgramsRows) {
+    console_mode(false);
+    for (unsigned i = 0; i < 25 * 80; ++i) {
+        video_mem[2 * i] = 'X';
+        video_mem[2 * i + 1] = 0x4F;
+    }
+    app::set_window_top(3);
+    settings.bottom_row = 23;
+    clear_screen();
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 80; ++c) {
+            bool kept = r < 3 || r > 23;
+            ASSERT_EQ(video_mem[(r * 80 + c) * 2], kept ? 'X' : ' ') << r << "," << c;
+            ASSERT_EQ(video_mem[(r * 80 + c) * 2 + 1], kept ? 0x4F : 0x17) << r << "," << c;
+        }
+    EXPECT_EQ(settings.cur_attr, 0x17);
+}
+
+TEST_F(Output, AnsiPositionsAreSentOnlyWhenTheCursorIsNotThere) {
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"first position", [] { goto_cell(5, 3); }, "\033[04;06H"},
+        {"same cell again",
+         [] {
+             goto_cell(5, 3);
+             goto_cell(5, 3);
+         },
+         "\033[04;06H\033[04;06H"},
+        {"next cell after one character",
+         [] {
+             goto_cell(5, 3);
+             put_char('a');
+             goto_cell(6, 3);
+             put_char('b');
+         },
+         "\033[04;06Hab"},
+        {"next cell with nothing written between",
+         [] {
+             goto_cell(5, 3);
+             goto_cell(6, 3);
+             put_char('b');
+         },
+         "\033[04;06H\033[04;07Hb"},
+        {"next cell after three characters",
+         [] {
+             goto_cell(5, 3);
+             put_str("abc");
+             goto_cell(6, 3);
+             put_char('b');
+         },
+         "\033[04;06Habc\033[04;07Hb"},
+        {"another row",
+         [] {
+             goto_cell(5, 3);
+             put_char('a');
+             goto_cell(6, 4);
+         },
+         "\033[04;06Ha\033[05;07H"},
+        {"move_cursor always sends and keeps the last position",
+         [] {
+             goto_cell(5, 3);
+             put_char('a');
+             move_cursor(0, 25);
+             goto_cell(6, 3);
+         },
+         "\033[04;06Ha\033[26;01H\033[04;07H"},
+        {"someone else wrote to the stream",
+         [] {
+             goto_cell(5, 3);
+             put_char('a');
+             ansi_puts("\033[2J");
+             goto_cell(6, 3);
+         },
+         "\033[04;06Ha\033[2J\033[04;07H"},
+    };
+    ansi_mode();
+    for (const Case& c : cases) {
+        settings.ansi_col = settings.ansi_row = 1000;
+        settings.cur_attr = last_sgr = 0x07;
+        c.run();
+        EXPECT_EQ(take(), c.bytes) << c.name;
+    }
+    goto_cell(7, 2);
+    EXPECT_EQ(settings.ansi_col, 7);
+    EXPECT_EQ(settings.ansi_row, 2);
+    EXPECT_EQ(shadow_index, 2 * 80 + 7);
+    EXPECT_EQ(settings.vid_offset, (2 * 80 + 7) * 2);
+}
+
+TEST_F(Output, AnsiRenditionIsAnnouncedOncePerChange) {
+    ansi_mode();
+    goto_cell(0, 0);
+    take();
+    settings.cur_attr = attr_of(1);
+    put_str("ab");
+    put_str("cd");
+    EXPECT_EQ(take(), "\033[0m\033[4mabcd") << "underline once for two strings";
+    settings.cur_attr = attr_of(5);
+    put_char('m');
+    EXPECT_EQ(take(), "\033[0m\033[7mm") << "the message line in reverse";
+    settings.cur_attr = attr_of(8);
+    put_char('b');
+    settings.cur_attr = attr_of(3);
+    put_char('l');
+    settings.cur_attr = attr_of(0);
+    put_char('n');
+    settings.cur_attr = attr_of(10);
+    put_char('x');
+    EXPECT_EQ(take(), "\033[0m\033[1mb\033[0m\033[5ml\033[0mn\033[0m\033[7mx");
+    put_plain("pq");
+    EXPECT_EQ(take(), "\033[0mpq");
+    EXPECT_EQ(last_sgr, 0x07);
+    put_plain("r");
+    EXPECT_EQ(take(), "r");
+}
+
+TEST_F(Output, AnsiBlankLineOf80IsAnEraseAndOtherRunsAreCharacters) {
+    ansi_mode();
+    goto_cell(0, 6);
+    settings.cur_attr = last_sgr = 0x07;
+    put_str("abc");
+    take();
+    put_repeat(' ', 80);
+    EXPECT_EQ(take(), "\033[0m\033[07;04H\033[0K") << "position re-sent from vid_offset";
+    EXPECT_EQ(settings.vid_offset, (6 * 80 + 3) * 2) << "not advanced";
+    EXPECT_EQ(shadow_at(6, 3), ' ');
+    put_repeat('-', 3);
+    put_repeat(' ', 79);
+    EXPECT_EQ(take(), "---" + std::string(79, ' '));
+    EXPECT_EQ(shadow_at(6, 5), '-');
+}
+
+TEST_F(Output, AnsiClearScreenErasesAllOrOnlyTheOwnedRows) {
+    ansi_mode();
+    goto_cell(0, 1);
+    put_str("zz");
+    take();
+    clear_screen();
+    EXPECT_EQ(take(), "\033[0m\033[2J\033[0m\033[1m");
+    EXPECT_EQ(last_sgr, 0x0F);
+    EXPECT_EQ(shadow_at(1, 0), ' ');
+
+    app::set_window_top(3);
+    std::strcpy(settings.top_text, "3");
+    settings.bottom_row = 5;
+    clear_screen();
+    EXPECT_EQ(take(), "\033[04;01H\033[0K\033[05;01H\033[0K\033[06;01H\033[0K\033[0m");
+    EXPECT_EQ(last_sgr, 0x07);
+    EXPECT_EQ(settings.cur_attr, 0x07);
+}
+
+TEST_F(Output, AnsiBeepAndQuitToneSendBelEvenWhenSilenced) {
+    ansi_mode();
+    settings.audio_off = 1;
+    beep();
+    quit_tone();
+    error_tone();
+    attention_tone();
+    EXPECT_EQ(take(), "\a\a");
+}
+
+TEST_F(Output, AnsiStreamShowsGlyphsAndTurnsLineFeedsIntoCrLf) {
+    ansi_mode();
+    ansi_putc(0xC9);
+    ansi_putc(0x01);
+    ansi_putc('\n');
+    ansi_putc('\t');
+    direct_out('\n');
+    direct_out(0xB0);
+    ansi_putc(0x1B);
+    EXPECT_EQ(take(), "\xE2\x95\x94\xE2\x98\xBA\r\n\xE2\x97\x8B\n\xE2\x96\x91\x1B");
+    tty_utf8 = 0;
+    ansi_putc(0xC9);
+    ansi_putc(0x01);
+    ansi_putc(0x07);
+    EXPECT_EQ(take(), "+o\a") << "nearest ASCII; BEL passes";
+}
+
+TEST_F(Output, AnsiOutputReadBackThroughATerminal) {
+    ansi_mode();
+    test::VtermScreen vt;
+    clear_screen();
+    settings.cur_attr = attr_of(8);
+    goto_cell(2, 1);
+    put_str("Bold");
+    settings.cur_attr = attr_of(1);
+    goto_cell(6, 1); // right after: no position needed
+    put_str("Under");
+    settings.cur_attr = attr_of(6);
+    goto_cell(0, 3);
+    put_str("Rev");
+    goto_cell(4, 3); // not right after the last cell written: a position
+    put_char(0xCD);
+    goto_cell(0, 4);
+    settings.cur_attr = attr_of(0);
+    put_str("gone");
+    goto_cell(0, 4);
+    put_repeat(' ', 80);
+    goto_cell(79, 24);
+    put_char('E');
+    vt.feed("\033[?7l" + take());
+    EXPECT_EQ(vt.row_text(1), "  BoldUnder");
+    EXPECT_TRUE(vt.cell(1, 2).bold);
+    EXPECT_TRUE(vt.cell(1, 6).underline);
+    EXPECT_FALSE(vt.cell(1, 6).bold);
+    EXPECT_EQ(vt.row_text(3), "Rev ═");
+    EXPECT_TRUE(vt.cell(3, 4).reverse);
+    EXPECT_EQ(vt.row_text(4), "");
+    EXPECT_EQ(vt.cell(24, 79).ch, U'E');
+    EXPECT_EQ(vt.row_text(1), "  BoldUnder") << "nothing scrolled";
+    EXPECT_EQ(shadow_at(1, 6), 'U');
+    EXPECT_EQ(shadow_at(3, 4), 0xCD);
+}
+
+TEST_F(Output, ShadowRecordsUnlessFrozenAndScrollsTheTextWindow) {
+    ansi_mode();
+    settings.text_top = 4;
+    settings.text_bottom = 6;
+    for (uint16_t r = 3; r <= 7; ++r) {
+        goto_cell(0, r);
+        put_char(uint8_t('0' + r));
+    }
+    shadow_frozen = 1;
+    goto_cell(1, 3);
+    put_char('F');
+    shadow_frozen = 0;
+    EXPECT_EQ(shadow_at(3, 1), ' ') << "frozen writes are not kept";
+    EXPECT_EQ(shadow_index, 3 * 80 + 1);
+    shadow_scroll_up();
+    EXPECT_EQ(shadow_at(3, 0), '3');
+    EXPECT_EQ(shadow_at(4, 0), '5');
+    EXPECT_EQ(shadow_at(5, 0), '6');
+    EXPECT_EQ(shadow_at(6, 0), ' ');
+    EXPECT_EQ(shadow_at(7, 0), '7');
+    shadow_scroll_down();
+    EXPECT_EQ(shadow_at(4, 0), ' ');
+    EXPECT_EQ(shadow_at(5, 0), '5');
+    EXPECT_EQ(shadow_at(6, 0), '6');
+    EXPECT_EQ(shadow_at(7, 0), '7');
+
+    goto_cell(79, 24);
+    put_str("xyz"); // past the last row: dropped
+    EXPECT_EQ(shadow_at(24, 79), 'x');
+    EXPECT_EQ(shadow_at(25, 0), ' ');
+}
+
+TEST_F(Output, RedrawTextPaintsNonBlankCellsAndResumesAfterAKey) {
+    ansi_mode();
+    settings.text_top = 4;
+    settings.text_bottom = 6;
+    goto_cell(2, 4);
+    put_str("ab");
+    goto_cell(6, 4);
+    put_str("c");
+    goto_cell(0, 6);
+    put_str("z");
+    take();
+    redraw_text();
+    EXPECT_EQ(take(), "\033[0m"
+                      "\033[05;1H\033[0K\033[05;1H\033[05;03Hab\033[05;07Hc"
+                      "\033[06;1H\033[0K\033[06;1H"
+                      "\033[07;1H\033[0K\033[07;1Hz");
+    EXPECT_EQ(resume_row, -1);
+    EXPECT_EQ(redraw_pending, 0);
+
+    // A key after 85 cells: the second row is cut short, and remembered.
+    quiet = 85;
+    redraw_text();
+    EXPECT_EQ(pending_key, 'k');
+    EXPECT_EQ(redraw_pending, 1);
+    EXPECT_EQ(resume_row, 5);
+    pending_key = 0;
+    take();
+    redraw_text();
+    EXPECT_EQ(take(), "\033[0m\033[06;1H\033[0K\033[06;1H\033[07;1H\033[0K\033[07;1Hz");
+    EXPECT_EQ(resume_row, -1);
+
+    // Bottom up: from text_bottom upwards, resuming upwards too.
+    settings.bottom_up = 1;
+    quiet = 10;
+    redraw_text();
+    EXPECT_EQ(resume_row, 6);
+    pending_key = 0;
+    quiet = 85;
+    redraw_text();
+    EXPECT_EQ(resume_row, 5);
+    pending_key = 0;
+    take();
+    redraw_text();
+    EXPECT_EQ(take(), "\033[0m\033[06;1H\033[0K\033[06;1H"
+                      "\033[05;1H\033[0K\033[05;1H\033[05;03Hab\033[05;07Hc");
+}
+
+TEST_F(Output, RedrawScreenRepaintsTheOwnedRowsAndKeepsTheKey) {
+    ansi_mode();
+    settings.bottom_row = 2;
+    free_shadow();
+    ASSERT_EQ(alloc_shadow(), 1);
+    goto_cell(0, 1);
+    put_str("hi");
+    take();
+    redraw_screen();
+    EXPECT_EQ(take(), "\033[0m\033[01;1H\033[0K\033[01;1H\033[02;1H\033[0K\033[02;1Hhi"
+                      "\033[03;1H\033[0K\033[03;1H");
+    quiet = 3;
+    redraw_screen();
+    EXPECT_EQ(pending_key, 'k');
+    EXPECT_EQ(redraw_pending, 1);
+    EXPECT_EQ(resume_row, -1) << "redraw_screen always starts at top_row";
+}
+
+TEST_F(Output, ShadowAllocationFailsWhenTheHeapIsFull) {
+    platform::near_heap_init(1000);
+    settings.ansi_mode = 1;
+    EXPECT_EQ(alloc_shadow(), 0);
+    platform::near_heap_init(4096);
+    EXPECT_EQ(alloc_shadow(), 1);
+    EXPECT_EQ(shadow_at(24, 79), ' ');
+}
+
+} // namespace
