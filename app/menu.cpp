@@ -14,6 +14,7 @@
 #include "term/hardware.h"
 #include "term/keyboard.h"
 #include "term/output.h"
+#include "text/store.h"
 #include "ui/message.h"
 #include "ui/rect.h"
 
@@ -202,10 +203,22 @@ void run_command(uint16_t cmd, uint16_t direct) {
     }
 }
 
+// 1 when the text store holds no text: its first document byte (past free
+// bytes) is the end byte, or there is no store at all.
+bool store_empty() {
+    if (!text::store_ready()) return true;
+    text::Pos p = text::marks[text::doc_start];
+    text::Pos last = 0;
+    while (text::byte_at(p) == text::ch_free && p != last) {
+        last = p;
+        text::next_byte(p);
+    }
+    return text::byte_at(p) == text::ch_end;
+}
+
 // 1 when the program may end: nothing unsaved, or the user gave it up.
 uint16_t may_exit() {
-    bool empty = !menu_hooks.store_empty || menu_hooks.store_empty();
-    if (empty || settings.doc_saved == 1) {
+    if (store_empty() || settings.doc_saved == 1) {
         term::clear_screen();
         return 1;
     }

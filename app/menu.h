@@ -41,7 +41,6 @@ struct MenuHooks {
     uint16_t (*delete_doc)();
     uint16_t (*rename_doc)();
     uint16_t (*abandon_doc)(); // 1: abandon the unsaved text
-    uint16_t (*store_empty)(); // 1: the text store holds no text
     void (*unlock_doc)(const char* name);
     void (*network_call)();
 };

@@ -5,13 +5,13 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "app/menu.h"
 #include "app/settings.h"
 #include "docs/docfile.h"
 #include "docs/params.h"
+#include "platform/dos_env.h"
 #include "platform/dos_files.h"
 #include "term/keyboard.h"
 #include "term/output.h"
@@ -263,9 +263,7 @@ uint16_t load_params() {
         }
         term::clear_screen();
         term::move_cursor(0, 24);
-        // The refusal ends the program normally; the platform restores the
-        // terminal on the way out.
-        std::exit(0);
+        platform::dos_exit(0);
     }
 }
 

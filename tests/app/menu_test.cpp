@@ -5,6 +5,7 @@
 #include "app/menu_fixture.h"
 #include "docs/param_file.h"
 #include "platform/dos_time.h"
+#include "text/store.h"
 #include "ui/message.h"
 
 using namespace menutest;
@@ -300,7 +301,6 @@ TEST_F(MenuTest, GlyphsFollowTheParameterAndTheOutputMode) {
 struct Calls {
     std::vector<std::string> log;
     uint16_t enter_result = 0, edit_result = 0, print_result = 0, abandon_result = 1;
-    uint16_t store_empty = 1;
     int editor_again = 0;
 };
 Calls calls;
@@ -335,7 +335,6 @@ void hook_all() {
         calls.log.push_back("abandon");
         return calls.abandon_result;
     };
-    app::menu_hooks.store_empty = [] { return calls.store_empty; };
     app::menu_hooks.unlock_doc = [](const char* name) {
         calls.log.push_back(std::string("unlock ") + name + " " +
                             std::to_string(app::settings.menu_sel));
@@ -344,9 +343,21 @@ void hook_all() {
 
 class MenuLoopTest : public ConsoleTest {
   protected:
+    // Puts one character at the start of the document, as typing would.
+    static void type_into_store() {
+        text::work_pos = text::marks[text::doc_start];
+        ASSERT_EQ(text::insert_cell(0, 'A'), 1);
+        text::work_pos = text::marks[text::doc_start];
+        text::prev_char();
+        text::marks[text::doc_start] = text::work_pos;
+    }
+
     void SetUp() override {
         ConsoleTest::SetUp();
         hook_all();
+        text::text_buf = 0;
+        ASSERT_NE(text::set_buf(), 0);
+        text::null_buf();
         app::set_field(app::settings.doc_name, sizeof app::settings.doc_name, "MEMO.DOC");
         app::set_field(app::settings.print_name, sizeof app::settings.print_name, "P.DOC");
     }
@@ -436,7 +447,7 @@ TEST_F(MenuLoopTest, ExitAsksOnlyForUnsavedText) {
     } cases[] = {{1, 0, false}, {0, 1, false}, {0, 0, true}};
     for (const Case& c : cases) {
         SetUp();
-        calls.store_empty = c.empty;
+        if (!c.empty) type_into_store();
         app::settings.doc_saved = uint8_t(c.saved);
         keys({'9'});
         app::menu_loop();
@@ -447,7 +458,7 @@ TEST_F(MenuLoopTest, ExitAsksOnlyForUnsavedText) {
 }
 
 TEST_F(MenuLoopTest, KeepingTheTextReturnsToTheMenuOnEdit) {
-    calls.store_empty = 0;
+    type_into_store();
     calls.abandon_result = 'n';
     keys({'9'});
     // Back in the menu with EDIT highlighted: Return chooses it.
