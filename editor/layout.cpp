@@ -92,10 +92,13 @@ uint16_t starts_paragraph() {
     return para;
 }
 
+// next_char, then over soft line ends; the end of the chain reads as 1Ah.
 uint8_t next_skip_lf() {
-    text::next_char();
-    while (text::work_char == text::ch_lf)
+    do {
+        const Pos here = text::work_pos;
         text::next_char();
+        if (text::work_pos == here) return text::ch_end;
+    } while (text::work_char == text::ch_lf);
     return text::work_char;
 }
 
@@ -146,7 +149,10 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
     }
 
     cell_count = 0;
+    cells[0] = cell_end;
+    if (!text::store_ready()) return;
     uint16_t ccol = col_none;
+    Pos at[cells_max + 1]; // where the character of each counted cell lies; 0 for fill
     if (editing) first_break = 0;
 
     // The LF before the line: an LF at the start is that LF itself.
@@ -190,7 +196,7 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
 
     if (!centred) {
         while (cell_count < left && cell_count < cells_max)
-            cells[cell_count++] = cell_fill;
+            at[cell_count] = 0, cells[cell_count++] = cell_fill;
     }
     text::work_pos = line;
     text::get_char();
@@ -201,8 +207,6 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
     uint16_t break_col = 0;
     bool hyphen = false;
     bool placed = false;
-    Pos last_pos = 0; // the last character taken into the line, and its cell
-    uint16_t last_col = col_none;
     bool stay = false; // the end byte is the last byte of the store: nothing after it
     for (;;) {
         const Pos p = text::work_pos;
@@ -225,7 +229,7 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
             text::get_char();
         }
         cells[cell_count] = {text::work_attr, ch};
-        last_pos = p, last_col = cell_count;
+        at[cell_count] = p;
         if (is_hard_end(ch)) {
             ++cell_count;
             text::next_char();
@@ -261,20 +265,23 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
         if (centred == 1 && cell_count == 2) { // after the marker and the "C"
             centred = 2;
             while (cell_count < left && cell_count < cells_max)
-                cells[cell_count++] = cell_fill;
+                at[cell_count] = 0, cells[cell_count++] = cell_fill;
         } else if (ch == text::ch_tab) {
             const uint16_t to = tab_target(*r, cell_count, uint16_t(right));
             while (cell_count < to && cell_count < cells_max)
-                cells[cell_count++] = cell_fill;
+                at[cell_count] = 0, cells[cell_count++] = cell_fill;
         }
         text::next_char();
         if (cell_count >= cells_max) break;
     }
 
-    // A column beyond the line places the cursor on its last character.
-    if (mode == lay_column && !placed && last_col < cell_count) {
-        marks[text::edit_pos] = last_pos;
-        ccol = last_col;
+    // A column beyond the line (or past its wrap) places the cursor on its last
+    // character.
+    if (mode == lay_column && (!placed || ccol >= cell_count)) {
+        uint16_t i = cell_count;
+        while (i > 0 && at[i - 1] == 0)
+            --i;
+        if (i > 0) marks[text::edit_pos] = at[i - 1], ccol = uint16_t(i - 1);
     }
     if (ccol >= cell_count) ccol = col_none;
     cells[cell_count + (hyphen ? 1 : 0)] = cell_end;

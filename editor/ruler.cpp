@@ -31,12 +31,19 @@ uint8_t upper(uint8_t ch) {
     return ch >= 'a' && ch <= 'z' ? uint8_t(ch - 32) : ch;
 }
 
-// next_char, then over soft line ends.
+// next_char, then over soft line ends; the end of the chain reads as 1Ah.
 uint8_t next_skip_lf() {
-    text::next_char();
-    while (text::work_char == text::ch_lf)
+    do {
+        const text::Pos here = text::work_pos;
         text::next_char();
+        if (text::work_pos == here) return text::ch_end;
+    } while (text::work_char == text::ch_lf);
     return text::work_char;
+}
+
+// Over soft line ends from work_pos (the cell there included).
+void skip_lf() {
+    if (text::work_char == text::ch_lf) next_skip_lf();
 }
 
 // The stash codes of r; returns their number (at most 2 * stash_max).
@@ -67,8 +74,7 @@ uint16_t stash_codes(const Ruler& r, uint8_t* codes) {
 // The stash code of the cell at work_pos, reading over soft line ends; 0 at
 // the hard end.
 uint8_t stash_code() {
-    while (text::work_char == text::ch_lf)
-        text::next_char();
+    skip_lf();
     if (is_hard_end(text::work_char)) return 0;
     return text::work_attr & 0x7F;
 }
@@ -146,8 +152,7 @@ void read_ruler(Ruler& r) {
     uint8_t codes[2 * stash_max];
     const uint16_t n = stash_codes(r, codes);
     for (uint16_t i = 0; i < n; ++i) {
-        while (text::work_char == text::ch_lf)
-            text::next_char();
+        skip_lf();
         if (is_hard_end(text::work_char)) {
             if (!text::insert_cell(codes[i], '-')) break;
             text::get_char();

@@ -107,6 +107,9 @@ INSTANTIATE_TEST_SUITE_P(Layout, Flow, testing::Values(
     FlowCase{"ParagraphBeginning15", "x\raaaa bbbb cccc dddd\r", ruler(10, 15, 30),
              {dots15 + "x<", dots15 + "aaaa bbbb cccc ", dots10 + "dddd<", dots15 + "$"},
              "x\r\naaaa bbbb cccc \ndddd\r\n\x1a"},
+    // The document's first line begins a paragraph too.
+    FlowCase{"FirstLineBeginsAParagraph", "aaaa\r", ruler(10, 15, 30),
+             {dots15 + "aaaa<", dots15 + "$"}, "aaaa\r\n\x1a"},
     FlowCase{"ParagraphBeginningNone", "x\raaaa bbbb cccc dddd\r", ruler(10, 126, 30),
              {dots10 + "x<", dots10 + "aaaa bbbb cccc dddd<", dots10 + "$"},
              "x\r\naaaa bbbb cccc dddd\r\n\x1a"},
@@ -226,6 +229,16 @@ TEST(Layout, ColumnModePlacesTheCursor) {
         EXPECT_EQ(textdoc::char_at(text::marks[text::edit_pos]), uint8_t(row.ch))
             << "column " << row.column;
     }
+}
+
+TEST(Layout, ColumnBeyondAWrappedLineTakesItsLastCharacter) {
+    textdoc::load("ab cd efgh\r");
+    editor::cur_ruler = ruler(0, 126, 7);
+    text::marks[text::line_pos] = text::marks[text::doc_start];
+    editor::layout_line(editor::lay_column, app::settings.win_bottom, 7);
+    EXPECT_EQ(cells_text(editor::edit_cells), "ab cd ");
+    EXPECT_EQ(editor::cursor_col, 5u);
+    EXPECT_EQ(text::marks[text::edit_pos], textdoc::cell_pos(5));
 }
 
 TEST(Layout, ModesTakeTheirLineRulerAndCells) {
