@@ -42,7 +42,9 @@ uint16_t top_text_row() {
     return uint16_t(row);
 }
 
-void first_settings() {
+} // namespace
+
+void initial_settings() {
     settings = Settings{};
     if (const char* comspec = platform::dos_getenv("COMSPEC"))
         set_field(settings.shell_path, sizeof settings.shell_path, comspec, 25);
@@ -57,14 +59,12 @@ void keep_words(int argc, char** argv) {
     settings.arg_count = uint16_t(argc < table ? argc : table);
     for (int i = 0; i < settings.arg_count; ++i)
         settings.arg_list[i] = argv[i];
-}
-
-void keep_file_words(int argc, char** argv) {
-    constexpr int table = sizeof settings.file_args / sizeof settings.file_args[0];
     int n = 0;
     for (int i = 0; i < argc && n < table; ++i)
         if (argv[i][0] != '-') settings.file_args[n++] = argv[i];
 }
+
+namespace {
 
 void choose_display() {
     settings.scr_cols = 80;
@@ -145,10 +145,9 @@ int exit_sequence() {
 
 int qe_main(int argc, char** argv) {
     term::tty_detect();
-    first_settings();
-    keep_words(argc, argv);
+    initial_settings();
     if (char bad = read_options(argc, argv)) usage(bad);
-    keep_file_words(argc, argv);
+    keep_words(argc, argv);
 
     ui::clock_reset();
     text::set_buf();

@@ -10,6 +10,14 @@ namespace app {
 // The terminal is given back before it returns.
 int qe_main(int argc, char** argv);
 
+// Start-up step 1: settings as stored, shell_path from COMSPEC (cut to 25
+// characters), drive from DOS, the geometry of W = 0.
+void initial_settings();
+
+// The word tables: arg_count and arg_list hold the first 15 words, file_args
+// the first 15 words that do not begin with "-" (options are read from all).
+void keep_words(int argc, char** argv);
+
 // Prints the illegal-option message and the usage text for c, waits for one
 // character of standard input and ends the program with status 1.
 [[noreturn]] void usage(char c);
