@@ -186,25 +186,36 @@ TEST_F(DosTree, CreateNewIsExclusiveWhateverTheCase) {
 }
 
 TEST_F(DosTree, CreateNewHasExactlyOneWinnerAmongRacingProcesses) {
-    constexpr int racers = 8;
-    pid_t pids[racers];
-    for (pid_t& pid : pids) {
-        pid = fork();
-        if (pid == 0) {
-            int h = dos_create_new("RACE.$$$");
-            _exit(h >= 0 ? 0 : (h == -dos_file_exists ? 1 : 2));
+    // The racers wait on a pipe and are let go together, round after round.
+    constexpr int racers = 12, rounds = 30;
+    for (int round = 0; round < rounds; ++round) {
+        int gate[2];
+        ASSERT_EQ(pipe(gate), 0);
+        pid_t pids[racers];
+        for (pid_t& pid : pids) {
+            pid = fork();
+            if (pid == 0) {
+                close(gate[1]);
+                char c;
+                ssize_t n = read(gate[0], &c, 1);
+                int h = n == 0 ? dos_create_new("RACE.$$$") : -1;
+                _exit(h >= 0 ? 0 : (h == -dos_file_exists ? 1 : 2));
+            }
         }
+        close(gate[0]);
+        close(gate[1]);
+        int winners = 0, losers = 0;
+        for (pid_t pid : pids) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status));
+            if (WEXITSTATUS(status) == 0) ++winners;
+            if (WEXITSTATUS(status) == 1) ++losers;
+        }
+        ASSERT_EQ(winners, 1) << "round " << round;
+        ASSERT_EQ(losers, racers - 1) << "round " << round;
+        ASSERT_EQ(dos_delete("RACE.$$$"), 0);
     }
-    int winners = 0, losers = 0;
-    for (pid_t pid : pids) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status));
-        if (WEXITSTATUS(status) == 0) ++winners;
-        if (WEXITSTATUS(status) == 1) ++losers;
-    }
-    EXPECT_EQ(winners, 1);
-    EXPECT_EQ(losers, racers - 1);
 }
 
 TEST_F(DosTree, WriteToAFullDiskGivesAShortCount) {
