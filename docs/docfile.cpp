@@ -350,31 +350,49 @@ void no_memory() {
     term::wait_key();
 }
 
-void set_doc_start() {
-    const Pos base = text::text_base;
-    Pos second = base;
-    text::next_byte(second);
-    if (seg[base] == text::ch_lf && seg[second] == text::ch_lf) seg[second] = text::ch_free;
-    Pos start = base;
-    if (seg[base] == text::ch_lf) start = second;
-    for (;;) {
-        if (seg[start] != text::ch_free) break;
-        Pos n = start;
-        text::next_byte(n);
-        if (n == start) break;
-        start = n;
-    }
-    text::marks[text::doc_start] = start;
+namespace {
+
+// The first non-free byte at or after p (p when only free bytes follow).
+Pos first_used(Pos p) {
+    Pos q = p;
+    over_gaps(q, 0);
+    return seg[q] == text::ch_free ? p : q;
 }
 
-void del_extra_nl() {
+} // namespace
+
+// Free bytes count for nothing here: "the first two bytes" are the first two
+// non-free ones, which is also what write_doc sees first.
+void set_doc_start() {
+    const Pos first = first_used(text::text_base);
+    Pos second = first;
+    text::next_byte(second);
+    second = first_used(second);
+    const bool lead_lf = seg[first] == text::ch_lf;
+    if (lead_lf && second != first && seg[second] == text::ch_lf) {
+        seg[second] = text::ch_free;
+        Pos n = second;
+        text::next_byte(n);
+        second = first_used(n);
+    }
+    text::marks[text::doc_start] = lead_lf && second != first ? second : first;
+}
+
+// The leading LF counts as the character before the document, so that no
+// line end directly follows it: a file's first LF is always taken for the
+// leading LF when it is loaded again.
+uint16_t del_extra_nl() {
+    uint16_t deleted = 0;
+    const Pos first = first_used(text::text_base);
     text::work_pos = text::marks[text::doc_start];
     uint8_t prev = text::ch_end;
+    if (seg[first] == text::ch_lf && first != text::marks[text::doc_start]) prev = text::ch_lf;
     uint8_t c = text::get_char();
     while (c != text::ch_end) {
         if (c == text::ch_lf && prev == text::ch_lf) {
             ui::prompt("Deleting extra new-line character!");
             text::delete_cell();
+            ++deleted;
             c = text::get_char();
             continue;
         }
@@ -383,6 +401,7 @@ void del_extra_nl() {
         c = text::next_char();
         if (text::work_pos == here) break; // no end byte ahead
     }
+    return deleted;
 }
 
 } // namespace docs

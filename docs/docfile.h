@@ -53,11 +53,12 @@ void unlock_doc(const char* name);
 // Beep, "No memory available -- Function not performed!", wait for a key.
 void no_memory();
 
-// After a load: a doubled LF at text_base loses its second byte; doc_start
-// is text_base, or the byte after a leading LF, moved past free bytes.
+// After a load: a doubled LF at the buffer start loses its second byte;
+// doc_start is the first byte, or the one after a leading LF (free bytes skipped).
 void set_doc_start();
-// After a load: every LF that follows another LF is deleted, each with
-// "Deleting extra new-line character!".
-void del_extra_nl();
+// After a load: every LF that follows another LF (the leading LF included)
+// is deleted, each with "Deleting extra new-line character!". Returns how
+// many went.
+uint16_t del_extra_nl();
 
 } // namespace docs

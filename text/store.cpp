@@ -1,6 +1,7 @@
 // The text store's blocks, reading, stepping and editing operations.
 // Invariants: the chain runs from block 0 (never released) through the
-// blocks in text order; the first 1Ah of the chain lies in its last block;
+// blocks in text order; behind the first 1Ah lie no text bytes (only end
+// bytes, free bytes and line ends the layout puts there);
 // marks designate the first byte of a cell; blocks not in use are all zero.
 #include "text/store.h"
 

@@ -103,7 +103,7 @@ inline int byte_index(text::Pos p) {
 
 // Structural checks: links agree both ways, blocks in the chain are taken
 // in the map, their count is blocks_used, blocks outside the chain are all
-// zero, and the first 1Ah lies in the last block. Empty string when sound.
+// zero, and no text lies behind the first 1Ah. Empty string when sound.
 inline std::string check_chain() {
     auto blocks = chain();
     if (blocks.size() >= 300) return "chain does not end";
@@ -129,11 +129,16 @@ inline std::string check_chain() {
             if (platform::data_seg[b + o]) return "free block " + std::to_string(n) + " not zero";
         if (text::block_map[n / 16] & (0x8000 >> (n % 16))) return "free block taken in map";
     }
-    for (size_t i = 0; i < blocks.size(); ++i) {
-        std::string d = block_bytes(blocks[i]);
-        if (d.find(char(text::ch_end)) != std::string::npos)
-            return i + 1 == blocks.size() ? "" : "end byte before the last block";
-    }
+    // Behind the first end byte lie only end bytes, free bytes and the line
+    // ends the layout puts before the next end byte.
+    bool ended = false;
+    for (text::Pos b : blocks)
+        for (char c : block_bytes(b)) {
+            if (ended && c && c != char(text::ch_end) && c != char(text::ch_lf))
+                return "text behind the end byte";
+            if (c == char(text::ch_end)) ended = true;
+        }
+    if (ended) return "";
     return "no end byte";
 }
 

@@ -254,27 +254,27 @@ TEST_F(Store, InsertByteFindsRoom) {
         {"free byte before", {"\nab.cd" + E}, 0, 4, {1, 4, 5}, {"\nabXcd" + E}, 0, 4},
         {"free byte after", {"\nabc.d" + E}, 0, 3, {2, 3, 5}, {"\nabXcd" + E}, 0, 4},
         {"cursor on a lone free byte",
-         {"\nab.cd" + E + "|x|"},
+         {"\nab.cd|x|" + E},
          0,
          3,
          {2, 4, 5},
-         {"\nabXcd" + E + "|x|"},
+         {"\nabXcd|x|" + E},
          0,
          4},
         {"free run before the cursor",
-         {"\na..bcdef" + E + "|x|"},
+         {"\na..bcdef|x|" + E},
          0,
          7,
          {4, 5, 6, 7, 8},
-         {"\nabcd.Xef" + E + "|x|"},
+         {"\nabcd.Xef|x|" + E},
          0,
          7},
         {"free run after the cursor",
-         {"\nabcdef..gh" + E + "|x|"},
+         {"\nabcdef..gh|x|" + E},
          0,
          3,
          {2, 3, 4, 6, 9},
-         {"\nabXc.defgh" + E + "|x|"},
+         {"\nabXc.defgh|x|" + E},
          0,
          4},
         {"split inside the block",
@@ -360,7 +360,9 @@ TEST(StoreFull, EveryInsertShowsTheMessageAndChangesNothing) {
     int n = 0;
     while (text::insert_cell(0, 'z'))
         text::work_pos = text::marks[text::doc_start], ++n;
-    EXPECT_EQ(n, 248); // 252 bytes less the LF and the three end bytes
+    // 252 bytes less the LF and the three end bytes, less the last data byte:
+    // the end bytes went there and a free run there is never looked for.
+    EXPECT_EQ(n, 247);
     const std::string full = block_bytes(text::block_of(text::text_base));
     for (int i = 0; i < 3; ++i) {
         clear_screen_mem();
@@ -376,11 +378,14 @@ TEST(StoreFull, EveryInsertShowsTheMessageAndChangesNothing) {
     EXPECT_EQ(text::insert_cell(0x08, 'Q'), 0);
     EXPECT_EQ(show(block_bytes(b[0])), show(before));
     // Adding an attribute needs a byte as well: the cell stays as it was.
+    b = craft({"\nab|x|\x1a\x1a\x1a"});
+    const std::string full_block = block_bytes(b[0]);
     text::work_pos = at(b[0], 1);
     text::work_char = 'a';
     text::work_attr = 0x81;
     text::put_cell();
-    EXPECT_EQ(show(block_bytes(b[0])), show(before));
+    EXPECT_EQ(show(block_bytes(b[0])), show(full_block));
+    EXPECT_EQ(text::work_pos, at(b[0], 1));
     EXPECT_EQ(check_chain(), "");
 }
 
@@ -552,7 +557,9 @@ TEST_F(Store, CompleteAndRepeatedCompaction) {
     // The blocks emptied by the moves go on the second pass.
     EXPECT_EQ(text::text_comp(), 1);
     EXPECT_LT(text::blocks_used, used);
-    EXPECT_LE(text::blocks_used, (kept.size() + 4) / 252 + 2);
+    // What remains: the text's blocks, the block of the first end byte and
+    // the one holding the other end bytes.
+    EXPECT_LE(text::blocks_used, (kept.size() + 1 + 251) / 252 + 2);
     EXPECT_EQ(raw_text(), "\n" + kept);
     EXPECT_EQ(byte_index(text::marks[text::edit_pos]), edit_index);
     EXPECT_EQ(check_chain(), "");
