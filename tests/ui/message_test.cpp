@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "support/vterm_screen.h"
+#include "term/ansi_stream.h"
+#include "term/hardware.h"
 #include "ui/message.h"
 #include "ui/ui_fixture.h"
 
@@ -247,6 +250,29 @@ TEST_F(MessageTest, AMessageGoesAtTheNextKeyWhichIsStillHandled) {
     EXPECT_EQ(message(), "");
 }
 
+TEST_F(MessageTest, AHotKeyInAFieldLeavesTheFieldWaiting) {
+    int row = settings.input_row;
+    static int runs;
+    runs = 0;
+    term::hot_key_action = [](uint16_t) -> uint16_t {
+        ++runs;
+        term::clear_screen();
+        term::goto_cell(0, 1);
+        term::put_str("C:\\>exit");
+        return 0;
+    };
+    std::string during;
+    script.on_key = [&] { during = text_at(field_col, row, 5); };
+    keys({k::ctrl_o, 'X', k::enter});
+    char buf[30] = "MEMO";
+    term::goto_cell(field_col, uint16_t(row));
+    EXPECT_EQ(ui::edit_field(buf, 29, k::enter, name_low, name_high, 1), 1);
+    EXPECT_EQ(runs, 1);
+    EXPECT_STREQ(buf, "MEMOX");
+    EXPECT_EQ(during, "MEMOX") << "the field is back and takes the next key";
+    EXPECT_EQ(term::last_key, k::enter);
+}
+
 TEST_F(MessageTest, FieldOnTheMessageLineSurvivesItsMessages) {
     int row = settings.msg_row, col = settings.msg_col + 20;
     std::string seen;
@@ -257,6 +283,69 @@ TEST_F(MessageTest, FieldOnTheMessageLineSurvivesItsMessages) {
     EXPECT_EQ(ui::edit_field(buf, 8, k::enter, name_low, name_high, 1), 1);
     EXPECT_EQ(seen, "ABCD") << "the field is painted again after the message";
     EXPECT_STREQ(buf, "ABCD");
+}
+
+// ANSI mode: what a terminal shows of the field and the message line.
+test::VtermScreen* vt = nullptr;
+void to_vt(const char* s, std::size_t n) {
+    vt->feed(std::string_view(s, n));
+}
+
+class AnsiMessageTest : public MessageTest {
+  protected:
+    void SetUp() override {
+        MessageTest::SetUp();
+        settings.ansi_mode = 1;
+        settings.mono = 1;
+        vt = &screen;
+        term::ansi_sink = to_vt;
+        ASSERT_EQ(term::alloc_shadow(), 1);
+    }
+    void TearDown() override {
+        term::ansi_flush();
+        term::free_shadow();
+        term::ansi_sink = nullptr;
+        vt = nullptr;
+        MessageTest::TearDown();
+    }
+    test::VtermScreen screen;
+};
+
+TEST_F(AnsiMessageTest, FieldEditsShowOnTheTerminal) {
+    int row = settings.input_row;
+    std::vector<std::string> seen;
+    script.on_key = [&] {
+        term::ansi_flush();
+        seen.push_back(screen.row_text(row));
+    };
+    keys({k::home, '{', 'X', k::end, 'S', k::enter});
+    char buf[30] = "MEMO.DOC";
+    term::goto_cell(field_col, uint16_t(row));
+    EXPECT_EQ(ui::edit_field(buf, 29, k::enter, name_low, name_high, 1), 1);
+    term::ansi_flush();
+    EXPECT_STREQ(buf, "XEMO.DOCS");
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), std::string(field_col, ' ') + "MEMO.DOC");
+    EXPECT_EQ(screen.row_text(row), std::string(field_col, ' ') + "XEMO.DOCS");
+    EXPECT_TRUE(screen.cell(row, field_col).reverse) << "the field shows in reverse";
+    EXPECT_TRUE(screen.cell(row, field_col + 9).bold) << "the cursor cell after the S";
+    EXPECT_EQ(screen.row_text(settings.msg_row), "") << "the message went at the next key";
+}
+
+TEST_F(AnsiMessageTest, APromptPutsTheTerminalCursorBack) {
+    term::goto_cell(5, 10);
+    term::put_str("ab");
+    ui::prompt("Document not found!");
+    term::put_str("cd");
+    term::ansi_flush();
+    EXPECT_EQ(screen.row_text(10), "     abcd");
+    EXPECT_EQ(screen.row_text(settings.msg_row), std::string(16, ' ') + "Document not found!");
+    EXPECT_TRUE(screen.cell(settings.msg_row, 16).reverse);
+    ui::clear_msg();
+    term::put_str("ef");
+    term::ansi_flush();
+    EXPECT_EQ(screen.row_text(10), "     abcdef");
+    EXPECT_EQ(screen.row_text(settings.msg_row), "");
 }
 
 } // namespace
