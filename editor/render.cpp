@@ -120,15 +120,17 @@ void paint_ansi(uint16_t row) {
 
 // Console mode into screen memory, or (shadow_only in ANSI mode) into the
 // shadow screen alone: every cell is written.
+// The continuation of the editing line lies outside the rows that
+// redraw_text repaints, so in ANSI mode it is always sent at once.
 void paint_all(uint16_t row, bool shadow_only) {
     const uint16_t width = static_cast<uint16_t>(settings.right_col + 1);
-    auto put = [shadow_only](uint8_t g) {
+    auto put = [&shadow_only](uint8_t g) {
         if (shadow_only)
             term::shadow_put(g);
         else
             term::put_char(g);
     };
-    auto move_to = [shadow_only](uint16_t col, uint16_t r) {
+    auto move_to = [&shadow_only](uint16_t col, uint16_t r) {
         if (shadow_only)
             term::shadow_index = static_cast<uint16_t>(r * 80 + col);
         else
@@ -155,6 +157,7 @@ void paint_all(uint16_t row, bool shadow_only) {
         put(g);
         ++c;
         if (c >= width && row == settings.win_bottom && !continued) {
+            shadow_only = false;
             move_to(0, static_cast<uint16_t>(settings.win_bottom + 2));
             c = 0;
             continued = true;

@@ -1,0 +1,344 @@
+// The text window painter: glyphs and classes of cells in screen memory, the
+// page-start marker, the continued editing line over the ruler scale, the
+// ANSI way read back through a terminal emulator (only changed cells sent, a
+// waiting key stops it), the repaint after an edit and the extended rows.
+#include <string>
+#include <vector>
+
+#include "editor/window_fixture.h"
+
+namespace {
+
+using namespace wintest;
+
+class Render : public WindowTest {};
+
+TEST_F(Render, GlyphTable) {
+    struct GlyphCase {
+        uint8_t ch;
+        uint16_t ansi, plain;
+        uint8_t glyph;
+    };
+    settings.glyph_space = 0xFA;
+    settings.glyph_tab = 0x1A;
+    settings.glyph_return = 0x14;
+    settings.glyph_end = 0x11;
+    const GlyphCase cases[] = {
+        {0x02, 0, 0, ' '},  {0x09, 0, 0, 0x1A}, {0x0B, 0, 0, 0x9F}, {0x0B, 0, 1, 'F'},
+        {0xC3, 0, 0, 0x9F}, {0xC3, 1, 1, 'F'},  {0x0D, 0, 0, 0x14}, {0x1A, 0, 0, 0x11},
+        {0x1D, 0, 0, 0x1D}, {0x1D, 0, 1, 0x1D}, {0x1D, 1, 0, 0xF7}, {0x1D, 1, 1, '~'},
+        {0x20, 0, 0, 0xFA}, {0x2D, 0, 0, '-'},  {'a', 1, 1, 'a'},   {0x7F, 0, 0, 0x7F},
+    };
+    for (const GlyphCase& c : cases) {
+        settings.ansi_mode = c.ansi;
+        settings.plain_chars = c.plain;
+        EXPECT_EQ(editor::glyph_of(c.ch), c.glyph)
+            << "character " << int(c.ch) << " ansi " << c.ansi << " plain " << c.plain;
+    }
+}
+
+TEST_F(Render, CellsTakeTheirGlyphsAndClasses) {
+    set_params(0, 126, 69, {8});
+    open(std::string("a\tb c-d\x1d") + "\x81u\x88"
+                                       "b\x90s\r\n");
+    const int row = settings.win_bottom;
+    EXPECT_EQ(row_text(row), "a>      b.c-d\x1d"
+                             "ubs<");
+    EXPECT_EQ(cell_attr(0, row), mono_normal);
+    EXPECT_EQ(cell_attr(14, row), mono_under);
+    EXPECT_EQ(cell_attr(15, row), mono_bright);
+    EXPECT_EQ(cell_attr(16, row), mono_reverse) << "other attributes take the default class";
+    EXPECT_EQ(cell_attr(17, row), mono_normal);
+    EXPECT_EQ(cell_attr(18, row), mono_normal) << "blanks after the line";
+}
+
+TEST_F(Render, SpecialCharactersOffShowBlanks) {
+    settings.glyph_space = settings.glyph_tab = settings.glyph_return = settings.glyph_end = ' ';
+    set_params(0, 126, 69, {8});
+    open("a b\tc\r\n");
+    EXPECT_EQ(row_text(settings.win_bottom), "a b     c");
+    editor::up_window();
+    EXPECT_EQ(row_text(settings.win_bottom), "");
+}
+
+TEST_F(Render, FormatLinesShowTheMarkerReversedAndHideTheirStamps) {
+    open(paragraphs({"a",
+                     "\x0b"
+                     "AP",
+                     "\x0b"
+                     "SL 4",
+                     "\x0b"
+                     "-L--R"}));
+    for (int i = 0; i < 4; ++i)
+        editor::up_window();
+    // The window moved past all three: the stamps and the ruler stash are in
+    // the attribute bytes of the text now.
+    EXPECT_EQ(textdoc::attr_at(textdoc::cell_pos(4)), 0x80 | 1);
+    EXPECT_EQ(textdoc::attr_at(textdoc::cell_pos(10)), 0x80 | 1);
+    for (int r = 1; r <= 3; ++r) {
+        const int row = settings.win_bottom - 4 + r;
+        SCOPED_TRACE("row " + std::to_string(row));
+        EXPECT_EQ(cell_char(0, row), 'F');
+        EXPECT_EQ(cell_attr(0, row), mono_reverse);
+    }
+    const int ap = settings.win_bottom - 3, sl = settings.win_bottom - 2;
+    EXPECT_EQ(row_text(ap), "FAP<");
+    EXPECT_EQ(cell_attr(1, ap), mono_normal);
+    EXPECT_EQ(cell_attr(2, ap), mono_normal);
+    EXPECT_EQ(row_text(sl), "FSL.4<");
+    EXPECT_EQ(cell_attr(1, sl), mono_normal);
+    EXPECT_EQ(cell_attr(2, sl), mono_normal);
+
+    settings.plain_chars = 0;
+    editor::dn_window();
+    editor::layout_line(editor::lay_row, settings.win_bottom, 0);
+    editor::paint_line(settings.win_bottom, 0);
+    EXPECT_EQ(cell_char(0, settings.win_bottom), 0x9F);
+}
+
+// Column 0 of the editing line marks the first line of a page when the
+// line starts with a blank.
+TEST_F(Render, PageStartMarker) {
+    set_params(5, 126, 60, {});
+    open(paragraphs({"one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten",
+                     "eleven", "twelve"}));
+    const int bottom = settings.win_bottom;
+    EXPECT_EQ(cell_char(0, bottom), 0x1A);
+    EXPECT_EQ(cell_attr(0, bottom), mono_bright_blink);
+    EXPECT_EQ(row_text(bottom), "\x1a    one<");
+
+    editor::up_window();
+    EXPECT_EQ(cell_char(0, settings.win_penult), ' ') << "the marker does not travel up";
+    EXPECT_EQ(cell_attr(0, settings.win_penult), mono_normal);
+    EXPECT_EQ(cell_char(0, bottom), ' ');
+
+    for (int i = 0; i < 9; ++i)
+        editor::up_window();
+    EXPECT_EQ(editor::cur_line, 1);
+    EXPECT_EQ(row_text(bottom), "\x1a    eleven<");
+    editor::dn_window();
+    EXPECT_EQ(row_text(bottom), "     ten<");
+    editor::dn_window();
+    editor::up_window();
+    editor::up_window();
+    EXPECT_EQ(row_text(bottom), "\x1a    eleven<") << "coming back down onto the page start";
+
+    editor::page_mode = 0;
+    editor::layout_line(editor::lay_row, bottom, 0);
+    editor::paint_line(bottom, 0);
+    EXPECT_EQ(row_text(bottom), "     eleven<");
+
+    // A line that starts with a character in column 0 shows no marker.
+    SetUp();
+    open("text\r\n");
+    EXPECT_EQ(row_text(settings.win_bottom), "text<");
+}
+
+TEST_F(Render, ContinuedEditingLineCoversTheRulerScale) {
+    set_params(0, 126, 120, {});
+    const std::string long_line(100, 'w');
+    open(paragraphs({"short", long_line, "end"}));
+    editor::draw_ruler();
+    const std::string scale = row_text(settings.win_bottom + 2);
+    ASSERT_EQ(scale.substr(0, 12), "F.........1.");
+
+    editor::up_window();
+    const int bottom = settings.win_bottom;
+    EXPECT_EQ(row_text(bottom), std::string(80, 'w'));
+    EXPECT_EQ(row_text(bottom + 2), std::string(20, 'w') + "<");
+    EXPECT_EQ(editor::ruler_hidden, 1);
+
+    editor::up_window(); // a short line: the ruler comes back
+    EXPECT_EQ(row_text(bottom), "end<");
+    EXPECT_EQ(row_text(bottom + 2), scale);
+    EXPECT_EQ(editor::ruler_hidden, 0);
+    EXPECT_EQ(row_text(settings.win_penult), std::string(80, 'w'))
+        << "other rows are cut at the right edge";
+
+    editor::dn_window(); // back onto the long line
+    EXPECT_EQ(row_text(bottom + 2), std::string(20, 'w') + "<");
+    editor::dn_window();
+    EXPECT_EQ(row_text(bottom), "short<");
+    EXPECT_EQ(row_text(bottom + 2), scale);
+}
+
+TEST_F(Render, WideLineOnAnotherRowLeavesTheNextRowAlone) {
+    set_params(0, 126, 120, {});
+    open(paragraphs({std::string(100, 'w'), "next"}), 105);
+    editor::layout_line(editor::lay_row, settings.win_penult, 0);
+    editor::paint_line(settings.win_penult, 0);
+    EXPECT_EQ(row_text(settings.win_penult), std::string(80, 'w'));
+    EXPECT_EQ(row_text(settings.win_bottom), "next<");
+}
+
+TEST_F(Render, AfterEditMovesTheFirstWordUpWithTheCursor) {
+    set_params(0, 126, 9, {});
+    open("aaaa bbb xc dd\r\n", 9);
+    ASSERT_EQ(editing_line(), "xc dd\r");
+    EXPECT_EQ(editor::first_break, 2);
+    editor::show_column(editor::cursor_col);
+    text::work_pos = marks[text::edit_pos];
+    text::delete_cell();
+    editor::after_edit();
+    EXPECT_EQ(textdoc::plain(), "aaaa bbb c \ndd\r\n\x1a");
+    EXPECT_EQ(editing_line(), "aaaa bbb c ");
+    EXPECT_EQ(editor::cursor_col, 9);
+    EXPECT_EQ(row_text(settings.win_bottom), "aaaa.bbb.c.");
+    EXPECT_EQ(row_text(settings.win_penult), "");
+}
+
+TEST_F(Render, AfterEditFollowsAWordThatWrapsDown) {
+    set_params(0, 126, 9, {});
+    open("aaaa bbb\r\n", 8);
+    for (char c : std::string("ccc")) {
+        text::work_pos = marks[text::edit_pos];
+        text::insert_cell(0, uint8_t(c));
+    }
+    editor::show_column(editor::cursor_col);
+    text::work_pos = marks[text::edit_pos];
+    editor::after_edit();
+    EXPECT_EQ(editing_line(), "bbbccc\r");
+    EXPECT_EQ(row_text(settings.win_penult), "aaaa.");
+    EXPECT_EQ(row_text(settings.win_bottom), "bbbccc<");
+    EXPECT_EQ(editor::cursor_col, 6);
+}
+
+TEST_F(Render, ExtendedRowsShowTheNextLinesAndGiveWayToTheRulerAtTheEnd) {
+    open(paragraphs({"l1", "l2", "l3", "l4"}));
+    editor::ext_mode = 1;
+    editor::paint_rest();
+    const int b = settings.text_bottom;
+    EXPECT_EQ(row_text(b + 1), "l2<");
+    EXPECT_EQ(row_text(b + 2), "l3<");
+    EXPECT_EQ(row_text(b + 3), "l4<");
+
+    editor::ext_suspend();
+    EXPECT_EQ(editor::ext_mode, 0);
+    EXPECT_EQ(editor::ext_saved, 1);
+    EXPECT_EQ(row_text(b + 2).substr(0, 3), "F..") << "the ruler scale is back";
+    editor::ext_resume();
+    EXPECT_EQ(editor::ext_mode, 1);
+    EXPECT_EQ(row_text(b + 2), "l3<");
+
+    editor::up_window();
+    editor::up_window();
+    editor::up_window(); // the editing line is l4: the text ends at once
+    marks[text::edit_pos] = marks[text::line_pos];
+    editor::layout_line(editor::lay_row, settings.win_bottom, 0);
+    editor::paint_rest();
+    EXPECT_EQ(editor::ext_mode, 1);
+    EXPECT_EQ(row_text(b + 1).substr(0, 5), "\x12----") << "the rule with the column marker";
+    EXPECT_EQ(row_text(b + 2).substr(0, 3), "F..");
+    EXPECT_EQ(row_text(settings.win_bottom), "l4<");
+
+    editor::ext_mode = 0;
+    editor::ext_suspend();
+    EXPECT_EQ(editor::ext_saved, 0);
+}
+
+class RenderAnsi : public WindowTest {
+  protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        want_ansi = true;
+    }
+};
+
+TEST_F(RenderAnsi, TerminalShowsTheLineAndTheShadowMatches) {
+    set_params(5, 126, 69, {});
+    open("pl\x81u\x88"
+         "b\r\n");
+    test::VtermScreen vt;
+    feed(vt);
+    const int row = settings.win_bottom;
+    EXPECT_EQ(vt.row_text(row), ">    pl"
+                                "ub<");
+    EXPECT_TRUE(vt.cell(row, 0).bold) << "the page-start marker";
+    EXPECT_TRUE(vt.cell(row, 7).underline);
+    EXPECT_TRUE(vt.cell(row, 8).bold);
+    EXPECT_FALSE(vt.cell(row, 6).bold);
+    EXPECT_EQ(shadow_row(row), ">    plub<");
+}
+
+TEST_F(RenderAnsi, UnchangedRepaintSendsOnlyAttributedCells) {
+    open("plain\x88"
+         "b\r\n");
+    test::VtermScreen vt;
+    feed(vt);
+    editor::paint_line(settings.win_bottom, 0);
+    term::ansi_flush();
+    // One positioning and the bold cell; nothing for the plain ones.
+    EXPECT_EQ(ansi_out.find("plain"), std::string::npos) << ansi_out;
+    EXPECT_NE(ansi_out.find("\x1b[22;06H"), std::string::npos) << ansi_out;
+    EXPECT_NE(ansi_out.find('b'), std::string::npos);
+    const size_t quiet = ansi_out.size();
+    feed(vt);
+
+    editor::full_redraw = 1;
+    editor::paint_line(settings.win_bottom, 0);
+    term::ansi_flush();
+    EXPECT_NE(ansi_out.find("plain"), std::string::npos) << "a full redraw sends every cell";
+    EXPECT_GT(ansi_out.size(), quiet);
+    EXPECT_EQ(editor::full_redraw, 0);
+    feed(vt);
+    EXPECT_EQ(vt.row_text(settings.win_bottom), "plainb<");
+}
+
+TEST_F(RenderAnsi, ChangedCellsOnlyAndBlanksAfterAShorterLine) {
+    open("abcdef\r\n");
+    test::VtermScreen vt;
+    feed(vt);
+    text::work_pos = textdoc::cell_pos(2);
+    text::work_char = 'X';
+    text::work_attr = 0;
+    text::put_cell();
+    text::work_pos = textdoc::cell_pos(4);
+    text::delete_cell();
+    text::delete_cell();
+    editor::layout_line(editor::lay_row, settings.win_bottom, 0);
+    editor::paint_line(settings.win_bottom, 0);
+    term::ansi_flush();
+    EXPECT_EQ(ansi_out.find("ab"), std::string::npos) << ansi_out;
+    feed(vt);
+    EXPECT_EQ(vt.row_text(settings.win_bottom), "abXd<");
+    EXPECT_EQ(shadow_row(settings.win_bottom), "abXd<");
+}
+
+TEST_F(RenderAnsi, WaitingKeyStopsThePaintAndTheShadowStillMatches) {
+    open("first\r\nsecond line\r\n");
+    test::VtermScreen vt;
+    feed(vt);
+    editor::up_window(); // scrolled in the shadow only
+    term::redraw_text();
+    feed(vt);
+    key_bytes = {'k'};
+    key_at = 0;
+    editor::full_redraw = 1;
+    editor::layout_line(editor::lay_row, settings.win_bottom, 0);
+    editor::paint_line(settings.win_bottom, 0);
+    EXPECT_EQ(term::pending_key, 'k');
+    EXPECT_EQ(editor::full_redraw, 0);
+    feed(vt);
+    for (int r = settings.win_top; r <= settings.win_bottom + 2; ++r)
+        EXPECT_EQ(vt.row_text(r), shadow_row(r)) << "row " << r;
+}
+
+TEST_F(RenderAnsi, ContinuedLineAndTheRulerRowsInAnsiMode) {
+    set_params(0, 126, 120, {});
+    open(paragraphs({std::string(90, 'q'), "x"}));
+    editor::draw_ruler();
+    editor::layout_line(editor::lay_row, settings.win_bottom, 0);
+    editor::paint_line(settings.win_bottom, 0);
+    test::VtermScreen vt;
+    feed(vt);
+    EXPECT_EQ(vt.row_text(settings.win_bottom), std::string(80, 'q'));
+    EXPECT_EQ(vt.row_text(settings.win_bottom + 2), std::string(10, 'q') + "<");
+    editor::up_window();
+    term::redraw_text();
+    feed(vt);
+    EXPECT_EQ(vt.row_text(settings.win_bottom), "x<");
+    EXPECT_EQ(vt.row_text(settings.win_bottom + 2).substr(0, 12), "F.........1.");
+    EXPECT_EQ(shadow_row(settings.win_bottom + 2).substr(0, 12), "F.........1.");
+}
+
+} // namespace
