@@ -1,0 +1,161 @@
+// The newcomer's path in a real terminal: qe started in a copy of the sample
+// working directory shows the framed menu with its clock, the highlight
+// follows the menu keys, the help opens and closes, menu item 8 walks the
+// parameter dialogue, and 9 ends the program.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "support/tmux.h"
+
+namespace {
+
+std::string read_file(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+std::string line_of(const std::string& screen, int row) {
+    size_t at = 0;
+    for (int r = 0; r < row && at != std::string::npos; ++r) {
+        at = screen.find('\n', at);
+        if (at != std::string::npos) ++at;
+    }
+    if (at == std::string::npos) return "";
+    return screen.substr(at, screen.find('\n', at) - at);
+}
+
+class MenuTmuxTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/qe-tmux-menu-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        std::filesystem::copy(std::string(QE_SOURCE_DIR) + "/sample", dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    bool start() {
+        return t.start("cd " + dir + " && exec " + QE_BINARY + " -o", {"LANG=C.UTF-8"});
+    }
+
+    // Waits until the selection digit shows n.
+    bool selection(int n) { return t.wait_for("Selection: " + std::to_string(n), 3000); }
+
+    test::Tmux t;
+    std::string dir;
+};
+
+TEST_F(MenuTmuxTest, NewcomersPathThroughTheMenu) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(t.wait_for("Selection: 2")) << t.capture();
+    std::string screen = t.capture();
+    EXPECT_EQ(
+        line_of(screen, 0), "╔" + [] {
+            std::string s;
+            for (int i = 0; i < 78; ++i)
+                s += "═";
+            return s;
+        }() + "╗");
+    EXPECT_NE(line_of(screen, 2).find("Welcome to the Quorvel Word Processor"), std::string::npos);
+    EXPECT_NE(line_of(screen, 3).find("Using: QE.PAR"), std::string::npos);
+    EXPECT_NE(line_of(screen, 3).find("Version Number: 3.1"), std::string::npos);
+    EXPECT_NE(line_of(screen, 7).find("2 EDIT an existing document"), std::string::npos);
+    EXPECT_EQ(line_of(screen, 14).substr(0, 3), "╚");
+
+    // The clock at column 26 of row 1, in the shape "Tue Mar  5 10:05 pm 2024".
+    std::regex clock_shape(R"(([A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\d (\d\d):(\d\d) [ap]m \d{4}))");
+    std::smatch m;
+    std::string row1 = line_of(screen, 1);
+    ASSERT_TRUE(std::regex_search(row1, m, clock_shape)) << row1;
+    EXPECT_EQ(row1.find(m[1].str()), 3u + 26 - 1) << "column 26, after the side's 3 UTF-8 bytes";
+
+    // Every moving key of the menu.
+    struct Move {
+        const char* key;
+        int sel;
+    } moves[] = {{"Space", 3},  {"Down", 4},   {"Up", 3},     {"Right", 8}, {"Space", 9},
+                 {"Space", 1},  {"Up", 1},     {"Left", 1},   {"Right", 6}, {"Left", 1},
+                 {"Escape", 2}, {"Escape", 9}, {"Escape", 2}, {"M-F10", 9}, {"Down", 9}};
+    for (const Move& mv : moves) {
+        t.send_keys({mv.key});
+        ASSERT_TRUE(selection(mv.sel)) << mv.key << "\n" << t.capture();
+    }
+    // The highlighted entry has a rendition of its own; its neighbour has not.
+    std::string styled = t.capture(true);
+    size_t lit = styled.find("9 EXIT to operating-system");
+    ASSERT_NE(lit, std::string::npos);
+    EXPECT_EQ(styled[lit - 1], 'm') << styled;
+    size_t plain = styled.find("4 LIST names of documents");
+    ASSERT_NE(plain, std::string::npos);
+    EXPECT_EQ(styled[plain - 1], ' ') << styled;
+    t.send_keys({"Escape"});
+    ASSERT_TRUE(selection(2));
+
+    // A key that selects nothing offers the help; Y opens it, Escape ends it.
+    t.send_text("x");
+    ASSERT_TRUE(t.wait_for("Would you like some \"Help\"?"));
+    t.send_text("y");
+    ASSERT_TRUE(t.wait_for("THE MAIN MENU")) << t.capture();
+    t.send_text(" ");
+    ASSERT_TRUE(t.wait_for("THE NINE COMMANDS"));
+    t.send_keys({"Escape"});
+    ASSERT_TRUE(t.wait_for("THE NINE COMMANDS", 3000, true));
+    EXPECT_NE(t.capture().find("2 EDIT an existing document"), std::string::npos)
+        << "the menu under the box is back";
+
+    // Item 8: pass through every field and answer as the delivered file does.
+    t.send_text("8");
+    ASSERT_TRUE(t.wait_for("*** DEFINE DOCUMENT PARAMETERS ***"));
+    ASSERT_TRUE(t.wait_for("LEFT MARGIN: 10"));
+    for (int i = 0; i < 19; ++i)
+        t.send_keys({"Enter"});
+    ASSERT_TRUE(t.wait_for("USE BLACK & WHITE (ON COLOR ADAPTER)? (Y/N):")) << t.capture();
+    screen = t.capture();
+    EXPECT_NE(screen.find("TAB(s): 15,20,25,30,35,40,45,50,55,60,65,70"), std::string::npos);
+    EXPECT_NE(screen.find("FORM SIZE: 66       PAGE SIZE: 54"), std::string::npos);
+    EXPECT_NE(screen.find("USER2   SET STRING: 27,40,115,49,54,46,54,55,72"), std::string::npos);
+    t.send_text("nyn");
+    ASSERT_TRUE(t.wait_for("ENTER Name of Parameter Document: QE.PAR")) << t.capture();
+    t.send_keys({"Enter"});
+    ASSERT_TRUE(t.wait_for("Press any key to Continue...")) << t.capture();
+    t.send_text("x");
+    ASSERT_TRUE(t.wait_for("Selection: 2")) << t.capture();
+    EXPECT_EQ(read_file(dir + "/QE.PAR"), read_file(std::string(QE_SOURCE_DIR) + "/sample/QE.PAR"))
+        << "passing through the dialogue keeps every byte";
+
+    // The clock turns over on the minute while the menu waits.
+    row1 = line_of(t.capture(), 1);
+    ASSERT_TRUE(std::regex_search(row1, m, clock_shape)) << row1;
+    std::string shown = m[1].str();
+    ASSERT_TRUE(t.wait_for(shown, 65000, true)) << "the clock did not move on";
+    row1 = line_of(t.capture(), 1);
+    ASSERT_TRUE(std::regex_search(row1, m, clock_shape)) << row1;
+    EXPECT_NE(m[1].str(), shown);
+
+    t.send_text("9");
+    ASSERT_TRUE(t.wait_exit());
+    EXPECT_EQ(t.exit_status(), 0);
+}
+
+TEST_F(MenuTmuxTest, CommandZeroAndEndLeave) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(t.wait_for("Selection: 2"));
+    t.send_text("0");
+    ASSERT_TRUE(t.wait_for("Would you like some \"Help\"?"));
+    t.send_text("n");
+    ASSERT_TRUE(t.wait_for("Would you like some \"Help\"?", 3000, true));
+    t.send_keys({"Enter"});
+    ASSERT_TRUE(t.wait_for("Option Not installed - Please call VOSK.")) << t.capture();
+    t.send_keys({"End"});
+    ASSERT_TRUE(t.wait_exit());
+    EXPECT_EQ(t.exit_status(), 0);
+}
+
+} // namespace
