@@ -59,6 +59,9 @@ bool is_hot_key(uint8_t code) {
 void run_hot_key(uint8_t code) {
     ui::rect rows{0, settings.top_row, 79, settings.bottom_row};
     uint16_t buf = 0;
+    // The key was awaited by someone who goes on writing where it was.
+    uint8_t keep_attr = settings.cur_attr;
+    uint16_t keep_pos = settings.vid_offset;
     if (!settings.ansi_mode) {
         buf = platform::near_alloc(ui::rect_size(rows));
         if (buf == 0) {
@@ -80,6 +83,9 @@ void run_hot_key(uint8_t code) {
         ui::rect_save(1, rows, buf);
         platform::near_free(buf);
     }
+    settings.cur_attr = keep_attr;
+    settings.vid_offset = keep_pos;
+    if (settings.ansi_mode) sync_cursor();
     if (reload) hot_key_reload();
 }
 

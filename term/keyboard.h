@@ -50,7 +50,10 @@ uint16_t wait_key();
 // Ctrl-O the command interpreter, Shift-F2 the spelling checker), run between
 // the screen save and restore of get_key. Returns 1 when the document must be
 // reloaded afterwards (hot_key_reload then repaints the screen itself).
-// Null: nothing is started, only the save and restore happen.
+// Shift-F2 comes here whether or not a document is open; the action starts
+// the checker only while in_doc is set. Null: nothing is started, only the
+// save and restore happen. The caller's attribute and output position are
+// the same afterwards.
 extern uint16_t (*hot_key_action)(uint16_t key);
 // Reloads the document and re-initialises the edit view after the spelling
 // checker; called after the screen has been put back.

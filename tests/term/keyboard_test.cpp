@@ -180,6 +180,17 @@ TEST_F(KeyboardTest, WithoutAnActionAHotKeyOnlySavesAndRestores) {
     EXPECT_EQ(term::get_key(), 'a') << "the next key is read as usual";
 }
 
+TEST_F(KeyboardTest, TheWaitingCallerWritesOnWhereItWas) {
+    term::hot_key_action = record_action;
+    settings.cur_attr = 0x42;
+    term::goto_cell(7, 9);
+    uint16_t where = settings.vid_offset;
+    raw({0x0F});
+    EXPECT_EQ(term::get_key(), 0);
+    EXPECT_EQ(settings.cur_attr, 0x42);
+    EXPECT_EQ(settings.vid_offset, where);
+}
+
 TEST_F(KeyboardTest, HotKeyFrameCoversOnlyTheProgramsRows) {
     app::set_window_top(3);
     ASSERT_EQ(settings.top_row, 3);
@@ -231,6 +242,7 @@ class AnsiKeyboardTest : public KeyboardTest {
         term::clear_shadow();
         term::goto_cell(10, 5);
         term::put_str("shadowed words");
+        term::goto_cell(7, 9);
         term::ansi_flush();
         ansi_out.clear();
     }
