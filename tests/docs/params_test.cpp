@@ -167,7 +167,7 @@ TEST_F(ParamFileTest, MissingFileAsksForAnotherName) {
     type("OTHER.PAR\r");
     ASSERT_EQ(docs::load_params(), 1);
     EXPECT_STREQ(app::settings.param_name, "OTHER.PAR");
-    EXPECT_EQ(docs::params.left_margin, 0x0303);
+    EXPECT_EQ(int(docs::params.left_margin), 0x0303);
     EXPECT_TRUE(keys_used());
 }
 
@@ -196,9 +196,9 @@ TEST_F(ParamFileTest, CreatingTheFileRunsTheDialogueAndLoadsIt) {
     std::string file = read_file("QE.PAR");
     ASSERT_EQ(file.size(), 227u);
     EXPECT_EQ(file, record_bytes());
-    EXPECT_EQ(docs::params.black_white, 1);
-    EXPECT_EQ(docs::params.special_chars, 0);
-    EXPECT_EQ(docs::params.extended_mode, 2);
+    EXPECT_EQ(int(docs::params.black_white), 1);
+    EXPECT_EQ(int(docs::params.special_chars), 0);
+    EXPECT_EQ(int(docs::params.extended_mode), 2);
 }
 
 // ---- the dialogue ----
@@ -243,7 +243,7 @@ TEST_F(ParamScreenTest, EscapeInANumberFieldChangesNothing) {
     std::strcpy(docs::param_text, "66");
     keys({'9', k_esc});
     EXPECT_EQ(docs::param_field(0, 0, 8, record() + offsetof(docs::Params, form_size), "X: "), 0);
-    EXPECT_EQ(docs::params.form_size, 66);
+    EXPECT_EQ(int(docs::params.form_size), 66);
 }
 
 TEST_F(ParamScreenTest, NeverEditedRecordShowsZerosAndKeepsThemWhenPassedThrough) {
@@ -263,9 +263,9 @@ TEST_F(ParamScreenTest, NeverEditedRecordShowsZerosAndKeepsThemWhenPassedThrough
     // The tab list fitted and was stored back with its end mark.
     EXPECT_EQ(docs::params.tabs[19], 0);
     EXPECT_EQ(docs::params.tabs[20], 0xFF);
-    EXPECT_EQ(docs::params.black_white, 2);
-    EXPECT_EQ(docs::params.special_chars, 2);
-    EXPECT_EQ(docs::params.extended_mode, 2);
+    EXPECT_EQ(int(docs::params.black_white), 2);
+    EXPECT_EQ(int(docs::params.special_chars), 2);
+    EXPECT_EQ(int(docs::params.extended_mode), 2);
     EXPECT_FALSE(std::filesystem::exists("QE.PAR"));
 }
 
@@ -301,8 +301,8 @@ TEST_F(ParamScreenTest, FieldsLeftBeforeAnEscapeStayChangedInMemory) {
     type("27,69");
     keys({k_return, k_esc});
     EXPECT_EQ(docs::param_screen(), 0);
-    EXPECT_EQ(docs::params.left_margin, 12);
-    EXPECT_EQ(docs::params.para_begin, 5);
+    EXPECT_EQ(int(docs::params.left_margin), 12);
+    EXPECT_EQ(int(docs::params.para_begin), 5);
     EXPECT_STREQ(docs::params.user[0].name, "BOLD");
     EXPECT_EQ(list_of(docs::params.user[0].set_codes), (std::vector<int>{27, 69, 0xFF}));
     EXPECT_FALSE(std::filesystem::exists("QE.PAR"));
@@ -335,7 +335,7 @@ TEST_F(ParamScreenTest, APartialWindowRefusesTheDialogue) {
     docs::params.left_margin = 9;
     keys({'x'});
     EXPECT_EQ(docs::param_screen(), 1);
-    EXPECT_EQ(docs::params.left_margin, 9);
+    EXPECT_EQ(int(docs::params.left_margin), 9);
     EXPECT_TRUE(keys_used());
 }
 
