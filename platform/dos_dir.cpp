@@ -10,8 +10,9 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <set>
 #include <sys/stat.h>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace platform {
 
@@ -92,10 +93,11 @@ int lookup_once(const std::string& host_dir, const std::string& part, std::strin
         found = *best;
         return 1;
     }
+    // Every alias holds a "~"; other names were matched above.
     uint8_t want[11];
-    if (!fits_83(part.c_str(), want)) return 0;
+    if (part.find('~') == std::string::npos || !fits_83(part.c_str(), want)) return 0;
     std::vector<dir_entry> entries;
-    if (read_dir(host_dir, entries) != 0) return 0;
+    assign_short_names(std::move(names), entries);
     for (const dir_entry& e : entries)
         if (std::memcmp(e.short_name, want, 11) == 0) {
             found = e.name;
@@ -213,12 +215,20 @@ int read_dir(const std::string& host_dir, std::vector<dir_entry>& out) {
     std::vector<std::string> names;
     out.clear();
     if (int r = list_names(host_dir, names); r != 0) return r;
+    assign_short_names(std::move(names), out);
+    return 0;
+}
+
+void assign_short_names(std::vector<std::string> names, std::vector<dir_entry>& out) {
     names.erase(std::remove_if(names.begin(), names.end(),
                                [](const std::string& n) { return n[0] == '.'; }),
                 names.end());
     std::sort(names.begin(), names.end(), name_before);
     out.resize(names.size());
-    std::set<std::string> taken;
+    std::unordered_set<std::string> taken;
+    // The next number to try for each alias base and extension: every lower
+    // one is taken already, so no directory is walked twice.
+    std::unordered_map<std::string, unsigned> next_number;
     std::vector<bool> fitted(names.size());
     for (size_t i = 0; i < names.size(); ++i) {
         out[i].name = names[i];
@@ -229,13 +239,13 @@ int read_dir(const std::string& host_dir, std::vector<dir_entry>& out) {
         if (fitted[i]) continue;
         std::string base, ext;
         alias_parts(names[i], base, ext);
-        for (unsigned n = 1;; ++n) {
-            std::string tail = "~" + std::to_string(n);
+        unsigned& n = next_number[base + "." + ext];
+        for (;;) {
+            std::string tail = "~" + std::to_string(++n);
             make_short(base.substr(0, 8 - tail.size()) + tail, ext, out[i].short_name);
-            if (taken.insert(key_of(out[i].short_name)).second) break;
+            if (taken.insert(key_of(out[i].short_name)).second || n >= 9999999) break;
         }
     }
-    return 0;
 }
 
 int dir_lookup(const std::string& host_dir, const std::string& part, std::string& found) {

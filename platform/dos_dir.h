@@ -34,6 +34,9 @@ bool name_before(const std::string& a, const std::string& b);
 // BASE~N.EXT, N the first number free in the directory. 0, or -3.
 int read_dir(const std::string& host_dir, std::vector<dir_entry>& out);
 
+// read_dir over names already listed (dot-files are dropped here).
+void assign_short_names(std::vector<std::string> names, std::vector<dir_entry>& out);
+
 // Finds the entry of host_dir that the typed name part means: the exact
 // name, else one equal but for letter case (the first in sorted order), else
 // the one whose 8.3 alias it is. A trailing "." (DOS "NAME.") is ignored
