@@ -61,7 +61,7 @@ Tmux::~Tmux() {
 }
 
 std::string Tmux::tmux(std::vector<std::string> args) {
-    args.insert(args.begin(), {"tmux", "-L", socket, "-f", "/dev/null"});
+    args.insert(args.begin(), {"tmux", "-u", "-L", socket, "-f", "/dev/null"});
     return run(args);
 }
 

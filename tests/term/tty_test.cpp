@@ -1,0 +1,137 @@
+// The program in a real terminal (tmux): it leaves the terminal as it found
+// it (cooked mode, cursor shown, autowrap on, the shell's screen back) after
+// a normal exit and after SIGTERM, SIGHUP or a crash signal; the usage text
+// waits for Enter on the normal screen; a small terminal gets a notice and
+// the screen comes back when it grows.
+#include "support/tmux.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class Tty : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("qe-tty-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::copy_file(fs::path(QE_SOURCE_DIR) / "sample" / "QE.PAR", dir / "QE.PAR");
+    }
+    void TearDown() override {
+        t.kill_server();
+        fs::remove_all(dir);
+    }
+    // A shell in the test directory, with a line on its screen.
+    void start_shell() {
+        ASSERT_TRUE(t.start("cd '" + dir.string() + "' && exec sh", {"PS1=$ ", "LANG=C.UTF-8"}));
+        type("stty -g > before.txt; echo SHELL-$((40+2))");
+        ASSERT_TRUE(t.wait_for("SHELL-42"));
+    }
+    void type(const std::string& line) {
+        t.send_text(line);
+        t.send_keys({"Enter"});
+    }
+    // Checks that the shell has its terminal back as it was.
+    void expect_restored(const std::string& done) {
+        ASSERT_TRUE(t.wait_for(done)) << t.capture();
+        EXPECT_EQ(t.format("#{alternate_on}"), "0");
+        EXPECT_EQ(t.format("#{cursor_flag}"), "1");
+        EXPECT_EQ(t.format("#{wrap_flag}"), "1");
+        std::string screen = t.capture();
+        EXPECT_NE(screen.find("SHELL-42"), std::string::npos) << "the shell's screen is back\n"
+                                                              << screen;
+        EXPECT_EQ(screen.find("Selection:"), std::string::npos) << screen;
+        type("stty -g > after.txt; echo SAVED-$((1+2))");
+        ASSERT_TRUE(t.wait_for("SAVED-3"));
+        EXPECT_EQ(slurp(dir / "before.txt"), slurp(dir / "after.txt")) << "terminal modes";
+        EXPECT_FALSE(slurp(dir / "before.txt").empty());
+    }
+    fs::path dir;
+    test::Tmux t;
+};
+
+TEST_F(Tty, NormalExitGivesTheTerminalBack) {
+    start_shell();
+    type(std::string(QE_BINARY) + " -o; echo DONE-$?");
+    ASSERT_TRUE(t.wait_for("Selection:")) << t.capture();
+    EXPECT_EQ(t.format("#{alternate_on}"), "1");
+    EXPECT_EQ(t.format("#{wrap_flag}"), "0");
+    EXPECT_NE(t.capture().find("╔═══"), std::string::npos) << "line drawing as UTF-8";
+    t.send_text("9");
+    expect_restored("DONE-0");
+}
+
+TEST_F(Tty, SignalsGiveTheTerminalBackAndEndTheProgramBySignal) {
+    struct Case {
+        int sig;
+        const char* name;
+    };
+    const Case cases[] = {{SIGTERM, "TERM"}, {SIGHUP, "HUP"}, {SIGSEGV, "SEGV"}};
+    start_shell();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(dir / "qe.pid");
+        type("sh -c 'echo $$ > qe.pid; exec " + std::string(QE_BINARY) + " -o'; echo DONE-$?-" +
+             c.name);
+        ASSERT_TRUE(t.wait_for("Selection:")) << t.capture();
+        int pid = std::stoi(slurp(dir / "qe.pid"));
+        ASSERT_GT(pid, 1);
+        kill(pid, c.sig);
+        expect_restored("DONE-" + std::to_string(128 + c.sig) + "-" + c.name);
+        type("clear; echo SHELL-$((40+2))");
+        ASSERT_TRUE(t.wait_for("SHELL-42"));
+    }
+}
+
+TEST_F(Tty, UsageWaitsForEnterOnTheShellsScreen) {
+    start_shell();
+    type(std::string(QE_BINARY) + " -%; echo DONE-$?");
+    ASSERT_TRUE(t.wait_for("Press <Enter> to continue...")) << t.capture();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(t.capture().find("-t<FILE>"), std::string::npos) << "it waits";
+    EXPECT_EQ(t.format("#{alternate_on}"), "0") << "nothing drawn";
+    EXPECT_NE(t.capture().find("QE: Illegal option \"%\""), std::string::npos);
+    t.send_text("xyz");
+    t.send_keys({"Enter"});
+    ASSERT_TRUE(t.wait_for("DONE-1")) << t.capture();
+    std::string screen = t.capture();
+    EXPECT_NE(screen.find("Example: qe -amw0"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("yz: not found"), std::string::npos) << "the rest of the line is dropped";
+}
+
+TEST_F(Tty, SmallTerminalShowsANoticeAndResizingRepaints) {
+    ASSERT_TRUE(t.start("cd '" + dir.string() + "' && exec " + std::string(QE_BINARY) + " -o",
+                        {"LANG=C.UTF-8"}));
+    ASSERT_TRUE(t.wait_for("Selection:")) << t.capture();
+    t.resize(60, 20);
+    ASSERT_TRUE(t.wait_for("at least 80 x 25")) << t.capture();
+    EXPECT_NE(t.capture().find("60 x 20"), std::string::npos);
+    EXPECT_EQ(t.capture().find("Selection:"), std::string::npos);
+    t.resize(80, 25);
+    ASSERT_TRUE(t.wait_for("Selection:")) << t.capture();
+    EXPECT_EQ(t.capture().find("at least 80 x 25"), std::string::npos);
+    t.send_text("9");
+    ASSERT_TRUE(t.wait_exit());
+    EXPECT_EQ(t.exit_status(), 0);
+}
+
+} // namespace
