@@ -50,6 +50,7 @@ struct kbd_device {
 kbd_device kbd;
 
 termios saved_tio;
+bool saved_valid = false;
 volatile sig_atomic_t raw_active = 0;
 bool out_tty = false; // raw_on_seq was written, so raw_off_seq must be
 
@@ -182,7 +183,12 @@ void kbd_raw_on() {
     key_reset(kbd.dec); // a sequence cut off before a child program ran is void
     kbd.empty_polls = 0;
     if (raw_active || !isatty(in_fd)) return;
-    if (tcgetattr(in_fd, &saved_tio) != 0) return;
+    // The modes found at the first start are the ones given back, also after a
+    // child program that left the terminal otherwise.
+    if (!saved_valid) {
+        if (tcgetattr(in_fd, &saved_tio) != 0) return;
+        saved_valid = true;
+    }
     termios t = saved_tio;
     t.c_iflag &= ~tcflag_t(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK | INPCK);
     t.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);

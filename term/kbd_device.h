@@ -9,15 +9,21 @@
 namespace term {
 
 // -1 when no key waits; else the next byte (00h, then the scan code, for an
-// extended key).
+// extended key). An empty poll first brings the screen up to date (present,
+// ansi_flush), then may wait in poll() on the terminal: the first 10,000
+// empty polls after a key take about a second, later ones up to 50 ms each.
+// Input ends any wait at once. After end of input no key ever comes.
 int dos_key_in();
 
 // The headless backend installs a source of DOS bytes here; while it is set
-// the terminal is not read.
+// the terminal is not read and an empty poll never waits.
 extern int (*kbd_source)();
 
-// Raw mode: no echo, no signals, no flow control; bracketed paste on.
-// kbd_raw_off is async-signal-safe.
+// Raw mode (only when standard input is a terminal): no echo, no line
+// editing, no signals, no flow control, Return as 0Dh; bracketed paste and
+// xterm's ESC-prefixed Alt are asked for. A second call does nothing.
+// kbd_raw_off gives back the modes found at the first kbd_raw_on and is
+// async-signal-safe.
 void kbd_raw_on();
 void kbd_raw_off();
 
