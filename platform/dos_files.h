@@ -56,11 +56,11 @@ constexpr int host_path_max = 4096;
 
 // ---- Drives and the environment ----------------------------------------
 
-// Forgets every drive's current directory and closes no handles; then reads
-// QE_DRIVES again and takes the process's current directory: the current
-// drive is the one whose root holds it most closely (C: at least), and every
-// drive whose root holds it starts there, the others at their roots. Called
-// on first use by every service; tests call it after changing QE_DRIVES.
+// Reads QE_DRIVES again and takes the process's current directory (open
+// handles stay open): the current drive is the one whose root holds that
+// directory most closely (C: at least); every drive whose root holds it
+// starts there, the others at their roots. The first service called does
+// this by itself; tests call it again after changing QE_DRIVES.
 void dos_reset_drives();
 
 // 1 when drive (0 = A) is mapped and its root is a directory, else 0.
