@@ -99,7 +99,8 @@ void paint_ansi(uint16_t row) {
             }
         }
         ++c;
-        if (c >= width && row == settings.win_bottom && !continued) {
+        if (c >= width && row == settings.win_bottom && !continued &&
+            edit_cells[i + 1].ch != 0xFF) {
             out_row = static_cast<uint16_t>(settings.win_bottom + 2);
             c = 0;
             continued = true;
@@ -156,7 +157,8 @@ void paint_all(uint16_t row, bool shadow_only) {
         }
         put(g);
         ++c;
-        if (c >= width && row == settings.win_bottom && !continued) {
+        if (c >= width && row == settings.win_bottom && !continued &&
+            edit_cells[i + 1].ch != 0xFF) {
             shadow_only = false;
             move_to(0, static_cast<uint16_t>(settings.win_bottom + 2));
             c = 0;

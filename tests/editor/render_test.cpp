@@ -342,3 +342,18 @@ TEST_F(RenderAnsi, ContinuedLineAndTheRulerRowsInAnsiMode) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace wintest;
+
+TEST_F(WindowTest, EditingLineOfExactlyTheScreenWidthLeavesTheRulerScale) {
+    set_params(0, 126, 120, {});
+    open(paragraphs({std::string(79, 'e'), "x"}));
+    const std::string scale = row_text(settings.win_bottom + 2);
+    EXPECT_EQ(row_text(settings.win_bottom), std::string(79, 'e') + "<");
+    EXPECT_EQ(scale.substr(0, 4), "F...");
+    EXPECT_EQ(editor::ruler_hidden, 0);
+}
+
+} // namespace

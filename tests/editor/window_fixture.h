@@ -195,6 +195,12 @@ class WindowTest : public ::testing::Test {
                 marks[text::edit_pos] = text::work_pos;
                 break;
             }
+        // The editor draws the ruler rows next and then repaints the editing
+        // line, which may run on over them.
+        editor::draw_ruler();
+        editor::ruler_hidden = 0;
+        editor::layout_line(editor::lay_row, settings.win_bottom, 0);
+        editor::paint_line(settings.win_bottom, 0);
     }
 
     // The window rows (win_top to the ruler scale) of screen memory.
