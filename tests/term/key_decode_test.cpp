@@ -353,3 +353,54 @@ TEST(KeyDecode, UnclosedPasteEndsAfterLongSilence) {
 }
 
 } // namespace
+
+namespace {
+
+// Random byte streams: a paste of any content (without its closing bracket)
+// gives text only, and no call ever fills the output array or splits an
+// extended key.
+TEST(KeyDecode, RandomInputKeepsTheRules) {
+    uint32_t seed = 12345;
+    auto rnd = [&seed] {
+        seed = seed * 1103515245 + 12345;
+        return uint8_t(seed >> 16);
+    };
+    const std::string_view pieces[] = {"\x1b",  "[",    "O",    "1;5",  "~",    "200",
+                                       "201",   "\r\n", "\xc3", "\xa9", "\xe1", "u",
+                                       "27;5;", "[",    "\x7f", "A"};
+    uint8_t out[term::key_out_max];
+    for (int run = 0; run < 2000; ++run) {
+        std::string body;
+        for (int i = 0, n = rnd() % 40; i < n; ++i) {
+            if (rnd() % 2)
+                body += char(rnd());
+            else
+                body += pieces[rnd() % 16];
+        }
+        for (bool pasted : {false, true}) {
+            std::string in = pasted ? "\x1b[200~" + body : body;
+            if (pasted && in.find("\x1b[201~") != std::string::npos) continue;
+            term::key_decoder d{};
+            std::string got;
+            for (char c : in) {
+                int n = term::key_feed(d, uint8_t(c), out);
+                ASSERT_LT(n, term::key_out_max) << hex(in);
+                for (int i = 0; i < n; ++i) {
+                    if (out[i] == 0) {
+                        ASSERT_LT(++i, n) << "split extended key in " << hex(in);
+                    }
+                }
+                got.append(reinterpret_cast<char*>(out), size_t(n));
+            }
+            int n = term::key_silence(d, term::key_esc_ms, out);
+            ASSERT_LT(n, term::key_out_max);
+            if (!pasted) continue;
+            got.append(reinterpret_cast<char*>(out), size_t(n));
+            for (unsigned char c : got)
+                ASSERT_TRUE(c == 0x09 || c == 0x0D || c >= 0x20)
+                    << "paste " << hex(in) << " gave " << hex(got);
+        }
+    }
+}
+
+} // namespace
