@@ -1,0 +1,195 @@
+// Random edits against a plain model: a sequence of cells and the cell index
+// of every mark. After each step the store must read as the model and every
+// mark must designate the model's cell.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "term/kbd_device.h"
+#include "term/keyboard.h"
+#include "text/store_fixture.h"
+
+using namespace store_test;
+using text::Pos;
+
+namespace {
+
+struct Cell {
+    uint8_t attr, ch; // attr: the attribute byte, 0 for none
+    bool operator==(const Cell&) const = default;
+};
+
+int comp_key_after = -1;
+bool key_given = false;
+int comp_key() {
+    if (comp_key_after < 0) return -1;
+    if (comp_key_after-- > 0) return -1;
+    key_given = true;
+    return 'k';
+}
+
+// The store as cells from text_base up to the first 1Ah, with the position
+// of each cell's first byte (the end byte's position last), read byte by byte.
+struct Reading {
+    std::vector<Cell> cells;
+    std::vector<Pos> starts;
+};
+
+Reading read_store() {
+    Reading r;
+    Pos p = text::text_base;
+    auto step = [&]() {
+        Pos n = p;
+        text::next_byte(n);
+        bool moved = n != p;
+        p = n;
+        return moved;
+    };
+    for (;;) {
+        uint8_t c = text::byte_at(p);
+        if (c == 0) {
+            if (!step()) break;
+            continue;
+        }
+        r.starts.push_back(p);
+        if (c == text::ch_end) break;
+        Cell cell{0, c};
+        if (c & text::attr_flag) {
+            cell.attr = c;
+            do {
+                if (!step()) break;
+            } while (text::byte_at(p) == 0);
+            cell.ch = text::byte_at(p);
+        }
+        r.cells.push_back(cell);
+        if (!step()) break;
+    }
+    return r;
+}
+
+// Cell index of each position, valid where stamp equals the reading's number.
+uint32_t stamp[65536];
+uint32_t index_of[65536];
+
+} // namespace
+
+TEST(StoreModel, RandomEditsKeepTextAndMarks) {
+    ASSERT_TRUE(fresh_store(12000)); // about 22 blocks: the store fills up
+    clear_screen_mem();
+    term::kbd_source = comp_key;
+    text::comp_poll_every = 1;
+
+    std::vector<Cell> model = {{0, text::ch_lf}};
+    int mark[text::mark_count];
+    for (int& m : mark)
+        m = 1; // every mark on the end byte after null_buf
+
+    std::mt19937 rng(20240611);
+    auto pick = [&](unsigned n) { return unsigned(rng() % n); };
+    const uint8_t chars[] = {'a',
+                             'b',
+                             'x',
+                             ' ',
+                             text::ch_cr,
+                             text::ch_lf,
+                             text::ch_tab,
+                             text::ch_format,
+                             text::ch_hard_space,
+                             '-'};
+    unsigned failed_inserts = 0, compactions = 0, releases = 0;
+    uint32_t reading = 0;
+    Reading r = read_store();
+
+    for (int step = 0; step < 40000; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        const unsigned n = unsigned(model.size()); // index n: the end byte
+        const unsigned k = pick(n + 1);
+        const uint8_t ch = chars[pick(sizeof chars)];
+        const uint8_t attr = pick(3) == 0 ? uint8_t(0x80 | pick(128)) : 0;
+        const unsigned op = pick(100);
+        if (op < 45) {
+            text::work_pos = r.starts[k];
+            if (text::insert_cell(attr, ch)) {
+                model.insert(model.begin() + k, Cell{attr, ch});
+                for (int& m : mark)
+                    if (m >= int(k)) ++m;
+            } else {
+                ++failed_inserts;
+                EXPECT_GT(text::blocks_used, text::blocks_max);
+            }
+        } else if (op < 80) {
+            text::work_pos = r.starts[k];
+            text::delete_cell();
+            if (k < n) {
+                model.erase(model.begin() + k);
+                for (int& m : mark)
+                    if (m > int(k)) --m;
+            }
+        } else if (op < 90) {
+            text::work_pos = r.starts[k];
+            text::get_char();
+            text::work_char = ch;
+            text::work_attr = attr;
+            text::put_cell();
+            if (k < n) {
+                Reading after = read_store();
+                Cell want{attr, ch};
+                if (after.cells.size() > k && after.cells[k] == want)
+                    model[k] = want;
+                else // adding an attribute byte needs room
+                    EXPECT_TRUE(model[k].attr == 0 && attr && text::blocks_used > text::blocks_max);
+            }
+        } else if (op < 97) {
+            uint16_t before = text::blocks_used;
+            comp_key_after = pick(4) == 0 ? -1 : int(pick(3000));
+            key_given = false;
+            uint16_t done = text::text_comp();
+            EXPECT_EQ(done, key_given ? 0 : 1);
+            if (!done) {
+                EXPECT_EQ(term::pending_key, 'k');
+            }
+            comp_key_after = -1;
+            ++compactions;
+            if (text::blocks_used < before) ++releases;
+        } else {
+            unsigned m = pick(text::mark_count);
+            text::marks[m] = r.starts[k];
+            mark[m] = int(k);
+        }
+
+        r = read_store();
+        ASSERT_EQ(r.cells.size(), model.size());
+        ASSERT_TRUE(r.cells == model);
+        ++reading;
+        for (size_t i = 0; i < r.starts.size(); ++i) {
+            stamp[r.starts[i]] = reading;
+            index_of[r.starts[i]] = uint32_t(i);
+        }
+        for (int m = 0; m < text::mark_count; ++m) {
+            Pos p = text::marks[m];
+            ASSERT_EQ(stamp[p], reading) << "mark " << m << " off any cell";
+            ASSERT_EQ(int(index_of[p]), mark[m]) << "mark " << m;
+        }
+        if (step % 64 == 0) {
+            ASSERT_EQ(check_chain(), "");
+            // next_char and prev_char visit the same cells both ways.
+            text::work_pos = r.starts[0];
+            for (size_t i = 0; i < r.starts.size(); ++i) {
+                ASSERT_EQ(text::work_pos, r.starts[i]) << "forward, cell " << i;
+                text::next_char();
+            }
+            text::work_pos = r.starts.back();
+            for (size_t i = r.starts.size(); i-- > 1;) {
+                text::prev_char();
+                ASSERT_EQ(text::work_pos, r.starts[i - 1]) << "back, cell " << i - 1;
+            }
+        }
+    }
+    term::kbd_source = nullptr;
+    text::comp_poll_every = 256;
+    // The walk reached the interesting states.
+    EXPECT_GT(failed_inserts, 100u);
+    EXPECT_GT(releases, 10u);
+    EXPECT_GT(compactions, 1000u);
+}
