@@ -25,7 +25,7 @@ Pos work_pos = 0;
 uint8_t work_char = 0;
 uint8_t work_attr = 0;
 Pos marks[mark_count] = {};
-uint16_t comp_poll_every = 256;
+uint16_t comp_poll_every = 1024;
 
 namespace {
 

@@ -187,7 +187,7 @@ TEST(StoreModel, RandomEditsKeepTextAndMarks) {
         }
     }
     term::kbd_source = nullptr;
-    text::comp_poll_every = 256;
+    text::comp_poll_every = 1024;
     // The walk reached the interesting states.
     EXPECT_GT(failed_inserts, 100u);
     EXPECT_GT(releases, 10u);

@@ -582,5 +582,31 @@ TEST_F(Store, AKeyEndsCompactionAndWaitsInPendingKey) {
         EXPECT_EQ(byte_index(text::marks[text::doc_start]), doc_index);
         EXPECT_EQ(check_chain(), "");
     }
-    text::comp_poll_every = 256;
+    text::comp_poll_every = 1024;
+}
+
+TEST(StoreMessages, ReleaseFailureAndBrokenChain) {
+    // A store whose allocation the heap does not know: the message, a key,
+    // and a new store all the same.
+    platform::near_heap_init();
+    clear_screen_mem();
+    text::text_buf = 0x1234;
+    {
+        KeyFeed feed(0, '\r');
+        EXPECT_EQ(text::set_buf(), 1);
+    }
+    EXPECT_TRUE(shown("Error freeing pointer!")) << screen_text();
+    text::null_buf();
+    EXPECT_EQ(check_chain(), "");
+
+    // A chain that leads back into block 0: compaction refuses to release it.
+    auto b = craft({"\nab", "", "", "\x1a\x1a\x1a"});
+    text::set_link_next(b[2], b[0]);
+    clear_screen_mem();
+    KeyFeed feed(3000, 'k');
+    text::comp_poll_every = 1;
+    EXPECT_EQ(text::text_comp(), 0);
+    text::comp_poll_every = 1024;
+    EXPECT_TRUE(shown("Deallocating first blk!")) << screen_text();
+    EXPECT_EQ(text::link_prev(b[0]), 0);
 }
