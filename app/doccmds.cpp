@@ -1,0 +1,200 @@
+// ENTER, EDIT, RENAME and DELETE. All four draw in the menu area, rows
+// text_top + 2 to text_top + 6; RENAME and DELETE keep their names across
+// the retries of one command and never touch the text in memory.
+#include "app/doccmds.h"
+
+#include "app/menu.h"
+#include "app/settings.h"
+#include "commands/attrs.h"
+#include "docs/docfile.h"
+#include "docs/save.h"
+#include "editor/editor.h"
+#include "editor/render.h"
+#include "editor/status.h"
+#include "platform/dos_files.h"
+#include "term/hardware.h"
+#include "term/keyboard.h"
+#include "term/output.h"
+#include "term/tty.h"
+#include "text/store.h"
+#include "ui/message.h"
+
+namespace app {
+
+namespace {
+
+constexpr uint16_t name_width = 29;
+
+char rename_old[30] = "";
+char rename_new[30] = "";
+char delete_name[30] = "";
+
+uint16_t row(uint16_t offset) {
+    return static_cast<uint16_t>(settings.text_top + offset);
+}
+
+void put_at(uint16_t col, uint16_t offset, const char* text) {
+    settings.cur_attr = term::attr_of(0);
+    term::goto_cell(col, row(offset));
+    term::put_plain(text);
+}
+
+void blank_at(uint16_t col, uint16_t offset, uint16_t n) {
+    settings.cur_attr = term::attr_of(0);
+    term::goto_cell(col, row(offset));
+    term::put_repeat(' ', n);
+}
+
+// A name field at (col, offset): 1 when Return ended it.
+uint16_t read_name(char* buf, uint16_t col, uint16_t offset) {
+    settings.cur_attr = term::attr_of(0);
+    term::goto_cell(col, row(offset));
+    return ui::edit_field(buf, name_width, '\r', 0x20, 'z', 0);
+}
+
+void not_found() {
+    ui::prompt("DOCUMENT does Not Exist!");
+    term::beep();
+}
+
+// 1 when the store's first document byte is the end byte (or no store).
+bool store_empty() {
+    if (!text::store_ready()) return true;
+    text::Pos p = text::marks[text::doc_start];
+    for (unsigned guard = 0; guard < 0x10000u && text::byte_at(p) == text::ch_free; ++guard) {
+        text::Pos n = p;
+        text::next_byte(n);
+        if (n == p) break;
+        p = n;
+    }
+    return text::byte_at(p) == text::ch_end;
+}
+
+// A fresh, empty store with every editing position at its start.
+void fresh_store() {
+    text::set_buf();
+    text::null_buf();
+    const text::Pos start = text::marks[text::doc_start];
+    for (uint8_t m = 0; m < text::mark_count; ++m)
+        text::marks[m] = start;
+    text::work_pos = start;
+    editor::text_changed = 0;
+}
+
+// Makes the missing document as the one byte 1Ah; 0 when it cannot be made.
+// The create is exclusive, so a file made meanwhile by someone else is kept.
+uint16_t create_empty(const char* name) {
+    const int h = platform::dos_create_new(name, 0);
+    if (h < 0) return 0;
+    const uint8_t end = text::ch_end;
+    const int written = platform::dos_write(h, &end, 1);
+    platform::dos_close(h);
+    return written == 1 ? 1 : 0;
+}
+
+} // namespace
+
+uint16_t enter_doc() {
+    put_at(20, 2, "(Entering a new document)");
+    if (!store_empty()) {
+        editor::put_blinking_word(12, row(4),
+                                  "DELETE entire contents of current text buffer? (Y/N): ");
+        term::attention_tone();
+        if (ask_yes_no() != 1) return 1;
+    }
+    fresh_store();
+    settings.doc_name[0] = 0;
+    docs::rescue_track();
+    return 0;
+}
+
+uint16_t edit_doc(uint16_t direct) {
+    put_at(20, 2, "(Editing an existing document)");
+    put_at(18, 4, "Name Of Document to Edit: ");
+    for (;;) {
+        if (!direct) {
+            if (!read_name(settings.doc_name, 44, 4)) return 1;
+            docs::resolve_name(settings.doc_name);
+        }
+        direct = 0;
+        if (!settings.doc_name[0] || settings.doc_name[0] == '[') {
+            settings.doc_name[0] = 0;
+            docs::set_doc_start();
+            docs::rescue_track();
+            return 0;
+        }
+        if (docs::file_exists(settings.doc_name)) {
+            if (!docs::lock_doc(settings.doc_name)) continue;
+            break;
+        }
+        not_found();
+        put_at(25, 6, "Create Document? (Y/N): ");
+        const bool made = ask_yes_no() == 1 && create_empty(settings.doc_name);
+        blank_at(25, 6, 30);
+        if (made) break;
+    }
+    fresh_store();
+    editor::put_blinking_word(30, row(5), "Loading Document");
+    docs::rescue_track();
+    if (!docs::read_doc(settings.doc_name)) return 1;
+    docs::set_doc_start();
+    docs::del_extra_nl();
+    return 0;
+}
+
+uint16_t rename_doc() {
+    rename_old[0] = 0;
+    rename_new[0] = 0;
+    for (;;) {
+        editor::clear_panel();
+        put_at(20, 2, "(Renaming an existing document)");
+        put_at(18, 4, "Current Name Of Document: ");
+        if (!read_name(rename_old, 44, 4) || !rename_old[0]) return 1;
+        if (!docs::file_exists(rename_old)) {
+            not_found();
+            continue;
+        }
+        put_at(22, 6, "New Name of Document: ");
+        if (!read_name(rename_new, 44, 6) || !rename_new[0]) return 1;
+        if (docs::file_exists(rename_new)) {
+            ui::prompt("DUPLICATE document name!");
+            term::beep();
+            blank_at(44, 6, 29);
+            continue;
+        }
+        if (platform::dos_rename(rename_old, rename_new) != 0) return 0;
+    }
+}
+
+uint16_t delete_doc() {
+    delete_name[0] = 0;
+    for (;;) {
+        editor::clear_panel();
+        put_at(20, 2, "(Deleting an existing document)");
+        put_at(18, 4, "Name Of Document to DELETE: ");
+        if (!read_name(delete_name, 46, 4) || !delete_name[0]) return 1;
+        if (!docs::file_exists(delete_name)) {
+            not_found();
+            continue;
+        }
+        put_at(25, 6, "Are you SURE? (Y/N): ");
+        if (ask_yes_no() != 1) return 1;
+        while (term::get_key())
+            ;
+        if (platform::dos_delete(delete_name) != 0) return 0;
+    }
+}
+
+void install_commands() {
+    menu_hooks.enter_doc = enter_doc;
+    menu_hooks.edit_doc = edit_doc;
+    menu_hooks.run_editor = editor::run_editor;
+    menu_hooks.delete_doc = delete_doc;
+    menu_hooks.rename_doc = rename_doc;
+    menu_hooks.abandon_doc = docs::abandon_doc;
+    menu_hooks.unlock_doc = docs::unlock_doc;
+    editor::attr_bar = commands::show_attr_bar;
+    term::set_hangup_hook(docs::rescue_text);
+}
+
+} // namespace app

@@ -1,0 +1,263 @@
+// Save, quit and abandon. A question box saves the cells under it in a heap
+// buffer and puts them back before the dialogue goes on; when no buffer can
+// be had the question is asked on its line form, so the screen stays whole.
+#include "docs/save.h"
+
+#include "app/menu.h"
+#include "app/settings.h"
+#include "docs/docfile.h"
+#include "editor/editor.h"
+#include "editor/status.h"
+#include "platform/near_heap.h"
+#include "platform/rescue.h"
+#include "term/hardware.h"
+#include "term/output.h"
+#include "term/tty.h"
+#include "text/store.h"
+#include "ui/message.h"
+#include "ui/rect.h"
+
+namespace docs {
+
+using app::settings;
+
+namespace {
+
+// The question box, 21 x 3 cells in the middle of the screen.
+ui::rect box_rect() {
+    const uint16_t top = static_cast<uint16_t>(settings.top_row + 6);
+    return ui::rect{30, top, 50, static_cast<uint16_t>(top + 2)};
+}
+
+// An open question box: the cells under it and the attribute before it.
+struct Box {
+    uint16_t under = 0;
+    uint8_t kept_attr = 0;
+};
+
+// Draws the box with text at column offset col in class 6. 0 when no memory
+// is free for the cells under it (nothing is drawn then).
+uint16_t open_box(Box& b, uint16_t col, const char* text) {
+    const ui::rect r = box_rect();
+    b.under = platform::near_alloc(ui::rect_size(r));
+    if (!b.under) return 0;
+    b.kept_attr = settings.cur_attr;
+    settings.cur_attr = term::attr_of(6);
+    ui::rect_save(0, r, b.under);
+    ui::rect_frame(r, 1);
+    ui::rect_text(col, 1, r, text);
+    return 1;
+}
+
+void close_box(Box& b) {
+    settings.cur_attr = b.kept_attr;
+    ui::rect_save(1, box_rect(), b.under);
+    platform::near_free(b.under);
+    b.under = 0;
+}
+
+void blank_name_row() {
+    settings.cur_attr = term::attr_of(0);
+    term::goto_cell(0, static_cast<uint16_t>(settings.top_row + 1));
+    term::put_repeat(' ', 40);
+}
+
+// A message with the output position n columns right of msg_col.
+void prompt_at(const char* text, uint16_t n) {
+    ui::prompt(text);
+    term::goto_cell(static_cast<uint16_t>(settings.msg_col + n), settings.msg_row);
+}
+
+// "Save document?": 1 yes, 0 no, 2 Escape.
+uint16_t ask_save() {
+    Box b;
+    const bool boxed = !settings.ansi_mode && open_box(b, 3, "Save document?");
+    if (!boxed)
+        editor::put_blinking_word(0, static_cast<uint16_t>(settings.top_row + 1),
+                                  "SAVE Current Document on Disk? ");
+    term::click_tone();
+    const uint16_t answer = app::ask_yes_no();
+    if (boxed) close_box(b);
+    blank_name_row();
+    return answer;
+}
+
+// "Are You Sure?" after declining the save: 1 for Y, 0 for N or Escape.
+uint16_t confirm_no_save() {
+    Box b;
+    const bool boxed = !settings.ansi_mode && open_box(b, 3, "Are You Sure?");
+    if (!boxed) prompt_at("Are You Sure?", 14);
+    term::attention_tone();
+    const uint16_t answer = editor::yes_no_key();
+    if (boxed) close_box(b);
+    return answer;
+}
+
+bool untitled() {
+    return settings.doc_name[0] == 0 || settings.doc_name[0] == '[';
+}
+
+// Asks for a name until one is free to write (1) or Escape (0).
+uint16_t ask_name() {
+    for (;;) {
+        settings.cur_attr = term::attr_of(0);
+        term::goto_cell(0, static_cast<uint16_t>(settings.top_row + 1));
+        term::put_plain("ENTER Name of Document: ");
+        // The field is 14 wide; the name buffer holds 30 bytes.
+        if (!ui::edit_field(settings.doc_name, 14, '\r', 0x20, 0x7A, 0)) {
+            settings.doc_name[0] = 0;
+            blank_name_row();
+            return 0;
+        }
+        editor::draw_status();
+        if (!settings.doc_name[0]) continue;
+        if (file_exists(settings.doc_name)) {
+            ui::prompt("Rewrite existing Document? ");
+            term::attention_tone();
+            if (app::ask_yes_no() != 1) {
+                settings.doc_name[0] = 0;
+                editor::draw_status();
+                continue;
+            }
+        }
+        if (!lock_doc(settings.doc_name)) {
+            settings.doc_name[0] = 0;
+            editor::draw_status();
+            continue;
+        }
+        return 1;
+    }
+}
+
+} // namespace
+
+uint16_t save_doc(uint8_t ask) {
+    settings.doc_saved = 0;
+    while (ask) {
+        const uint16_t answer = ask_save();
+        if (answer == 2) return 0;
+        if (answer == 1) break;
+        if (untitled()) return 1;
+        if (confirm_no_save()) return 1;
+    }
+    if (untitled()) {
+        settings.doc_name[0] = 0;
+        if (!ask_name()) return 0;
+    }
+    ui::prompt("SAVING Current Document on Disk:");
+    text::work_pos = text::text_base;
+    const uint16_t ok = write_doc(settings.doc_name, to_end);
+    blank_name_row();
+    if (!ok) return 0;
+    settings.doc_saved = 1;
+    editor::text_changed = 0;
+    return 1;
+}
+
+uint16_t quit_question() {
+    prompt_at("QUIT editing WITHOUT saving Document? (Y/N): ", 44);
+    term::quit_tone();
+    const uint16_t answer = app::ask_yes_no();
+    ui::clear_msg();
+    return answer == 1 ? 1 : 0;
+}
+
+uint16_t abandon_doc() {
+    Box b;
+    const bool boxed = !settings.ansi_mode && open_box(b, 2, "Abandon document?");
+    if (!boxed) {
+        editor::clear_panel();
+        editor::put_blinking_word(20, static_cast<uint16_t>(settings.text_top + 5),
+                                  "ABANDON current document? (Y/N): ");
+    }
+    term::quit_tone();
+    const uint16_t answer = app::ask_yes_no();
+    if (boxed) close_box(b);
+    if (answer == 1) {
+        term::clear_screen();
+        return 1;
+    }
+    editor::clear_panel();
+    return 0x6E;
+}
+
+} // namespace docs
+
+namespace docs {
+
+namespace {
+
+char tracked_name[sizeof settings.doc_name] = {1}; // never a real name: the first call prepares
+uint8_t rescue_chunk[512];
+
+bool same_name(const char* a, const char* b) {
+    for (unsigned i = 0; i < sizeof settings.doc_name; ++i) {
+        if (a[i] != b[i]) return false;
+        if (!a[i]) return true;
+    }
+    return true;
+}
+
+// The first non-free byte at or after p; p stays when the chain ends.
+text::Pos skip_free(text::Pos p) {
+    for (unsigned guard = 0; guard < 0x10000u && text::byte_at(p) == text::ch_free; ++guard) {
+        text::Pos n = p;
+        text::next_byte(n);
+        if (n == p) break;
+        p = n;
+    }
+    return p;
+}
+
+} // namespace
+
+void rescue_track() {
+    if (same_name(tracked_name, settings.doc_name)) return;
+    for (unsigned i = 0; i < sizeof tracked_name; ++i)
+        tracked_name[i] = settings.doc_name[i];
+    char marker[name_size] = "";
+    if (settings.doc_name[0]) ext_name(settings.doc_name, marker, ".$$$");
+    platform::rescue_prepare(settings.doc_name, marker);
+}
+
+void rescue_text() {
+    if (settings.in_doc) platform::rescue_unlock();
+    if (!text::store_ready() || !editor::text_changed) return;
+    text::Pos p = skip_free(text::marks[text::doc_start]);
+    if (text::byte_at(p) == text::ch_end) return;
+    char where[platform::rescue_path_size];
+    const int fd = platform::rescue_open(where, sizeof where);
+    bool ok = fd >= 0;
+    // The bytes as write_doc writes them: from the buffer start, free bytes
+    // left out, a leading LF only before a format line, up to the end byte.
+    p = skip_free(text::text_base);
+    if (text::byte_at(p) == text::ch_lf) {
+        text::Pos n = p;
+        text::next_byte(n);
+        n = skip_free(n);
+        if (n != p && text::byte_at(n) != text::ch_format) p = n;
+    }
+    unsigned len = 0;
+    for (unsigned guard = 0; ok && guard < 0x10000u; ++guard) {
+        const uint8_t b = text::byte_at(p);
+        if (b == text::ch_end) break;
+        if (b != text::ch_free) {
+            rescue_chunk[len++] = b;
+            if (len == sizeof rescue_chunk) {
+                ok = platform::rescue_put(fd, rescue_chunk, len);
+                len = 0;
+            }
+        }
+        text::Pos n = p;
+        text::next_byte(n);
+        if (n == p) break;
+        p = n;
+    }
+    if (ok && len) ok = platform::rescue_put(fd, rescue_chunk, len);
+    if (fd >= 0) ok = platform::rescue_close(fd) && ok;
+    if (!ok) where[0] = 0;
+    term::tty_restore();
+    platform::rescue_say(where);
+}
+
+} // namespace docs

@@ -1,0 +1,39 @@
+// The dialogues that end work on a document: save (with its questions, the
+// name entry and the lock), the editor's quit question, and the last
+// question before the program drops unsaved text. Every question is a
+// double-framed box in console mode and a line of text in ANSI mode.
+#pragma once
+
+#include <cstdint>
+
+namespace docs {
+
+// ask 1: "Save document?" first; 0: save at once. 1 when the edit may end
+// (written, declined and confirmed, or an untitled text declined); 0 to stay
+// (Escape at a question or the name, or the write failed with its message).
+// doc_saved is 1 afterwards exactly when the document was written.
+uint16_t save_doc(uint8_t ask);
+
+// "QUIT editing WITHOUT saving Document? (Y/N): ": 1 to leave without saving,
+// 0 to stay. The message line is cleared either way.
+uint16_t quit_question();
+
+// 1 when the user gives the unsaved text up (the screen is cleared); 'n'
+// (6Eh) to keep it (the menu area is cleared).
+uint16_t abandon_doc();
+
+} // namespace docs
+
+namespace docs {
+
+// Keeps the rescue file names in step with doc_name; cheap when the name is
+// unchanged (the editor calls it every turn).
+void rescue_track();
+
+// The hang-up rescue: when the store holds changed text, writes it in the
+// document format to a rescue file, removes the in-use marker of an open
+// document, gives the terminal back and says on standard error where the
+// text went. Async-signal-safe (installed with term::set_hangup_hook).
+void rescue_text();
+
+} // namespace docs

@@ -1,0 +1,636 @@
+// The editor loop, the typing burst, the deletion keys with the undelete
+// buffer and the binding table. While an edit runs the cursor (edit_pos) is
+// on the editing line and never on a soft line end; the loop re-reads the
+// cell under it before every key.
+#include "editor/editor.h"
+
+#include "app/settings.h"
+#include "commands/attrs.h"
+#include "commands/help.h"
+#include "docs/params.h"
+#include "docs/save.h"
+#include "editor/layout.h"
+#include "editor/render.h"
+#include "editor/ruler.h"
+#include "editor/status.h"
+#include "editor/window.h"
+#include "term/hardware.h"
+#include "term/keyboard.h"
+#include "term/output.h"
+#include "text/store.h"
+#include "ui/message.h"
+
+namespace editor {
+
+using app::settings;
+using text::marks;
+using text::Pos;
+
+uint8_t undel_buf[undel_max * 2 + 2] = {0xFF};
+EditorHooks editor_hooks{};
+uint8_t text_changed = 0;
+
+namespace {
+
+constexpr uint16_t idle_console = 10000;
+constexpr uint16_t idle_ansi = 500;
+constexpr uint8_t undel_end = 0xFF;
+
+// State of the running edit.
+uint8_t leave = 0;
+uint16_t result = 0;
+uint8_t relayout = 0;
+uint8_t status_dirty = 0;
+uint8_t ansi_attr_shown = 0xFF;
+
+// The key waiting in pending_key, else a fresh poll.
+uint8_t next_key() {
+    if (term::pending_key) {
+        const uint8_t k = term::pending_key;
+        term::pending_key = 0;
+        return k;
+    }
+    return static_cast<uint8_t>(term::get_key());
+}
+
+// The attribute byte insert_cell and put_cell take for typing bits.
+uint8_t attr_byte(uint8_t bits) {
+    return bits ? static_cast<uint8_t>(text::attr_flag | bits) : 0;
+}
+
+// A cell was put in front of edit_pos: a mark that designated the cursor's
+// cell at the document or line start now designates the new cell.
+void take_in_new_cell() {
+    const Pos cursor = marks[text::edit_pos];
+    constexpr uint8_t starts[] = {text::doc_start, text::line_pos};
+    for (uint8_t m : starts) {
+        if (marks[m] != cursor) continue;
+        text::work_pos = marks[m];
+        text::prev_char();
+        marks[m] = text::work_pos;
+    }
+    text::work_pos = cursor;
+}
+
+void show_help() {
+    commands::help(2, 1);
+}
+
+// ---- Actions of the binding table: each takes the key that chose it. ----
+
+void act_line_up(uint8_t) {
+    line_up();
+}
+void act_line_down(uint8_t) {
+    line_down();
+}
+void act_char_left(uint8_t) {
+    lf_move(0);
+}
+void act_char_right(uint8_t) {
+    rt_move(0);
+}
+void act_word_left(uint8_t) {
+    lf_move(1);
+}
+void act_word_right(uint8_t) {
+    rt_move(1);
+}
+void act_line_start(uint8_t) {
+    lf_move(2);
+}
+void act_line_finish(uint8_t) {
+    rt_move(2);
+}
+
+void page_move(uint16_t (*move)()) {
+    if (page_mode) {
+        move();
+        cursor_col = cur_ruler.left;
+        show_column(cursor_col);
+    }
+    paint_rest();
+}
+void act_page_up(uint8_t) {
+    page_move(page_back);
+}
+void act_page_down(uint8_t) {
+    page_move(page_fwd);
+}
+void act_doc_end(uint8_t) {
+    walk_to_end();
+}
+void act_reenter(uint8_t) {
+    result = 1;
+    leave = 1;
+    term::clear_shadow();
+}
+
+void act_del_char(uint8_t) {
+    del_right(0);
+    after_edit();
+}
+void act_del_word(uint8_t) {
+    del_right(1);
+    after_edit();
+}
+void act_del_rest(uint8_t) {
+    del_right(2);
+    after_edit();
+}
+void act_del_line(uint8_t) {
+    if (marks[text::edit_pos] != marks[text::line_pos]) lf_move(2);
+    del_right(2);
+    after_edit();
+}
+void act_backspace(uint8_t) {
+    del_left();
+    after_edit();
+}
+void act_undelete(uint8_t) {
+    undelete();
+    after_edit();
+}
+void act_format_marker(uint8_t) {
+    insert_burst(0, text::ch_format);
+    after_edit();
+}
+void act_insert_mode(uint8_t) {
+    toggle_insert();
+}
+
+void act_page_mode(uint8_t) {
+    if (page_mode) {
+        page_mode = 0;
+        settings.cur_attr = term::attr_of(0);
+        for (uint16_t r = 1; r <= 2; ++r) {
+            term::goto_cell(71, static_cast<uint16_t>(settings.top_row + r));
+            term::put_plain("         ");
+        }
+    } else {
+        page_mode = 1;
+        show_page_line();
+    }
+    ui::prompt("Page mode toggled!");
+}
+
+void act_ext_mode(uint8_t) {
+    if (ext_mode) {
+        ext_mode = 0;
+        normal_rows();
+    } else {
+        ext_mode = 1;
+        paint_rest();
+    }
+}
+
+void act_search_back(uint8_t key) {
+    if (!editor_hooks.search_back) return show_help();
+    ext_suspend();
+    editor_hooks.search_back(0, key);
+    ext_resume();
+}
+void act_search_fwd(uint8_t key) {
+    if (!editor_hooks.search_fwd) return show_help();
+    ext_suspend();
+    editor_hooks.search_fwd(0, key);
+    ext_resume();
+}
+void act_search_back_again(uint8_t key) {
+    if (!editor_hooks.search_back) return show_help();
+    editor_hooks.search_back(1, key);
+}
+void act_search_fwd_again(uint8_t key) {
+    if (!editor_hooks.search_fwd) return show_help();
+    editor_hooks.search_fwd(1, key);
+}
+void act_copy(uint8_t) {
+    if (!editor_hooks.block_cmd) return show_help();
+    editor_hooks.block_cmd(0);
+}
+void act_move(uint8_t) {
+    if (!editor_hooks.block_cmd) return show_help();
+    editor_hooks.block_cmd(1);
+}
+void act_insert_aux(uint8_t) {
+    if (!editor_hooks.insert_aux) return show_help();
+    editor_hooks.insert_aux();
+}
+void act_change_names(uint8_t) {
+    if (!editor_hooks.change_names) return show_help();
+    editor_hooks.change_names();
+}
+void act_show_aux(uint8_t) {
+    if (!editor_hooks.show_aux_name) return show_help();
+    editor_hooks.show_aux_name();
+}
+void act_read_input(uint8_t) {
+    if (!editor_hooks.read_input_doc) return show_help();
+    editor_hooks.read_input_doc();
+}
+
+// Escape cancels a marked block beginning; otherwise it ends the edit like End.
+void act_escape(uint8_t) {
+    if (editor_hooks.cancel_block) {
+        if (editor_hooks.cancel_block()) return;
+    } else {
+        term::beep(); // no block can be marked: the complaint of an empty cancel
+    }
+    result = 0;
+    if (docs::save_doc(1) == 1) leave = 1;
+}
+void act_end_edit(uint8_t) {
+    result = 0;
+    if (docs::save_doc(1) == 1) leave = 1;
+}
+void act_save_end(uint8_t) {
+    result = 0;
+    leave = docs::save_doc(0) == 1 ? 1 : 0;
+    ui::clear_msg();
+}
+void act_save(uint8_t) {
+    docs::save_doc(0);
+    ui::clear_msg();
+}
+void act_quit(uint8_t) {
+    if (docs::quit_question()) {
+        result = 0;
+        leave = 1;
+    }
+}
+void act_help(uint8_t) {
+    show_help();
+}
+
+template <uint8_t bit> void act_attr(uint8_t) {
+    commands::toggle_attr(bit);
+    commands::show_attr_bar(1);
+}
+void act_clear_attrs(uint8_t) {
+    commands::clear_attrs();
+    commands::show_attr_bar(1);
+}
+
+struct Binding {
+    uint8_t keys[3];  // key codes, 0 for none
+    uint8_t alt_only; // acts only with alt_flag set and ctrl_flag clear
+    uint8_t relayout; // the editing line is laid out again afterwards
+    uint8_t changes;  // the action may change the text
+    void (*action)(uint8_t key);
+};
+
+// clang-format off
+constexpr Binding bindings[] = {
+    {{0xC8, 0x18, 0}, 0, 1, 0, act_line_up},        // Up, Ctrl-X
+    {{0xD0, 0x1A, 0}, 0, 1, 0, act_line_down},      // Down, Ctrl-Z
+    {{0xCB, 0x13, 0}, 0, 0, 0, act_char_left},      // Left, Ctrl-S
+    {{0xCD, 0x04, 0}, 0, 0, 0, act_char_right},     // Right, Ctrl-D
+    {{0x01, 0xBB, 0xF3}, 0, 0, 0, act_word_left},   // Ctrl-A, F1, Ctrl-Left
+    {{0x06, 0xBC, 0xF4}, 0, 0, 0, act_word_right},  // Ctrl-F, F2, Ctrl-Right
+    {{0xC7, 0xBD, 0}, 0, 0, 0, act_line_start},     // Home, F3
+    {{0xBE, 0, 0}, 0, 0, 0, act_line_finish},       // F4
+    {{0xC9, 0, 0}, 0, 0, 0, act_page_up},           // PgUp
+    {{0xD1, 0, 0}, 0, 0, 0, act_page_down},         // PgDn
+    {{0xF5, 0, 0}, 0, 0, 0, act_doc_end},           // Ctrl-End
+    {{0xF7, 0, 0}, 0, 0, 0, act_reenter},           // Ctrl-Home
+    {{0xD3, 0x07, 0}, 0, 0, 1, act_del_char},       // Del, Ctrl-G
+    {{0x14, 0xD4, 0}, 0, 0, 1, act_del_word},       // Ctrl-T, Shift-F1
+    {{0xD6, 0, 0}, 0, 0, 1, act_del_rest},          // Shift-F3
+    {{0x19, 0xA0, 0}, 0, 0, 1, act_del_line},       // Ctrl-Y, Alt-D
+    {{0x08, 0, 0}, 0, 0, 1, act_backspace},         // Backspace, Ctrl-H
+    {{0xC4, 0x15, 0}, 0, 0, 1, act_undelete},       // F10, Ctrl-U
+    {{0xC3, 0x10, 0}, 0, 0, 1, act_format_marker},  // F9, Ctrl-P
+    {{0xD2, 0x16, 0}, 0, 0, 0, act_insert_mode},    // Ins, Ctrl-V
+    {{0xDD, 0, 0}, 0, 0, 0, act_page_mode},         // Shift-F10
+    {{0xF0, 0, 0}, 0, 0, 0, act_ext_mode},          // Alt-F9
+    {{0xC1, 0x0A, 0}, 0, 1, 1, act_search_back},    // F7, Ctrl-Enter
+    {{0xC2, 0x0C, 0}, 0, 1, 1, act_search_fwd},     // F8, Ctrl-L
+    {{0xDA, 0, 0}, 0, 1, 1, act_search_back_again}, // Shift-F7
+    {{0xDB, 0, 0}, 0, 1, 1, act_search_fwd_again},  // Shift-F8
+    {{0xAE, 0x03, 0xE6}, 0, 0, 0, act_copy},        // Alt-C, Ctrl-C, Ctrl-F9
+    {{0xB2, 0xE4, 0}, 0, 0, 1, act_move},           // Alt-M, Ctrl-F7
+    {{0x97, 0xE7, 0}, 0, 0, 1, act_insert_aux},     // Alt-I, Ctrl-F10
+    {{0xB1, 0x0E, 0xE5}, 0, 0, 0, act_change_names},// Alt-N, Ctrl-N, Ctrl-F8
+    {{0x9F, 0, 0}, 1, 0, 0, act_show_aux},          // Alt-S
+    {{0x93, 0xE3, 0}, 0, 0, 1, act_read_input},     // Alt-R, Ctrl-F6
+    {{0x1B, 0, 0}, 0, 0, 0, act_escape},            // Esc
+    {{0xCF, 0x05, 0xF1}, 0, 0, 0, act_end_edit},    // End, Ctrl-E, Alt-F10
+    {{0xAD, 0, 0}, 1, 0, 0, act_save_end},          // Alt-X
+    {{0x91, 0, 0}, 1, 0, 0, act_save},              // Alt-W
+    {{0x90, 0x11, 0}, 1, 0, 0, act_quit},           // Alt-Q, Ctrl-Q
+    {{0xA3, 0x12, 0}, 0, 0, 0, act_help},           // Alt-H, Ctrl-R
+    {{0xF8, 0xE8, 0x02}, 1, 0, 0, act_attr<commands::attr_bold>},    // Alt-1, Alt-F1, Ctrl-B
+    {{0xBF, 0, 0}, 0, 0, 0, act_attr<commands::attr_bold>},          // F5
+    {{0xF9, 0xE9, 0x1F}, 1, 0, 0, act_attr<commands::attr_undl>},    // Alt-2, Alt-F2, Ctrl-_
+    {{0xC0, 0, 0}, 0, 0, 0, act_attr<commands::attr_undl>},          // F6
+    {{0xFA, 0xEA, 0}, 1, 0, 0, act_attr<commands::attr_syll>},       // Alt-3, Alt-F3
+    {{0xFB, 0xEB, 0}, 1, 0, 0, act_attr<commands::attr_user[0]>},    // Alt-4, Alt-F4
+    {{0xFC, 0xEC, 0}, 1, 0, 0, act_attr<commands::attr_user[1]>},    // Alt-5, Alt-F5
+    {{0xFD, 0xED, 0}, 1, 0, 0, act_attr<commands::attr_user[2]>},    // Alt-6, Alt-F6
+    {{0xFE, 0xEE, 0}, 1, 0, 0, act_attr<commands::attr_user[3]>},    // Alt-7, Alt-F7
+    {{0xFF, 0xEF, 0}, 1, 0, 0, act_clear_attrs},    // Alt-8, Alt-F8
+};
+// clang-format on
+
+// Ctrl-B, Ctrl-_ and Ctrl-Q stand for their Alt keys: they set alt_flag.
+constexpr uint8_t alt_standins[] = {0x02, 0x1F, 0x11};
+
+constexpr bool keys_unique() {
+    for (const Binding& a : bindings)
+        for (uint8_t ka : a.keys) {
+            if (!ka) continue;
+            if (is_text_key(ka)) return false; // text keys never reach the table
+            unsigned seen = 0;
+            for (const Binding& b : bindings)
+                for (uint8_t kb : b.keys)
+                    if (kb == ka) ++seen;
+            if (seen != 1) return false;
+        }
+    return true;
+}
+
+void dispatch(uint8_t key) {
+    for (const Binding& b : bindings) {
+        for (uint8_t k : b.keys) {
+            if (k != key || !k) continue;
+            for (uint8_t s : alt_standins)
+                if (key == s) term::alt_flag = 1;
+            if (b.alt_only && !(term::alt_flag && !term::ctrl_flag)) return;
+            // Moves give the typing attributes to the characters they pass.
+            if (b.changes || type_attr) text_changed = 1;
+            b.action(key);
+            if (b.relayout) relayout = 1;
+            return;
+        }
+    }
+    show_help();
+}
+
+void text_entry(uint8_t key) {
+    text_changed = 1;
+    text::work_pos = marks[text::edit_pos];
+    text::get_char();
+    if (!settings.insert_mode && !is_hard_end(text::work_char)) {
+        if (key == text::ch_cr) {
+            rt_move(2);
+        } else if (key != text::ch_tab) {
+            text::work_char = key;
+            text::work_attr = attr_byte(type_attr);
+            text::put_cell();
+            text::next_char();
+            after_edit();
+            relayout = 0;
+        }
+        return;
+    }
+    insert_burst(type_attr, key);
+    after_edit();
+    relayout = 0;
+}
+
+// One turn while no key waits: gauge, ANSI redraw, and after idle_count
+// polls the attribute prompt and a compaction pass. key receives a key that
+// arrived meanwhile.
+void idle_turn(uint8_t& key) {
+    if (status_dirty) {
+        status_dirty = 0;
+        show_column(cursor_col);
+    }
+    key = next_key();
+    const uint16_t pct = fill_percent();
+    if (pct != fill_pct) {
+        fill_pct = pct;
+        show_fill();
+        status_dirty = 1;
+    }
+    if (fill_pct > 98) {
+        if (fill_warn == 0) {
+            fill_warn = 1000;
+            term::attention_tone();
+        } else {
+            --fill_warn;
+        }
+    }
+    const bool ansi = settings.ansi_mode != 0;
+    if (ansi && term::redraw_pending) {
+        term::redraw_pending = 0;
+        term::redraw_text();
+        show_page_line();
+        status_dirty = 1;
+        if (term::pending_key) {
+            show_col_and_char();
+            show_column(cursor_col);
+            if (!key) key = next_key();
+            return;
+        }
+    }
+    if (idle_count) {
+        --idle_count;
+        if (!(ansi && term::redraw_pending)) return;
+    }
+    idle_count = ansi ? idle_ansi : idle_console;
+    text::work_pos = marks[text::edit_pos];
+    text::get_char();
+    commands::cursor_attr = text::work_attr;
+    if (ansi && term::redraw_pending) {
+        term::redraw_pending = 0;
+        term::redraw_text();
+        if (!term::pending_key) {
+            show_column(cursor_col);
+            show_col_and_char();
+            show_page_line();
+            status_dirty = 1;
+        }
+    }
+    if (!ansi) {
+        status_dirty = 1;
+        commands::show_attr_bar(1);
+    } else if (commands::cursor_attr != ansi_attr_shown) {
+        status_dirty = 1;
+        commands::show_attr_bar(1);
+        ansi_attr_shown = commands::cursor_attr;
+    }
+    text::text_comp();
+}
+
+void open_view(uint16_t reenter) {
+    if (!reenter) {
+        settings.doc_saved = 0;
+        term::clear_screen();
+        ext_mode = docs::params.extended_mode ? 1 : 0;
+        marks[text::save_pos] = marks[text::edit_pos] = marks[text::doc_start];
+    }
+    reset_rulers();
+    type_attr = 0;
+    commands::shown_attr = 0xFF;
+    fill_pct = 101;
+    fill_warn = 1000;
+    page_mode = 1;
+    cur_page = 1;
+    cur_line = 1;
+    if (editor_hooks.block_reset) editor_hooks.block_reset();
+    term::last_key = 0;
+    term::pending_key = 0;
+    term::redraw_pending = 0;
+    want_col = top_ruler.left;
+    undel_buf[0] = undel_end;
+    leave = 0;
+    result = 0;
+    relayout = 1;
+    status_dirty = 0;
+    ansi_attr_shown = 0xFF;
+    attr_bar = commands::show_attr_bar;
+
+    marks[text::line_pos] = marks[text::doc_start];
+    marks[text::top_line] = marks[text::doc_start];
+    marks[text::pen_line] = marks[text::doc_start];
+    text::work_pos = marks[text::edit_pos];
+    blank_rows = static_cast<uint16_t>(settings.win_bottom - settings.win_top);
+    layout_line(lay_row, settings.win_bottom, 0);
+    paint_line(settings.win_bottom, 0);
+    while (cursor_col == col_none) {
+        if (!up_window()) {
+            marks[text::edit_pos] = text::work_pos;
+            break;
+        }
+    }
+    draw_ruler();
+    draw_status();
+    ui::prompt("Use ALT/H for Help!");
+    if (page_mode) show_page_line();
+}
+
+} // namespace
+
+static_assert(keys_unique(), "every key is bound once, and no text key is bound");
+
+void insert_burst(uint8_t attr, uint8_t ch) {
+    for (;;) {
+        text::work_pos = marks[text::edit_pos];
+        if (text::insert_cell(attr_byte(attr), ch)) take_in_new_cell();
+        text::work_pos = marks[text::edit_pos];
+        const uint8_t k = static_cast<uint8_t>(term::get_key());
+        if (!k) return;
+        if (!is_text_key(k) || term::alt_flag || term::ctrl_flag) {
+            term::pending_key = k;
+            return;
+        }
+        ch = k;
+    }
+}
+
+void del_right(uint16_t kind) {
+    text::work_pos = marks[text::edit_pos];
+    if (text::get_char() == text::ch_end) {
+        term::beep();
+        return;
+    }
+    undel_buf[0] = undel_end;
+    ensure_break(marks[text::next_line]);
+    text::work_pos = marks[text::edit_pos];
+    text::get_char();
+    uint8_t prev = text::work_char;
+    uint16_t n = 0;
+    // A deletion stops when the buffer is full, so everything deleted can
+    // come back; the next key press takes the rest.
+    while (n < undel_max) {
+        undel_buf[n * 2] = text::work_attr;
+        undel_buf[n * 2 + 1] = text::work_char;
+        ++n;
+        undel_buf[n * 2] = undel_end;
+        text::delete_cell();
+        const uint8_t c = text::get_char();
+        if (kind == 2) {
+            if (c == text::ch_end) break;
+            if (c != text::ch_lf) continue;
+        }
+        if (kind != 1) {
+            if (c == text::ch_lf) text::delete_cell();
+            break;
+        }
+        if (is_hard_end(c)) break;
+        if (!is_blank(c) && is_blank(prev)) break;
+        prev = c;
+    }
+    if (text::get_char() == text::ch_lf) text::next_char();
+    marks[text::edit_pos] = text::work_pos;
+}
+
+void del_left() {
+    for (;;) {
+        const Pos cursor = marks[text::edit_pos];
+        if (cursor == marks[text::doc_start]) {
+            term::beep();
+            return;
+        }
+        text::work_pos = cursor;
+        text::prev_char();
+        if (text::work_pos == cursor) { // only free bytes before the cursor
+            term::beep();
+            return;
+        }
+        const bool line_end = text::work_char == text::ch_lf;
+        text::delete_cell();
+        text::get_char();
+        marks[text::edit_pos] = text::work_pos;
+        if (!line_end) return;
+        first_break = 0;
+    }
+}
+
+void undelete() {
+    for (uint16_t i = 0; i < undel_max && undel_buf[i * 2] != undel_end; ++i) {
+        text::work_pos = marks[text::edit_pos];
+        if (!text::insert_cell(static_cast<uint8_t>(undel_buf[i * 2] & ~text::attr_flag),
+                               undel_buf[i * 2 + 1]))
+            break;
+        take_in_new_cell();
+    }
+    text::work_pos = marks[text::edit_pos];
+}
+
+void walk_to_end() {
+    ui::prompt("Searching for the End of Document...");
+    ext_suspend();
+    for (;;) {
+        if (next_key() == 0x1B) break;
+        if (!up_window()) {
+            marks[text::edit_pos] = text::work_pos;
+            break;
+        }
+    }
+    line_end();
+    ui::clear_msg();
+    ext_resume();
+}
+
+uint16_t run_editor(uint16_t reenter) {
+    open_view(reenter);
+    for (;;) {
+        if (leave) return result;
+        if (relayout) {
+            layout_line(lay_row, settings.win_bottom, 0);
+            if (cursor_col == col_none) line_end();
+            if (text::get_char() != text::ch_end) paint_line(settings.win_bottom, 0);
+            relayout = 0;
+            paint_rest();
+        }
+        docs::rescue_track();
+        show_column(cursor_col);
+        if (term::last_key != 0xC8 && term::last_key != 0xD0) want_col = text_col;
+        text::work_pos = marks[text::edit_pos];
+        text::get_char();
+        show_col_and_char();
+        show_column(cursor_col);
+        uint8_t key = next_key();
+        status_dirty = 0;
+        while (!key)
+            idle_turn(key);
+        if (is_text_key(key) && !term::alt_flag && !term::ctrl_flag)
+            text_entry(key);
+        else
+            dispatch(key);
+    }
+}
+
+} // namespace editor

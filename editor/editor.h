@@ -1,0 +1,67 @@
+// The editor loop: it owns the keyboard while a document is open, enters
+// text keys into the store in bursts and hands every other key to its action
+// through one binding table. undel_buf always ends with FFh after at most
+// undel_max {attribute byte, character} pairs.
+#pragma once
+
+#include <cstdint>
+
+#include "text/store.h"
+
+namespace editor {
+
+constexpr uint16_t undel_max = 136;
+// The deleted text of the last del_right: pairs {attribute byte as read
+// (0 or 80h plus bits), character}, ended by FFh.
+extern uint8_t undel_buf[undel_max * 2 + 2];
+
+// Actions of parts that arrive later (search, blocks, auxiliary documents).
+// While one is null its keys show the editor's help like any unbound key;
+// Escape with no cancel_block acts as when no block is marked.
+struct EditorHooks {
+    uint16_t (*search_fwd)(uint16_t again, uint16_t key);
+    uint16_t (*search_back)(uint16_t again, uint16_t key);
+    uint16_t (*block_cmd)(uint16_t move);
+    uint16_t (*cancel_block)(); // 1 when a marked beginning was cancelled
+    uint16_t (*insert_aux)();
+    void (*change_names)();
+    void (*show_aux_name)();
+    uint16_t (*read_input_doc)();
+    void (*block_reset)(); // forgets a marked beginning when an edit starts
+};
+extern EditorHooks editor_hooks;
+
+// 1 once the text was changed since it was emptied, loaded or saved: the
+// text a hang-up rescues.
+extern uint8_t text_changed;
+
+// 1 for the codes that are entered as text: 20h-7Fh, Return, Tab, hard space
+// and the format-line marker (the caller also checks the Alt and Ctrl flags).
+constexpr uint16_t is_text_key(uint8_t k) {
+    return (k >= 0x20 && k <= 0x7F) || k == text::ch_cr || k == text::ch_tab ||
+           k == text::ch_hard_space || k == text::ch_format;
+}
+
+// reenter 0: edit the document in the store from its start; 1: build the
+// view again around the cursor, counting pages from the start. Returns 1
+// when the user pressed Ctrl-Home (enter again), else 0.
+uint16_t run_editor(uint16_t reenter);
+
+// Inserts ch with the attribute bits attr at the cursor, then every text key
+// already waiting; another key ends the burst and waits in pending_key. On a
+// full store each character is refused with its message and the edit goes on.
+void insert_burst(uint8_t attr, uint8_t ch);
+// kind 0 one character (and the line end after the line's last one), 1 up to
+// the next word's first character, 2 to the end of the line; at most
+// undel_max cells go at one key and into undel_buf. Beep on the end byte.
+void del_right(uint16_t kind);
+// The character before the cursor; before a line end also the character in
+// front of it. Beep at the document start. Nothing is kept.
+void del_left();
+// Inserts undel_buf at the cursor; the buffer keeps its contents.
+void undelete();
+// Moves the window line by line to the end of the document (Escape stops
+// it) and puts the cursor at the end of the editing line.
+void walk_to_end();
+
+} // namespace editor

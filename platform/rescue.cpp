@@ -1,0 +1,145 @@
+// The rescue writer. rescue_prepare fills fixed-size path fields; the other
+// functions read only those fields and call only async-signal-safe services.
+#include "platform/rescue.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/dos_files.h"
+
+namespace platform {
+
+namespace {
+
+char doc_dir[rescue_path_size] = "";     // host directory of the document, "" = current
+char doc_base[16] = "UNTITLED";          // BASE of the rescue names
+char doc_ext[8] = "";                    // the document's extension after its dot
+char marker_path[rescue_path_size] = ""; // host path of NAME.$$$, "" = none
+
+unsigned length(const char* s) {
+    unsigned n = 0;
+    while (s[n])
+        ++n;
+    return n;
+}
+
+// Appends s to out (size bytes); 0 when it did not fit.
+int append(char* out, unsigned size, const char* s) {
+    unsigned at = length(out);
+    for (; *s; ++s) {
+        if (at + 1 >= size) return 0;
+        out[at++] = *s;
+    }
+    out[at] = 0;
+    return 1;
+}
+
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool same_ext(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b)
+        if (upper(*a) != upper(*b)) return false;
+    return *a == *b;
+}
+
+// Path of candidate n in dir ("" = current directory).
+int candidate(char* out, unsigned size, const char* dir, unsigned n) {
+    out[0] = 0;
+    if (dir[0] && (!append(out, size, dir) || !append(out, size, "/"))) return 0;
+    const char ext[6] = {'.', 'R', static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10),
+                         0,   0};
+    return append(out, size, doc_base) && append(out, size, ext);
+}
+
+int open_in(const char* dir, char* where, unsigned where_size) {
+    for (unsigned n = 1; n <= 99; ++n) {
+        const char ext[4] = {'R', static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10),
+                             0};
+        if (same_ext(ext, doc_ext)) continue; // the document's own name
+        if (!candidate(where, where_size, dir, n)) return -1;
+        const int fd = open(where, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
+} // namespace
+
+void rescue_prepare(const char* doc_name, const char* marker_name) {
+    doc_dir[0] = 0;
+    marker_path[0] = 0;
+    doc_ext[0] = 0;
+    std::strcpy(doc_base, "UNTITLED");
+    if (marker_name && marker_name[0] &&
+        dos_host_path(marker_name, marker_path, rescue_path_size) != 0)
+        marker_path[0] = 0;
+    if (!doc_name || !doc_name[0]) return;
+    char host[rescue_path_size];
+    if (dos_host_path(doc_name, host, sizeof host) != 0) return;
+    const char* slash = std::strrchr(host, '/');
+    const char* file = slash ? slash + 1 : host;
+    if (slash) {
+        const unsigned n = static_cast<unsigned>(slash - host);
+        std::memcpy(doc_dir, host, n);
+        doc_dir[n] = 0;
+        if (n == 0) std::strcpy(doc_dir, "/");
+    }
+    unsigned n = 0;
+    while (file[n] && file[n] != '.' && n < 8) {
+        doc_base[n] = file[n];
+        ++n;
+    }
+    doc_base[n] = 0;
+    if (n == 0) std::strcpy(doc_base, "UNTITLED");
+    if (const char* dot = std::strchr(file, '.')) {
+        unsigned e = 0;
+        for (++dot; dot[e] && e < sizeof doc_ext - 1; ++e)
+            doc_ext[e] = dot[e];
+        doc_ext[e] = 0;
+    }
+}
+
+int rescue_open(char* where, unsigned where_size) {
+    int fd = doc_dir[0] ? open_in(doc_dir, where, where_size) : -1;
+    if (fd < 0) fd = open_in("", where, where_size);
+    if (fd < 0) where[0] = 0;
+    return fd;
+}
+
+int rescue_put(int fd, const uint8_t* p, std::size_t n) {
+    while (n) {
+        const ssize_t w = write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return 0;
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return 1;
+}
+
+int rescue_close(int fd) {
+    const int synced = fsync(fd);
+    return close(fd) == 0 && synced == 0;
+}
+
+void rescue_unlock() {
+    if (marker_path[0]) unlink(marker_path);
+}
+
+void rescue_say(const char* where) {
+    const char* head =
+        where[0] ? "qe: unsaved text written to " : "qe: unsaved text could not be written";
+    (void)!write(2, head, length(head));
+    if (where[0]) {
+        (void)!write(2, where, length(where));
+    }
+    (void)!write(2, "\n", 1);
+}
+
+} // namespace platform
