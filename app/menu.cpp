@@ -55,6 +55,16 @@ constexpr uint16_t key_f1 = 0xBB, key_f9 = 0xC3, key_f10 = 0xC4, key_alt_f10 = 0
 constexpr uint16_t key_up = 0xC8, key_down = 0xD0, key_left = 0xCB, key_right = 0xCD;
 constexpr uint16_t key_end = 0xCF;
 
+// The key a cut-short repaint left waiting, else the next key or 0.
+uint16_t next_key() {
+    if (term::pending_key) {
+        uint16_t key = term::pending_key;
+        term::pending_key = 0;
+        return key;
+    }
+    return term::get_key();
+}
+
 // Selects an attribute class for the writes that follow.
 void use_class(uint16_t cls) {
     settings.cur_attr = term::attr_of(cls);
@@ -362,7 +372,9 @@ uint16_t ask_yes_no() {
     settings.cur_attr = term::attr_of(6);
     uint16_t answer = 0;
     for (;;) {
-        uint16_t key = term::wait_key();
+        uint16_t key = next_key();
+        while (key == 0)
+            key = next_key();
         if (key == 'Y' || key == 'y') {
             if (!quiet) term::put_char('Y');
             answer = 1;

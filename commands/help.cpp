@@ -199,6 +199,7 @@ void help(uint16_t topic, uint16_t page) {
         platform::near_free(under);
     } else {
         term::shadow_frozen = 0;
+        term::pending_key = 0;
         while (term::get_key() != 0) {
         }
         term::redraw_screen();

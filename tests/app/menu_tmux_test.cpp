@@ -9,7 +9,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 
 #include "support/tmux.h"
@@ -29,6 +28,25 @@ std::string line_of(const std::string& screen, int row) {
     }
     if (at == std::string::npos) return "";
     return screen.substr(at, screen.find('\n', at) - at);
+}
+
+// The clock text at column 26 of a menu row (after the side's three UTF-8
+// bytes), when it has the shape "Tue Mar  5 10:05 pm 2024"; else "".
+std::string clock_of(const std::string& row) {
+    if (row.size() < 28 + 24) return "";
+    std::string c = row.substr(28, 24);
+    const char* shape = "Aaa Aaa _9 99:99 am 9999";
+    for (int i = 0; i < 24; ++i) {
+        char want = shape[i], got = c[i];
+        bool ok = want == 'A'   ? (got >= 'A' && got <= 'Z')
+                  : want == 'a' ? (got >= 'a' && got <= 'z')
+                  : want == '9' ? (got >= '0' && got <= '9')
+                  : want == '_' ? (got == ' ' || (got >= '1' && got <= '3'))
+                  : i == 17     ? (got == 'a' || got == 'p')
+                                : got == want;
+        if (!ok) return "";
+    }
+    return c;
 }
 
 class MenuTmuxTest : public ::testing::Test {
@@ -69,12 +87,8 @@ TEST_F(MenuTmuxTest, NewcomersPathThroughTheMenu) {
     EXPECT_NE(line_of(screen, 7).find("2 EDIT an existing document"), std::string::npos);
     EXPECT_EQ(line_of(screen, 14).substr(0, 3), "╚");
 
-    // The clock at column 26 of row 1, in the shape "Tue Mar  5 10:05 pm 2024".
-    std::regex clock_shape(R"(([A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\d (\d\d):(\d\d) [ap]m \d{4}))");
-    std::smatch m;
-    std::string row1 = line_of(screen, 1);
-    ASSERT_TRUE(std::regex_search(row1, m, clock_shape)) << row1;
-    EXPECT_EQ(row1.find(m[1].str()), 3u + 26 - 1) << "column 26, after the side's 3 UTF-8 bytes";
+    // The clock at column 26 of row 1.
+    EXPECT_NE(clock_of(line_of(screen, 1)), "") << line_of(screen, 1);
 
     // Every moving key of the menu.
     struct Move {
@@ -131,13 +145,13 @@ TEST_F(MenuTmuxTest, NewcomersPathThroughTheMenu) {
         << "passing through the dialogue keeps every byte";
 
     // The clock turns over on the minute while the menu waits.
-    row1 = line_of(t.capture(), 1);
-    ASSERT_TRUE(std::regex_search(row1, m, clock_shape)) << row1;
-    std::string shown = m[1].str();
+    std::string shown = clock_of(line_of(t.capture(), 1));
+    ASSERT_NE(shown, "");
     ASSERT_TRUE(t.wait_for(shown, 65000, true)) << "the clock did not move on";
-    row1 = line_of(t.capture(), 1);
-    ASSERT_TRUE(std::regex_search(row1, m, clock_shape)) << row1;
-    EXPECT_NE(m[1].str(), shown);
+    std::string next = clock_of(line_of(t.capture(), 1));
+    EXPECT_NE(next, "") << t.capture();
+    EXPECT_EQ(next.substr(11, 2) + next.substr(14, 2) != shown.substr(11, 2) + shown.substr(14, 2),
+              true);
 
     t.send_text("9");
     ASSERT_TRUE(t.wait_exit());

@@ -5,6 +5,7 @@
 
 #include "app/menu_fixture.h"
 #include "commands/help.h"
+#include "platform/headless.h"
 #include "ui/message.h"
 
 using namespace menutest;
@@ -225,3 +226,29 @@ TEST(HelpFiles, DeliveredPagesFitTheBox) {
 }
 
 } // namespace
+
+// ANSI mode: the box goes out as characters while the shadow screen is frozen,
+// so the shadow still holds the menu, which is sent again when the help ends
+// (the repaint polls the keyboard at every cell, hence the polls).
+TEST_F(HelpTest, AnsiModeFreezesTheShadowAndRepaints) {
+    for (const char* f : {"QE.PAR", "HELP0101.TXT"})
+        std::filesystem::copy(std::string(QE_SOURCE_DIR) + "/sample/" + f, dir + "/" + f);
+    using namespace platform;
+    RunResult r = headless_run({"qe", "-a", "-o"}, dir,
+                               {snapshot("menu"), keys("x"), keys("y"), snapshot("help"),
+                                keys("\x1b"), polls(3000), snapshot("after"), keys("9")});
+    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_EQ(r.screens.size(), 4u);
+    const Screen& menu = r.screens[0];
+    const Screen& help = r.screens[1];
+    const Screen& after = r.screens[2];
+    EXPECT_NE(menu.shadow_line(2).find("Welcome to the"), std::string::npos);
+    for (int row = 4; row < 15; ++row) {
+        EXPECT_EQ(help.shadow_line(row), menu.shadow_line(row)) << "row " << row;
+        EXPECT_EQ(after.shadow_line(row), menu.shadow_line(row)) << "row " << row;
+    }
+    std::string during = r.out.substr(menu.out_size, help.out_size - menu.out_size);
+    EXPECT_NE(during.find("THE MAIN MENU"), std::string::npos);
+    std::string repaint = r.out.substr(help.out_size, after.out_size - help.out_size);
+    EXPECT_NE(repaint.find("existing"), std::string::npos) << "the menu is sent again";
+}
