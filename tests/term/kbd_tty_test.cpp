@@ -48,6 +48,18 @@ std::vector<std::string> wait_lines(const fs::path& p, size_t n) {
     return l;
 }
 
+// Waits (10 s at most) for the line keyecho writes after it has given the
+// terminal back.
+bool wait_end(const fs::path& p) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+        auto l = lines_of(read_file(p));
+        if (!l.empty() && l.back() == "end") return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 std::string run(const std::string& cmd) {
     std::string out;
     if (FILE* f = popen(cmd.c_str(), "r")) {
@@ -143,8 +155,12 @@ TEST_F(KbdTty, KeysArriveAsDosBytes) {
     expect_keys(t, out, {{"Up", "00 48"}});
 
     t.send_text("~");
-    // The shell runs stty only once keyecho has ended.
-    ASSERT_TRUE(t.wait_exit());
+    ASSERT_TRUE(wait_end(out));
+    // The shell runs stty once keyecho has ended.
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (read_file(stty).find("icanon") == std::string::npos &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(has_flags(read_file(stty), {"echo", "icanon", "isig", "iexten", "ixon", "icrnl"}));
 }
 
@@ -168,7 +184,7 @@ TEST_F(KbdTty, ThroughGnuScreen) {
                  {"C-z", "1A"}});
     expect_keys(t, out, {{"Escape", "1B"}});
     t.send_text("~");
-    ASSERT_TRUE(t.wait_exit());
+    EXPECT_TRUE(wait_end(out));
 }
 
 } // namespace

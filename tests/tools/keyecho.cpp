@@ -1,6 +1,7 @@
 // keyecho OUTFILE [END]: puts the terminal in raw mode and writes every key
 // that DOS function 06h delivers to OUTFILE, one key a line in hex ("00 3B"
-// for F1), until the byte END (hex, default 7E '~') arrives.
+// for F1), until the byte END (hex, default 7E '~') arrives; then it writes
+// "end", with the terminal already given back.
 #include "term/kbd_device.h"
 
 #include <cstdio>
@@ -31,7 +32,8 @@ int main(int argc, char** argv) {
         }
         std::fflush(out);
     }
-    std::fclose(out);
     term::kbd_raw_off();
+    std::fprintf(out, "end\n");
+    std::fclose(out);
     return 0;
 }
