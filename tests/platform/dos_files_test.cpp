@@ -185,36 +185,58 @@ TEST_F(DosTree, CreateNewIsExclusiveWhateverTheCase) {
     dos_close(h);
 }
 
+// Racers wait on a pipe and are let go together; racer i creates names[i % 2].
+// Counts the winners and the losers told that the file exists.
+static void race(const char* const names[2], int racers, int& winners, int& losers) {
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    std::vector<pid_t> pids(racers);
+    for (int i = 0; i < racers; ++i) {
+        pids[i] = fork();
+        if (pids[i] == 0) {
+            close(gate[1]);
+            char c;
+            ssize_t n = read(gate[0], &c, 1);
+            int h = n == 0 ? dos_create_new(names[i % 2]) : -1;
+            _exit(h >= 0 ? 0 : (h == -dos_file_exists ? 1 : 2));
+        }
+    }
+    close(gate[0]);
+    close(gate[1]);
+    winners = losers = 0;
+    for (pid_t pid : pids) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 0) ++winners;
+        if (WEXITSTATUS(status) == 1) ++losers;
+    }
+}
+
 TEST_F(DosTree, CreateNewHasExactlyOneWinnerAmongRacingProcesses) {
-    // The racers wait on a pipe and are let go together, round after round.
-    constexpr int racers = 12, rounds = 30;
-    for (int round = 0; round < rounds; ++round) {
-        int gate[2];
-        ASSERT_EQ(pipe(gate), 0);
-        pid_t pids[racers];
-        for (pid_t& pid : pids) {
-            pid = fork();
-            if (pid == 0) {
-                close(gate[1]);
-                char c;
-                ssize_t n = read(gate[0], &c, 1);
-                int h = n == 0 ? dos_create_new("RACE.$$$") : -1;
-                _exit(h >= 0 ? 0 : (h == -dos_file_exists ? 1 : 2));
-            }
-        }
-        close(gate[0]);
-        close(gate[1]);
+    const char* const same[2] = {"RACE.$$$", "RACE.$$$"};
+    for (int round = 0; round < 30; ++round) {
         int winners = 0, losers = 0;
-        for (pid_t pid : pids) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            ASSERT_TRUE(WIFEXITED(status));
-            if (WEXITSTATUS(status) == 0) ++winners;
-            if (WEXITSTATUS(status) == 1) ++losers;
-        }
+        race(same, 12, winners, losers);
         ASSERT_EQ(winners, 1) << "round " << round;
-        ASSERT_EQ(losers, racers - 1) << "round " << round;
+        ASSERT_EQ(losers, 11) << "round " << round;
         ASSERT_EQ(dos_delete("RACE.$$$"), 0);
+    }
+}
+
+TEST_F(DosTree, CreateNewNeverHasTwoWinnersWhenTheCaseDiffers) {
+    // Two racers may both give way; never may both hold the name.
+    const char* const cases[2] = {"RACE.$$$", "race.$$$"};
+    for (int round = 0; round < 1000; ++round) {
+        int winners = 0, losers = 0;
+        race(cases, 2, winners, losers);
+        ASSERT_LE(winners, 1) << "round " << round;
+        ASSERT_EQ(winners + losers, 2) << "round " << round;
+        ASSERT_EQ(std::distance(fs::directory_iterator(c_dir), fs::directory_iterator()), winners)
+            << "round " << round;
+        if (winners) {
+            ASSERT_EQ(dos_delete("RACE.$$$"), 0);
+        }
     }
 }
 
