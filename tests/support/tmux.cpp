@@ -147,9 +147,16 @@ bool Tmux::wait_exit(int timeout_ms) {
     return true;
 }
 
+// tmux learns the status when it reaps the program, which under load can lag
+// far behind the pane's end: wait a little, then give up with -1.
 int Tmux::exit_status() {
-    std::string s = format("#{pane_dead_status}");
-    return s.empty() ? -1 : std::atoi(s.c_str());
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;) {
+        std::string s = format("#{pane_dead_status}");
+        if (!s.empty()) return std::atoi(s.c_str());
+        if (std::chrono::steady_clock::now() > end) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 int Tmux::pane_pid() {

@@ -9,6 +9,9 @@
 //   std::string screen = t.capture();        // 25 lines joined by "\n"
 //   t.format("#{alternate_on}");             // any tmux format of the pane
 //   ASSERT_TRUE(t.wait_exit());  EXPECT_EQ(t.exit_status(), 0);
+// tmux may learn an exit status late (it reaps lazily under load): a test
+// that must see the status reliably runs the program from a shell in the
+// pane and waits for "echo DONE-$?".
 //
 // The pane stays after its program ends (remain-on-exit), so the screen it
 // left and its exit status can be read. The destructor kills the server.
@@ -40,7 +43,7 @@ class Tmux {
     bool wait_for(const std::string& text, int timeout_ms = 5000, bool gone = false);
     std::string format(const std::string& fmt);
     bool dead();
-    bool wait_exit(int timeout_ms = 5000);
+    bool wait_exit(int timeout_ms = 10000);
     int exit_status();
     int pane_pid();
     void kill_server();

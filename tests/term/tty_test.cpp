@@ -119,8 +119,8 @@ TEST_F(Tty, UsageWaitsForEnterOnTheShellsScreen) {
 }
 
 TEST_F(Tty, SmallTerminalShowsANoticeAndResizingRepaints) {
-    ASSERT_TRUE(t.start("cd '" + dir.string() + "' && exec " + std::string(QE_BINARY) + " -o",
-                        {"LANG=C.UTF-8"}));
+    start_shell();
+    type(std::string(QE_BINARY) + " -o; echo DONE-$?");
     ASSERT_TRUE(t.wait_for("Selection:")) << t.capture();
     t.resize(60, 20);
     ASSERT_TRUE(t.wait_for("at least 80 x 25")) << t.capture();
@@ -130,8 +130,7 @@ TEST_F(Tty, SmallTerminalShowsANoticeAndResizingRepaints) {
     ASSERT_TRUE(t.wait_for("Selection:")) << t.capture();
     EXPECT_EQ(t.capture().find("at least 80 x 25"), std::string::npos);
     t.send_text("9");
-    ASSERT_TRUE(t.wait_exit());
-    EXPECT_EQ(t.exit_status(), 0);
+    ASSERT_TRUE(t.wait_for("DONE-0")) << t.capture();
 }
 
 } // namespace
