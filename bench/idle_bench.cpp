@@ -94,6 +94,30 @@ BENCHMARK(key_latency)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
+// A lone Escape: it is delivered once the input has been silent for the
+// decoder's timeout, which tells it from the start of a key sequence.
+void escape_delay(benchmark::State& state) {
+    if (!open_pty()) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    double sum = 0;
+    for (auto _ : state) {
+        take_key('k');
+        idle_for(std::chrono::milliseconds(100));
+        char esc = 0x1B;
+        auto sent = clock_type::now();
+        if (write(master_fd, &esc, 1) != 1) break;
+        while (term::dos_key_in() != 0x1B) {
+        }
+        double s = std::chrono::duration<double>(clock_type::now() - sent).count();
+        state.SetIterationTime(s);
+        sum += s;
+    }
+    state.counters["mean_ms"] = sum / double(state.iterations()) * 1e3;
+}
+BENCHMARK(escape_delay)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // Time taken by the first 1,000 and 10,000 empty polls after a key.
 void empty_poll_pace(benchmark::State& state) {
     if (!open_pty()) {
