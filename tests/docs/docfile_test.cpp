@@ -71,7 +71,7 @@ std::string document() {
 
 // Key bytes for the waits after a message: Return whenever asked.
 int give_return() {
-    return '\r';
+    return key_with_snapshot('\r');
 }
 
 // A private working directory: the process's current directory, so that
@@ -208,7 +208,7 @@ TEST_F(DocFile, DocumentTooLarge) {
     ASSERT_EQ(text::blocks_max, 1);
     spit(path("BIG.DOC"), std::string(2000, 'b'));
     EXPECT_EQ(docs::read_doc("BIG.DOC"), 0);
-    EXPECT_TRUE(shown("Document too large!")) << screen_text();
+    EXPECT_TRUE(shown_at_key("Document too large!")) << screen_at_key;
     // The store still ends: readers stop at an end byte.
     EXPECT_EQ(check_chain(), "");
     // Two blocks of text, the last three bytes given up for the end bytes.
@@ -370,12 +370,13 @@ TEST_F(DocFile, NoBufferNoSave) {
     clear_screen_mem();
     text::work_pos = text::text_base;
     EXPECT_EQ(docs::write_doc("MEMO.DOC", docs::to_end), 0);
-    EXPECT_TRUE(shown("No memory available -- Function not performed!")) << screen_text();
+    EXPECT_TRUE(shown_at_key("No memory available -- Function not performed!")) << screen_at_key;
     EXPECT_TRUE(entries(dir).empty());
     clear_screen_mem();
     spit(path("IN.DOC"), "abc");
+    screen_at_key.clear();
     EXPECT_EQ(docs::insert_file("IN.DOC"), 0);
-    EXPECT_TRUE(shown("No memory available -- Function not performed!"));
+    EXPECT_TRUE(shown_at_key("No memory available -- Function not performed!"));
     EXPECT_EQ(raw_text(), "\n");
 }
 
@@ -521,7 +522,7 @@ TEST_F(DocFile, OnlyOneCopyWinsTheLock) {
             close(go[1]);
             char c;
             (void)!read(go[0], &c, 1); // wait for the start
-            _exit(docs::lock_doc("SHARED.DOC") == 1 ? 0 : 1);
+            _exit(docs::lock_doc("SHARED.DOC") == 1 ? 10 : 11);
         }
     }
     close(go[0]);
@@ -530,7 +531,11 @@ TEST_F(DocFile, OnlyOneCopyWinsTheLock) {
     for (pid_t pid : pids) {
         int status = 0;
         waitpid(pid, &status, 0);
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) ++winners;
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        if (WEXITSTATUS(status) == 10)
+            ++winners;
+        else
+            EXPECT_EQ(WEXITSTATUS(status), 11);
     }
     EXPECT_EQ(winners, 1);
     EXPECT_TRUE(exists(path("SHARED.$$$")));

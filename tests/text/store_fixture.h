@@ -159,4 +159,17 @@ inline bool shown(const char* msg) {
     return screen_text().find(std::string(msg).substr(0, 30)) != std::string::npos;
 }
 
+// The screen as it was when a test's key source last handed out a key:
+// get_key clears the message line once it reads a key.
+inline std::string screen_at_key;
+
+inline int key_with_snapshot(int key) {
+    screen_at_key = screen_text();
+    return key;
+}
+
+inline bool shown_at_key(const char* msg) {
+    return screen_at_key.find(std::string(msg).substr(0, 30)) != std::string::npos;
+}
+
 } // namespace store_test

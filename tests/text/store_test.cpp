@@ -56,7 +56,7 @@ int feed_key() {
         return -1;
     }
     polls_left = -1;
-    return key_byte;
+    return key_with_snapshot(key_byte);
 }
 
 struct KeyFeed {
@@ -595,7 +595,7 @@ TEST(StoreMessages, ReleaseFailureAndBrokenChain) {
         KeyFeed feed(0, '\r');
         EXPECT_EQ(text::set_buf(), 1);
     }
-    EXPECT_TRUE(shown("Error freeing pointer!")) << screen_text();
+    EXPECT_TRUE(shown_at_key("Error freeing pointer!")) << screen_at_key;
     text::null_buf();
     EXPECT_EQ(check_chain(), "");
 
@@ -607,6 +607,7 @@ TEST(StoreMessages, ReleaseFailureAndBrokenChain) {
     text::comp_poll_every = 1;
     EXPECT_EQ(text::text_comp(), 0);
     text::comp_poll_every = 1024;
-    EXPECT_TRUE(shown("Deallocating first blk!")) << screen_text();
+    EXPECT_TRUE(shown("Deallocating first blk!") || shown_at_key("Deallocating first blk!"))
+        << screen_at_key;
     EXPECT_EQ(text::link_prev(b[0]), 0);
 }
