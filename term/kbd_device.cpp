@@ -161,17 +161,19 @@ int idle_wait() {
 
 } // namespace
 
+int kbd_peek = 0;
+
 int dos_key_in() {
     if (kbd_source) {
         int b = kbd_source();
-        if (b < 0) {
+        if (b < 0 && !kbd_peek) {
             present();
             ansi_flush();
         }
         return b;
     }
     int b = take(true);
-    if (b >= 0) return b;
+    if (b >= 0 || kbd_peek) return b;
     present();
     ansi_flush();
     int r = idle_wait();

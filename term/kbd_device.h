@@ -19,6 +19,11 @@ int dos_key_in();
 // the terminal is not read and an empty poll never waits.
 extern int (*kbd_source)();
 
+// Non-zero while a look-ahead poll runs (a repaint or compaction checking for
+// a key between two steps): the poll then neither brings the screen up to
+// date nor waits, and does not count towards idleness.
+extern int kbd_peek;
+
 // Raw mode (only when standard input is a terminal): no echo, no line
 // editing, no signals, no flow control, Return as 0Dh; bracketed paste and
 // xterm's ESC-prefixed Alt are asked for. A second call does nothing.

@@ -134,7 +134,9 @@ uint16_t get_key() {
 
 uint16_t key_ready() {
     if (pending_key) return 1;
+    ++kbd_peek;
     pending_key = uint8_t(get_key());
+    --kbd_peek;
     return pending_key != 0;
 }
 
