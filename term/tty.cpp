@@ -8,6 +8,7 @@
 #include "term/ansi_stream.h"
 #include "term/kbd_device.h"
 #include "term/presenter.h"
+#include "term/video.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -162,6 +163,7 @@ void tty_restore() {
 
 void tty_suspend() {
     if (!tty_active) return;
+    present();
     ansi_flush();
     tty_restore();
 }

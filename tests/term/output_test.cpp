@@ -465,3 +465,84 @@ TEST_F(Output, ShadowAllocationFailsWhenTheHeapIsFull) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Output, BiosScrollMovesTheWindowOrScrollsTheTerminal) {
+    console_mode(false);
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 80; ++c) {
+            video_mem[(r * 80 + c) * 2] = uint8_t('A' + r);
+            video_mem[(r * 80 + c) * 2 + 1] = 0x07;
+        }
+    bios_scroll(true, 10, 5, 19, 7, 0x1E);
+    EXPECT_EQ(video_mem[(5 * 80 + 10) * 2], 'G');
+    EXPECT_EQ(video_mem[(6 * 80 + 19) * 2], 'H');
+    EXPECT_EQ(video_mem[(7 * 80 + 10) * 2], ' ');
+    EXPECT_EQ(video_mem[(7 * 80 + 10) * 2 + 1], 0x1E);
+    EXPECT_EQ(video_mem[(5 * 80 + 9) * 2], 'F') << "outside the window";
+    EXPECT_EQ(video_mem[(8 * 80 + 10) * 2], 'I');
+    bios_scroll(false, 0, 20, 200, 99, 0x07); // cut to the screen
+    EXPECT_EQ(video_mem[(20 * 80) * 2], ' ');
+    EXPECT_EQ(video_mem[(24 * 80 + 79) * 2], 'X');
+
+    ansi_mode();
+    bios_scroll(true, 0, 4, 79, 21, 0x07);
+    bios_scroll(false, 0, 4, 79, 21, 0x07);
+    test::VtermScreen vt;
+    std::string rows;
+    for (int r = 0; r < 25; ++r)
+        rows += "\033[" + std::to_string(r + 1) + ";1H" + char('a' + r);
+    vt.feed(rows + "\033[0m" + take());
+    EXPECT_EQ(vt.row_text(3), "d");
+    EXPECT_EQ(vt.row_text(4), "") << "scrolled down again: a blank line at the top";
+    EXPECT_EQ(vt.row_text(5), "f");
+    EXPECT_EQ(vt.row_text(21), "v");
+    EXPECT_EQ(vt.row_text(22), "w") << "rows below the window stay";
+    EXPECT_EQ(last_sgr, 0x07);
+}
+
+TEST_F(Output, EquipmentWordSaysMonochromeForColourlessTerminals) {
+    struct Case {
+        const char* term;
+        const char* no_color;
+        const char* colorterm;
+        bool mono;
+    };
+    const Case cases[] = {
+        {"xterm-256color", nullptr, nullptr, false},
+        {"linux", nullptr, nullptr, false},
+        {"screen", nullptr, nullptr, false},
+        {"tmux-256color", nullptr, nullptr, false},
+        {"dumb", nullptr, nullptr, true},
+        {"vt100", nullptr, nullptr, true},
+        {"vt220", nullptr, nullptr, true},
+        {"xterm-mono", nullptr, nullptr, true},
+        {"", nullptr, nullptr, true},
+        {"xterm", "1", nullptr, true},
+        {"xterm", "", nullptr, false},
+        {"vt100", nullptr, "truecolor", false},
+        {"xterm", "1", "truecolor", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.term) + " NO_COLOR=" + (c.no_color ? c.no_color : "-"));
+        setenv("TERM", c.term, 1);
+        c.no_color ? setenv("NO_COLOR", c.no_color, 1) : unsetenv("NO_COLOR");
+        c.colorterm ? setenv("COLORTERM", c.colorterm, 1) : unsetenv("COLORTERM");
+        EXPECT_EQ((equipment_word() & 0x30) == 0x30, c.mono);
+    }
+    unsetenv("NO_COLOR");
+    unsetenv("COLORTERM");
+}
+
+TEST_F(Output, PutStrShownWritesAtMost82Characters) {
+    console_mode(false);
+    std::string s(100, 'a');
+    goto_cell(0, 0);
+    put_str_shown(s.c_str());
+    EXPECT_EQ(settings.vid_offset, 82 * 2);
+    EXPECT_EQ(video_mem[81 * 2], 'a');
+    EXPECT_EQ(video_mem[82 * 2], 0);
+}
+
+} // namespace

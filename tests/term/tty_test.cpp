@@ -4,6 +4,7 @@
 // waits for Enter on the normal screen; a small terminal gets a notice and
 // the screen comes back when it grows.
 #include "support/tmux.h"
+#include "term/tty.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -131,6 +134,43 @@ TEST_F(Tty, SmallTerminalShowsANoticeAndResizingRepaints) {
     EXPECT_EQ(t.capture().find("at least 80 x 25"), std::string::npos);
     t.send_text("9");
     ASSERT_TRUE(t.wait_for("DONE-0")) << t.capture();
+}
+
+} // namespace
+
+namespace {
+
+// The rescue hook on SIGTERM and SIGHUP: it runs before the program ends,
+// and the program still ends by the signal.
+int rescue_fd = -1;
+void rescue() {
+    (void)!write(rescue_fd, "R", 1);
+}
+
+TEST(HangupHook, RunsOnTermAndHupAndTheSignalStillEndsTheProgram) {
+    for (int sig : {SIGTERM, SIGHUP}) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            rescue_fd = fds[1];
+            term::set_hangup_hook(rescue);
+            term::tty_start(); // standard output is no terminal: handlers only
+            raise(sig);
+            _exit(0);
+        }
+        close(fds[1]);
+        char got = 0;
+        ssize_t n = read(fds[0], &got, 1);
+        close(fds[0]);
+        int st = 0;
+        waitpid(pid, &st, 0);
+        EXPECT_EQ(n, 1) << "signal " << sig;
+        EXPECT_EQ(got, 'R');
+        ASSERT_TRUE(WIFSIGNALED(st));
+        EXPECT_EQ(WTERMSIG(st), sig);
+    }
 }
 
 } // namespace
