@@ -62,7 +62,6 @@ int create_temp(const char* name, char* temp) {
 
 // Writes n bytes of the buffer; 1 when all went out.
 uint16_t put_bytes(int h, Pos buf, uint16_t n) {
-    app::trace("Write-File#6");
     return platform::dos_write(h, seg + buf, n) == n;
 }
 
@@ -107,6 +106,7 @@ uint16_t write_text(int h, Pos buf, Pos end) {
             seg[buf] = text::ch_end;
             len = 1;
         }
+        app::trace("Write-File#6");
         if (len && !put_bytes(h, buf, len)) return 0;
         total += len;
         if (finished) return 1;
@@ -210,11 +210,17 @@ uint16_t insert_file(const char* name) {
                 // would take over the cell at the cursor, so it goes too.
                 if (after_attr) {
                     Pos a = text::work_pos;
-                    text::prev_byte(a);
-                    while (seg[a] == text::ch_free)
-                        text::prev_byte(a);
-                    seg[a] = text::ch_free;
-                    text::move_marks(a, text::work_pos);
+                    for (;;) {
+                        Pos q = a;
+                        text::prev_byte(q);
+                        if (q == a) break;
+                        a = q;
+                        if (seg[a] != text::ch_free) break;
+                    }
+                    if (seg[a] & text::attr_flag) {
+                        seg[a] = text::ch_free;
+                        text::move_marks(a, text::work_pos);
+                    }
                 }
                 result = 0;
                 done = true;
