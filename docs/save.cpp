@@ -104,7 +104,7 @@ uint16_t ask_name() {
         term::goto_cell(0, static_cast<uint16_t>(settings.top_row + 1));
         term::put_plain("ENTER Name of Document: ");
         // The field is 14 wide; the name buffer holds 30 bytes.
-        if (!ui::edit_field(settings.doc_name, 14, '\r', 0x20, 0x7A, 0)) {
+        if (!ui::edit_field(settings.doc_name, 14, '\r', 0x20, 0x7A, 1)) {
             settings.doc_name[0] = 0;
             blank_name_row();
             return 0;
