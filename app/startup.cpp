@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/doccmds.h"
 #include "app/menu.h"
 #include "app/options.h"
 #include "app/settings.h"
@@ -97,8 +98,10 @@ void preserve_rows() {
     term::clear_screen();
 }
 
+// The menu commands, the editor, the save dialogues and the hang-up rescue;
+// the print job joins when its part lands.
 void install_menu_hooks() {
-    menu_hooks.unlock_doc = docs::unlock_doc;
+    install_commands();
     menu_hooks.network_call = platform::net_call;
 }
 
