@@ -25,7 +25,7 @@ constexpr const char* fixed_names[3] = {"BOLD", "UNDL", "SYLL"};
 
 void put_in(uint16_t cls, const char* s) {
     settings.cur_attr = term::attr_of(cls);
-    term::put_plain(s);
+    term::put_str(s);
 }
 
 // Class of an item's name: in type_attr and under the cursor 11, typing only

@@ -1,0 +1,322 @@
+// The editor through the whole program on the headless backend: typing in
+// both modes, the deletion keys and the undelete buffer, the attribute keys
+// and their prompt, re-entry with Ctrl-Home, Escape with and without a
+// marked block, the page-mode keys and the fill gauge's warning.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/doccmds.h"
+#include "app/settings.h"
+#include "editor/editor.h"
+#include "platform/headless.h"
+#include "term/hardware.h"
+#include "term/output.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+// Scan codes of the extended keys the tests press.
+constexpr uint8_t s_f1 = 0x3B, s_f4 = 0x3E, s_f5 = 0x3F, s_f10 = 0x44, s_home = 0x47, s_up = 0x48,
+                  s_pgup = 0x49, s_left = 0x4B, s_right = 0x4D, s_end = 0x4F, s_down = 0x50,
+                  s_pgdn = 0x51, s_ins = 0x52, s_del = 0x53, s_shift_f3 = 0x56, s_shift_f10 = 0x5D,
+                  s_alt_f9 = 0x70, s_ctrl_right = 0x74, s_ctrl_end = 0x75, s_ctrl_home = 0x77,
+                  s_alt_1 = 0x78, s_alt_8 = 0x7F, s_alt_q = 0x10, s_alt_x = 0x2D;
+
+std::string read_file(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+void write_file(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// The tone parameters of the named tones, as the speaker layer gives them.
+struct ToneKinds {
+    Tone start, completion, attention;
+};
+Tone caught;
+void catch_tone(uint16_t c, uint16_t h, uint16_t l) {
+    caught = Tone{c, h, l, 0};
+}
+ToneKinds tone_kinds() {
+    app::settings = app::Settings{};
+    term::tone_hook = catch_tone;
+    ToneKinds k;
+    term::start_tone();
+    k.start = caught;
+    term::completion_tone();
+    k.completion = caught;
+    term::attention_tone();
+    k.attention = caught;
+    term::tone_hook = nullptr;
+    return k;
+}
+bool same_tone(const Tone& a, const Tone& b) {
+    return a.cycles == b.cycles && a.high == b.high && a.low == b.low;
+}
+int count_tones(const std::vector<Tone>& tones, const Tone& kind) {
+    int n = 0;
+    for (const Tone& t : tones)
+        n += same_tone(t, kind);
+    return n;
+}
+
+class EditorRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/qe-editor-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        fs::copy(fs::path(QE_SOURCE_DIR) / "sample", dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    RunResult run(std::vector<Step> script, std::vector<std::string> args = {"qe", "-o"},
+                  RunOptions o = {}) {
+        if (!o.before) o.before = app::install_commands;
+        return headless_run(args, dir.string(), script, o);
+    }
+
+    // EDITs IN.DOC holding doc, presses the keys, saves with Alt-X and
+    // leaves; returns the file as saved.
+    std::string edit(const std::string& doc, std::vector<Step> keys_pressed) {
+        write_file(dir / "IN.DOC", doc);
+        std::vector<Step> script = {keys("2"), keys("IN.DOC\r")};
+        script.insert(script.end(), keys_pressed.begin(), keys_pressed.end());
+        script.push_back(ext(s_alt_x));
+        script.push_back(keys("9"));
+        RunResult r = run(script);
+        EXPECT_EQ(r.status, 0) << r.last().text();
+        return read_file(dir / "IN.DOC");
+    }
+
+    fs::path dir;
+};
+
+struct EditCase {
+    const char* name;
+    std::string doc;
+    std::vector<Step> keys;
+    std::string saved;
+};
+
+TEST_F(EditorRun, EditingKeys) {
+    const EditCase cases[] = {
+        {"typing at the document start makes the document's first characters",
+         "world\r\n",
+         {keys("Hello ")},
+         "Hello world\r\n"},
+        {"type-over: Return goes to the line end, Tab does nothing, text overwrites, and on "
+         "the hard return Return and text are inserted",
+         "abc def\r\n",
+         {ext(s_ins), keys("\t"), keys("X"), keys("\r"), keys("\r"), keys("Z")},
+         "Xbc def\r\nZ\r\n"},
+        {"type-over of a space is an ordinary overwrite",
+         "a b\r\n",
+         {ext(s_ins), ext(s_right), keys("-")},
+         "a-b\r\n"},
+        {"Del on the last character of a line takes the line end too",
+         "ab\r\ncd\r\n",
+         {ext(s_right), ext(s_del), ext(s_del)},
+         "acd\r\n"},
+        {"Backspace at a line start takes the line end and the character before it",
+         "ab\r\ncd\r\n",
+         {ext(s_down), keys("\x08")},
+         "abcd\r\n"},
+        {"Backspace at the document start changes nothing", "ab\r\n", {keys("\x08")}, "ab\r\n"},
+        {"Del on the end byte changes nothing",
+         "ab",
+         {ext(s_ctrl_end), ext(s_right), ext(s_del)},
+         "ab"},
+        {"Ctrl-T deletes a word and its blanks; F10 puts it back at every press",
+         "one two three\r\n",
+         {ext(s_ctrl_right), keys("\x14"), ext(s_f10), ext(s_f10)},
+         "one two two three\r\n"},
+        {"Ctrl-Y anywhere in a line deletes the line and its line end",
+         "first\r\nsecond line\r\nthird\r\n",
+         {ext(s_down), ext(s_right), ext(s_right), keys("\x19")},
+         "first\r\nthird\r\n"},
+        {"Shift-F3 deletes to the end of the line, its hard return included",
+         "abc def\r\nx\r\n",
+         {ext(s_ctrl_right), ext(s_shift_f3)},
+         "abc x\r\n"},
+        {"characters and an arrow key typed ahead: the burst takes the text, then the arrow",
+         "",
+         {keys("abc"), ext(s_left), keys("X")},
+         "abXc"},
+        {"bold typing gives the attribute byte to each character",
+         "",
+         {ext(s_f5), keys("ab"), ext(s_f5), keys("c")},
+         "\x88"
+         "a\x88"
+         "bc"},
+        {"moving right with bold on gives it to the characters passed",
+         "abc\r\n",
+         {ext(s_f5), ext(s_right), ext(s_right), ext(s_f5)},
+         "\x88"
+         "a\x88"
+         "bc\r\n"},
+        {"Ctrl-P inserts a format-line marker without attributes; the text typed after it "
+         "joins its burst",
+         "",
+         {ext(s_f5), keys("\x10"), keys("x"), ext(s_f5)},
+         "\n\x0bx"},
+        {"Home, F4 and word moves put the cursor where typing lands",
+         "alpha beta gamma\r\n",
+         {ext(s_f4), keys("!"), ext(s_home), keys("["), ext(s_ctrl_right), ext(s_f1), keys("_")},
+         "_[alpha beta gamma!\r\n"},
+    };
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(edit(c.doc, c.keys), c.saved);
+    }
+}
+
+// Text without its soft line ends (LF not after CR).
+std::string joined(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i)
+        if (s[i] != '\n' || (i && s[i - 1] == '\r')) out += s[i];
+    return out;
+}
+
+TEST_F(EditorRun, WordDeletionStopsAtTheUndeleteBufferSize) {
+    // One run of 200 non-blank characters spans several lines: one Ctrl-T
+    // takes 136 cells (135 of them and a soft line end), all of which F10 can
+    // bring back.
+    const std::string word(200, 'w');
+    EXPECT_EQ(joined(edit(word + " end\r\n", {keys("\x14")})), std::string(65, 'w') + " end\r\n");
+    EXPECT_EQ(joined(edit(word + " end\r\n", {keys("\x14"), ext(s_f10)})), word + " end\r\n");
+}
+
+TEST_F(EditorRun, AttributeKeysSoundTheirTonesAndColourThePrompt) {
+    const ToneKinds k = tone_kinds();
+    RunResult r = run({keys("1"), ext(s_alt_1), snapshot("on"), ext(s_alt_1), snapshot("off"),
+                       ext(s_alt_8), snapshot("clear")},
+                      {"qe"});
+    ASSERT_EQ(r.screens.size(), 4u);
+    // Alt-1 on, Alt-1 off, Alt-8 with nothing on.
+    std::vector<Tone> seen;
+    for (const Tone& t : r.tones)
+        if (same_tone(t, k.start) || same_tone(t, k.completion)) seen.push_back(t);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(same_tone(seen[0], k.start));
+    EXPECT_TRUE(same_tone(seen[1], k.completion));
+    EXPECT_TRUE(same_tone(seen[2], k.completion));
+
+    const Screen& on = r.screens[0];
+    const Screen& off = r.screens[1];
+    EXPECT_EQ(on.line(24),
+              " Use 'ALT' with Digit: 1=BOLD 2=UNDL 3=SYLL 4=ITAL 5=COND 6=SUPR 7=SUBS "
+              "8=CLEAR");
+    // BOLD (columns 25-28) is highlighted while it is the typing attribute.
+    EXPECT_NE(on.attr(24, 25), on.attr(24, 32));
+    EXPECT_EQ(off.attr(24, 25), off.attr(24, 32));
+    EXPECT_EQ(r.screens[2].line(24), on.line(24));
+}
+
+TEST_F(EditorRun, ExtendedModeHidesThePromptUntilAnAttributeIsOn) {
+    write_file(dir / "IN.DOC", "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\n");
+    RunResult r = run({keys("2"), keys("IN.DOC\r"), ext(s_alt_f9), polls(12000), snapshot("ext"),
+                       ext(s_alt_1), snapshot("bold")});
+    const Screen& ext_on = r.screens[0];
+    // The rows below the editing line show the text that follows it.
+    EXPECT_EQ(ext_on.line(22).substr(0, 13), "          two");
+    EXPECT_EQ(ext_on.line(24).find("Use 'ALT'"), std::string::npos) << ext_on.text();
+    const Screen& bold = r.screens[1];
+    EXPECT_NE(bold.text().find("<Alt/F9> to reactivate extended mode."), std::string::npos)
+        << bold.text();
+    EXPECT_EQ(bold.line(24).substr(0, 10), " Use 'ALT'") << bold.text();
+}
+
+TEST_F(EditorRun, CtrlHomeEntersAgainCountingFromPageOne) {
+    std::string doc;
+    for (int i = 1; i <= 40; ++i)
+        doc += "line " + std::to_string(i) + "\r\n";
+    write_file(dir / "IN.DOC", doc);
+    std::vector<Step> script = {keys("2"), keys("IN.DOC\r")};
+    for (int i = 0; i < 30; ++i)
+        script.push_back(ext(s_down));
+    script.push_back(keys("x")); // changes the text, so that a count from the start shows
+    script.push_back(snapshot("before"));
+    script.push_back(ext(s_ctrl_home));
+    script.push_back(snapshot("after"));
+    RunResult r = run(script);
+    const Screen& before = r.screens[0];
+    const Screen& after = r.screens[1];
+    EXPECT_EQ(after.line(21), before.line(21));
+    EXPECT_EQ(after.line(21).substr(0, 18), "          xline\xFA"
+                                            "31");
+    // The page and line counter of the same line, counted again from page 1.
+    EXPECT_EQ(after.line(2).substr(70), before.line(2).substr(70));
+    EXPECT_NE(after.text().find("Use ALT/H for Help!"), std::string::npos) << after.text();
+    EXPECT_EQ(after.line(20), before.line(20));
+}
+
+uint16_t cancels = 0;
+uint16_t cancel_once() {
+    if (cancels++ == 0) return 1;
+    term::beep();
+    return 0;
+}
+void install_with_blocks() {
+    app::install_commands();
+    editor::editor_hooks.cancel_block = cancel_once;
+}
+
+TEST_F(EditorRun, EscapeCancelsAMarkedBlockElseEndsTheEdit) {
+    RunOptions o;
+    o.before = install_with_blocks;
+    RunResult r = run({keys("1"), keys("text"), keys("\x1b"), snapshot("cancelled"), keys("\x1b"),
+                       snapshot("ends")},
+                      {"qe", "-o"}, o);
+    EXPECT_EQ(r.screens[0].text().find("Save document?"), std::string::npos);
+    EXPECT_NE(r.screens[1].text().find("Save document?"), std::string::npos);
+
+    // With no block part at all Escape goes straight to the question.
+    RunResult plain = run({keys("1"), keys("text"), keys("\x1b"), snapshot("ends")});
+    EXPECT_NE(plain.screens[0].text().find("Save document?"), std::string::npos);
+}
+
+TEST_F(EditorRun, PageKeysWithPageModeOffOnlyRepaint) {
+    std::string doc;
+    for (int i = 1; i <= 60; ++i)
+        doc += "row " + std::to_string(i) + "\r\n";
+    write_file(dir / "IN.DOC", doc);
+    RunResult r = run({keys("2"), keys("IN.DOC\r"), ext(s_pgdn), snapshot("paged"),
+                       ext(s_shift_f10), snapshot("off"), ext(s_pgdn), snapshot("still"),
+                       ext(s_shift_f10), ext(s_pgup), snapshot("back")});
+    EXPECT_NE(r.screens[0].line(21).substr(0, 16), "          row 1") << r.screens[0].text();
+    EXPECT_NE(r.screens[1].text().find("Page mode toggled!"), std::string::npos);
+    EXPECT_EQ(r.screens[1].line(2).size(), 0u) << "the counter is blanked";
+    EXPECT_EQ(r.screens[2].line(21), r.screens[1].line(21));
+    EXPECT_EQ(r.screens[3].line(21).substr(10), "row\xFA"
+                                                "1\x14")
+        << r.screens[3].text();
+}
+
+TEST_F(EditorRun, FullStoreWarnsAfterEvery1001stGaugeCheck) {
+    const ToneKinds k = tone_kinds();
+    RunOptions o;
+    o.heap_size = 0x2000;
+    std::vector<Step> base = {keys("1"), keys(std::string(3000, 'a')), snapshot("full")};
+    RunResult a = run(base, {"qe"}, o);
+    ASSERT_NE(a.screens[0].text().find("Text buffer full -- please end edit."), std::string::npos)
+        << a.screens[0].text();
+    EXPECT_NE(a.screens[0].line(0).find("100%"), std::string::npos) << a.screens[0].line(0);
+    std::vector<Step> longer = base;
+    longer.push_back(polls(5005));
+    RunResult b = run(longer, {"qe"}, o);
+    const int extra = count_tones(b.tones, k.attention) - count_tones(a.tones, k.attention);
+    EXPECT_GE(extra, 4);
+    EXPECT_LE(extra, 6);
+}
+
+} // namespace
