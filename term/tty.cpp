@@ -124,6 +124,10 @@ void install_handlers() {
     sigemptyset(&sa.sa_mask);
     sa.sa_handler = on_winch;
     sigaction(SIGWINCH, &sa, nullptr);
+
+    // Past a file-size limit a write must come back short, as on a full
+    // disk, so the save can report it instead of the program being killed.
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 void take_over() {
