@@ -109,11 +109,18 @@ uint16_t enter_doc() {
 }
 
 uint16_t edit_doc(uint16_t direct) {
+    // A cancelled EDIT gives the text in memory its name back, so that no
+    // name typed here (one another copy holds, say) is unlocked afterwards.
+    char entry_name[sizeof settings.doc_name];
+    set_field(entry_name, sizeof entry_name, settings.doc_name);
     put_at(20, 2, "(Editing an existing document)");
     put_at(18, 4, "Name Of Document to Edit: ");
     for (;;) {
         if (!direct) {
-            if (!read_name(settings.doc_name, 44, 4)) return 1;
+            if (!read_name(settings.doc_name, 44, 4)) {
+                set_field(settings.doc_name, sizeof settings.doc_name, entry_name);
+                return 1;
+            }
             docs::resolve_name(settings.doc_name);
         }
         direct = 0;

@@ -1,0 +1,149 @@
+// ENTER, EDIT, RENAME and DELETE through the whole program on the headless
+// backend, over real files in a temporary directory.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/doccmds.h"
+#include "platform/headless.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+constexpr uint8_t s_alt_q = 0x10, s_alt_x = 0x2D;
+
+std::string read_file(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+void write_file(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+bool shows(const Screen& s, const std::string& text) {
+    return s.text().find(text) != std::string::npos;
+}
+
+class DocCommands : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/qe-doccmds-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        fs::copy(fs::path(QE_SOURCE_DIR) / "sample", dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    RunResult run(std::vector<Step> script, std::vector<std::string> args = {"qe", "-o"}) {
+        RunOptions o;
+        o.before = app::install_commands;
+        return headless_run(args, dir.string(), script, o);
+    }
+
+    fs::path dir;
+};
+
+TEST_F(DocCommands, EnterAsksOnlyWhenTheStoreHoldsText) {
+    RunResult r = run({keys("1"), snapshot("empty store"), keys("abc"), ext(s_alt_q), keys("y"),
+                       keys("1"), snapshot("question"), keys("n"), snapshot("kept"), keys("1"),
+                       keys("y"), snapshot("fresh")});
+    EXPECT_TRUE(shows(r.screens[0], "Use ALT/H for Help!")) << r.screens[0].text();
+    EXPECT_TRUE(shows(r.screens[1], "(Entering a new document)"));
+    EXPECT_TRUE(shows(r.screens[1], "DELETE entire contents of current text buffer? (Y/N):"))
+        << r.screens[1].text();
+    EXPECT_TRUE(shows(r.screens[2], "Selection:")) << r.screens[2].text();
+    EXPECT_TRUE(shows(r.screens[3], "Doc: [Untitled]"));
+    EXPECT_FALSE(shows(r.screens[3], "abc")) << r.screens[3].text();
+}
+
+TEST_F(DocCommands, EditWithAnEmptyNameContinuesTheTextInMemoryUntitled) {
+    RunResult r = run({keys("1"), keys("kept text"), ext(s_alt_q), keys("y"), keys("2"), keys("\r"),
+                       snapshot("untitled")});
+    EXPECT_TRUE(shows(r.screens[0], "Doc: [Untitled]"));
+    EXPECT_TRUE(shows(r.screens[0], "kept\xFAtext")) << r.screens[0].text();
+}
+
+TEST_F(DocCommands, EditOfAMissingFile) {
+    // Yes: a one-byte document is made and opened, not marked in use.
+    RunResult yes = run({keys("2"), keys("NEW.DOC\r"), snapshot("asked"), keys("y"),
+                         snapshot("editing"), keys("hello"), ext(s_alt_x), keys("9")});
+    EXPECT_TRUE(shows(yes.screens[0], "DOCUMENT does Not Exist!"));
+    EXPECT_TRUE(shows(yes.screens[0], "Create Document? (Y/N):"));
+    EXPECT_TRUE(shows(yes.screens[1], "Doc: NEW.DOC")) << yes.screens[1].text();
+    EXPECT_EQ(read_file(dir / "NEW.DOC"), "hello");
+    EXPECT_EQ(yes.status, 0);
+
+    // No: the question is blanked and the name asked again; Escape ends EDIT.
+    RunResult no = run({keys("2"), keys("GONE.DOC\r"), keys("n"), snapshot("again"), keys("\x1b"),
+                        snapshot("menu")});
+    EXPECT_FALSE(shows(no.screens[0], "Create Document?")) << no.screens[0].text();
+    EXPECT_TRUE(shows(no.screens[0], "Name Of Document to Edit: GONE.DOC"));
+    EXPECT_FALSE(fs::exists(dir / "GONE.DOC"));
+    EXPECT_TRUE(shows(no.screens[1], "Selection: 2")) << no.screens[1].text();
+}
+
+TEST_F(DocCommands, EditOfADocumentInUseAsksAgain) {
+    write_file(dir / "IN.DOC", "text\r\n");
+    write_file(dir / "IN.$$$", "");
+    RunResult r =
+        run({keys("2"), keys("IN.DOC\r"), snapshot("refused"), keys("\x1b"), snapshot("menu")});
+    EXPECT_TRUE(shows(r.screens[0], "File currently in use...")) << r.screens[0].text();
+    EXPECT_TRUE(shows(r.screens[0], "Name Of Document to Edit: IN.DOC"));
+    EXPECT_FALSE(shows(r.screens[0], "Doc: IN.DOC"));
+    EXPECT_TRUE(fs::exists(dir / "IN.$$$")) << "another copy's marker stays";
+    EXPECT_TRUE(shows(r.screens[1], "Selection: 2")) << r.screens[1].text();
+}
+
+TEST_F(DocCommands, DirectEditAfterDashE) {
+    write_file(dir / "IN.DOC", "direct\r\n");
+    RunResult r = run({snapshot("editing"), ext(s_alt_q), keys("y"), keys("9"), keys("y")},
+                      {"qe", "-o", "-eIN.DOC"});
+    EXPECT_TRUE(shows(r.screens[0], "Doc: IN.DOC")) << r.screens[0].text();
+    EXPECT_TRUE(shows(r.screens[0], "direct"));
+    EXPECT_EQ(r.status, 0);
+
+    // A missing name whose creation is refused shows the field on the retry.
+    RunResult missing =
+        run({snapshot("asked"), keys("n"), snapshot("field")}, {"qe", "-o", "-eNONE.DOC"});
+    EXPECT_TRUE(shows(missing.screens[0], "Create Document? (Y/N):"));
+    EXPECT_TRUE(shows(missing.screens[1], "Name Of Document to Edit: NONE.DOC"))
+        << missing.screens[1].text();
+}
+
+TEST_F(DocCommands, RenameChecksBothNamesAndOffersItselfAgain) {
+    write_file(dir / "A.DOC", "a");
+    write_file(dir / "B.DOC", "b");
+    RunResult r =
+        run({keys("7"), keys("X.DOC\r"), snapshot("missing"), keys("\b\b\b\b\bA.DOC\r"),
+             keys("B.DOC\r"), snapshot("duplicate"), keys("\r"), keys("\b\b\b\b\bC.DOC\r"),
+             snapshot("again"), keys("\b\b\b\b\b\r"), snapshot("ended")});
+    EXPECT_TRUE(shows(r.screens[0], "DOCUMENT does Not Exist!")) << r.screens[0].text();
+    EXPECT_TRUE(shows(r.screens[1], "DUPLICATE document name!")) << r.screens[1].text();
+    EXPECT_TRUE(shows(r.screens[2], "(Renaming an existing document)")) << r.screens[2].text();
+    EXPECT_FALSE(fs::exists(dir / "A.DOC"));
+    EXPECT_EQ(read_file(dir / "B.DOC"), "b");
+    EXPECT_EQ(read_file(dir / "C.DOC"), "a");
+    EXPECT_TRUE(shows(r.screens[3], "Selection:")) << r.screens[3].text();
+}
+
+TEST_F(DocCommands, DeleteAsksAndOffersItselfAgain) {
+    write_file(dir / "A.DOC", "a");
+    write_file(dir / "B.DOC", "b");
+    RunResult r =
+        run({keys("6"), keys("A.DOC\r"), snapshot("sure"), keys("n"), snapshot("kept"), keys("6"),
+             keys("A.DOC\r"), keys("y"), snapshot("again"), keys("\b\b\b\b\bB.DOC\r"), keys("y"),
+             polls(50), keys("\b\b\b\b\b\r"), snapshot("ended")});
+    EXPECT_TRUE(shows(r.screens[0], "Are you SURE? (Y/N):")) << r.screens[0].text();
+    EXPECT_TRUE(shows(r.screens[1], "Selection:"));
+    EXPECT_TRUE(shows(r.screens[2], "Name Of Document to DELETE:")) << r.screens[2].text();
+    EXPECT_FALSE(fs::exists(dir / "A.DOC"));
+    EXPECT_FALSE(fs::exists(dir / "B.DOC"));
+    EXPECT_TRUE(shows(r.screens[3], "Selection:")) << r.screens[3].text();
+}
+
+} // namespace
