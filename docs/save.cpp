@@ -93,6 +93,17 @@ uint16_t confirm_no_save() {
     return answer;
 }
 
+// The document name on the status row, leaving the message line alone.
+void show_name() {
+    const uint8_t keep = settings.cur_attr;
+    settings.cur_attr = term::attr_of(0);
+    term::goto_cell(5, settings.top_row);
+    term::put_repeat(' ', 29);
+    term::goto_cell(5, settings.top_row);
+    term::put_plain(settings.doc_name[0] ? settings.doc_name : "[Untitled]");
+    settings.cur_attr = keep;
+}
+
 bool untitled() {
     return settings.doc_name[0] == 0 || settings.doc_name[0] == '[';
 }
@@ -109,20 +120,20 @@ uint16_t ask_name() {
             blank_name_row();
             return 0;
         }
-        editor::draw_status();
+        show_name();
         if (!settings.doc_name[0]) continue;
         if (file_exists(settings.doc_name)) {
             ui::prompt("Rewrite existing Document? ");
             term::attention_tone();
             if (app::ask_yes_no() != 1) {
                 settings.doc_name[0] = 0;
-                editor::draw_status();
+                show_name();
                 continue;
             }
         }
         if (!lock_doc(settings.doc_name)) {
             settings.doc_name[0] = 0;
-            editor::draw_status();
+            show_name();
             continue;
         }
         return 1;

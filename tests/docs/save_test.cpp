@@ -1,0 +1,167 @@
+// The save, quit and abandon dialogues through the whole program on the
+// headless backend: the question sequences, the name entry with its checks,
+// Escape at every step, the EXIT question, and the ANSI line forms.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/doccmds.h"
+#include "platform/headless.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+constexpr uint8_t s_end = 0x4F, s_alt_q = 0x10, s_alt_w = 0x11;
+
+std::string read_file(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+void write_file(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+bool shows(const Screen& s, const std::string& text) {
+    return s.text().find(text) != std::string::npos;
+}
+bool editing(const Screen& s) {
+    return shows(s, "Doc: ") && !shows(s, "Selection:");
+}
+
+class Save : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/qe-save-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        fs::copy(fs::path(QE_SOURCE_DIR) / "sample", dir);
+        write_file(dir / "IN.DOC", "old\r\n");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    RunResult run(std::vector<Step> script, std::vector<std::string> args = {"qe", "-o"}) {
+        RunOptions o;
+        o.before = app::install_commands;
+        o.settle_polls = 3000; // ANSI paints poll the keyboard at every cell
+        return headless_run(args, dir.string(), script, o);
+    }
+    // EDIT IN.DOC and add "new " at its start.
+    static std::vector<Step> edit_in() { return {keys("2"), keys("IN.DOC\r"), keys("new ")}; }
+
+    fs::path dir;
+};
+
+TEST_F(Save, UntitledDeclinedEndsAtOnce) {
+    RunResult r = run({keys("1"), keys("text"), ext(s_end), snapshot("asked"), keys("n"),
+                       snapshot("menu"), keys("9"), snapshot("abandon"), keys("y")});
+    EXPECT_TRUE(shows(r.screens[0], "Save document?")) << r.screens[0].text();
+    EXPECT_TRUE(shows(r.screens[1], "Selection:")) << r.screens[1].text();
+    EXPECT_FALSE(shows(r.screens[1], "Are You Sure?"));
+    // The text was not saved: leaving asks.
+    EXPECT_TRUE(shows(r.screens[2], "Abandon document?")) << r.screens[2].text();
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(Save, NamedDeclinedIsConfirmed) {
+    // N, then N at "Are You Sure?": asked again; Y saves.
+    std::vector<Step> s = edit_in();
+    s.insert(s.end(), {ext(s_end), keys("n"), snapshot("sure"), keys("n"), snapshot("again"),
+                       keys("y"), snapshot("menu"), keys("9")});
+    RunResult r = run(s);
+    EXPECT_TRUE(shows(r.screens[0], "Are You Sure?")) << r.screens[0].text();
+    EXPECT_TRUE(shows(r.screens[1], "Save document?")) << r.screens[1].text();
+    EXPECT_FALSE(shows(r.screens[1], "Are You Sure?"));
+    EXPECT_TRUE(shows(r.screens[2], "Selection:"));
+    EXPECT_EQ(read_file(dir / "IN.DOC"), "new old\r\n");
+    EXPECT_EQ(read_file(dir / "IN.BAK"), "old\r\n");
+    EXPECT_EQ(r.status, 0) << "no abandon question after a save";
+
+    // N, then Y: nothing is written and EXIT asks before dropping the text.
+    std::vector<Step> s2 = edit_in();
+    s2.insert(s2.end(), {ext(s_end), keys("n"), keys("y"), snapshot("menu"), keys("9"),
+                         snapshot("abandon"), keys("n"), snapshot("kept")});
+    RunResult r2 = run(s2);
+    EXPECT_TRUE(shows(r2.screens[0], "Selection:")) << r2.screens[0].text();
+    EXPECT_EQ(read_file(dir / "IN.DOC"), "new old\r\n") << "unchanged by the declined save";
+    EXPECT_TRUE(shows(r2.screens[1], "Abandon document?")) << r2.screens[1].text();
+    EXPECT_TRUE(shows(r2.screens[2], "Selection:")) << r2.screens[2].text();
+    EXPECT_FALSE(shows(r2.screens[2], "Abandon document?"));
+}
+
+TEST_F(Save, EscapeAtTheQuestionOrTheNameStaysInTheEdit) {
+    RunResult r = run({keys("1"), keys("text"), ext(s_end), keys("\x1b"), snapshot("question"),
+                       ext(s_end), keys("y"), snapshot("name"), keys("\x1b"), snapshot("field")});
+    EXPECT_TRUE(editing(r.screens[0])) << r.screens[0].text();
+    EXPECT_FALSE(shows(r.screens[0], "Save document?"));
+    EXPECT_TRUE(shows(r.screens[1], "ENTER Name of Document:")) << r.screens[1].text();
+    EXPECT_TRUE(editing(r.screens[2])) << r.screens[2].text();
+    EXPECT_FALSE(shows(r.screens[2], "ENTER Name of Document:"));
+    EXPECT_TRUE(shows(r.screens[2], "text"));
+    EXPECT_TRUE(shows(r.screens[2], "Doc: [Untitled]"));
+}
+
+TEST_F(Save, NameOfAnExistingOrBusyFileIsAskedAgain) {
+    write_file(dir / "BUSY.DOC", "theirs");
+    write_file(dir / "BUSY.$$$", "");
+    RunResult r =
+        run({keys("1"), keys("mine"), ext(s_end), keys("y"), keys("LETTER.DOC\r"),
+             snapshot("rewrite"), keys("n"), snapshot("emptied"), keys("BUSY.DOC\r"), keys("y"),
+             snapshot("busy"), keys("MINE.DOC\r"), snapshot("menu"), keys("9")});
+    EXPECT_TRUE(shows(r.screens[0], "Rewrite existing Document?")) << r.screens[0].text();
+    EXPECT_TRUE(shows(r.screens[1], "ENTER Name of Document:"));
+    EXPECT_FALSE(shows(r.screens[1], "LETTER.DOC")) << r.screens[1].text();
+    EXPECT_TRUE(shows(r.screens[2], "File currently in use...")) << r.screens[2].text();
+    EXPECT_TRUE(shows(r.screens[3], "Selection:")) << r.screens[3].text();
+    EXPECT_EQ(read_file(dir / "MINE.DOC"), "mine");
+    EXPECT_EQ(read_file(dir / "BUSY.DOC"), "theirs");
+    EXPECT_TRUE(fs::exists(dir / "BUSY.$$$"));
+    EXPECT_FALSE(fs::exists(dir / "MINE.$$$")) << "the menu removes the new name's marker";
+    EXPECT_EQ(read_file(fs::path(QE_SOURCE_DIR) / "sample" / "LETTER.DOC"),
+              read_file(dir / "LETTER.DOC"));
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(Save, RewriteAnsweredYesReplacesTheFileKeepingABackup) {
+    const std::string letter = read_file(dir / "LETTER.DOC");
+    RunResult r = run({keys("1"), keys("short"), ext(s_end), keys("y"), keys("LETTER.DOC\r"),
+                       keys("y"), snapshot("menu"), keys("9")});
+    EXPECT_TRUE(shows(r.screens[0], "Selection:")) << r.screens[0].text();
+    EXPECT_EQ(read_file(dir / "LETTER.DOC"), "short");
+    EXPECT_EQ(read_file(dir / "LETTER.BAK"), letter);
+}
+
+TEST_F(Save, AltWSavesAndTheEditGoesOn) {
+    std::vector<Step> s = edit_in();
+    s.insert(s.end(),
+             {ext(s_alt_w), snapshot("saved"), keys("more "), ext(s_alt_q), snapshot("quit"),
+              keys("n"), snapshot("stays"), ext(s_alt_q), keys("y"), snapshot("menu"), keys("9")});
+    RunResult r = run(s);
+    EXPECT_TRUE(editing(r.screens[0])) << r.screens[0].text();
+    EXPECT_EQ(read_file(dir / "IN.DOC"), "new old\r\n");
+    EXPECT_TRUE(shows(r.screens[1], "QUIT editing WITHOUT saving Document? (Y/N):"));
+    EXPECT_TRUE(editing(r.screens[2])) << r.screens[2].text();
+    EXPECT_TRUE(shows(r.screens[2], "new\xFAmore\xFAold"));
+    EXPECT_TRUE(shows(r.screens[3], "Selection:"));
+    // Saved during this edit: EXIT asks nothing (a later change is not tracked).
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(Save, AnsiModeAsksOnLines) {
+    std::vector<Step> s = edit_in();
+    s.insert(s.end(), {ext(s_end), keys("n"), keys("y"), snapshot("menu"), keys("9"),
+                       snapshot("abandon"), keys("y")});
+    RunResult r = run(s, {"qe", "-a"});
+    // The first word of a line question blinks, so it is sent apart.
+    EXPECT_NE(r.out.find(" Current Document on Disk? "), std::string::npos);
+    EXPECT_NE(r.out.find("Are You Sure?"), std::string::npos);
+    EXPECT_NE(r.out.find(" current document? (Y/N): "), std::string::npos);
+    EXPECT_EQ(r.out.find("Save document?"), std::string::npos) << "no boxes in ANSI mode";
+    EXPECT_EQ(r.status, 0);
+}
+
+} // namespace
