@@ -1,0 +1,245 @@
+// A monkey at the keyboard: seeded random keys (text and every key of the
+// binding table, with now and then a pause long enough for the idle work)
+// go into the editor editing a document. The text store is checked while
+// the keys arrive, and at the end the text is saved and loaded again and
+// must read the same. QE_MONKEY_KEYS sets the number of keys (20,000 by
+// default), QE_MONKEY_SEED the seed.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/doccmds.h"
+#include "app/menu.h"
+#include "app/settings.h"
+#include "docs/docfile.h"
+#include "docs/params.h"
+#include "editor/editor.h"
+#include "platform/dos_files.h"
+#include "platform/near_heap.h"
+#include "support/textdoc.h"
+#include "term/kbd_device.h"
+#include "term/keyboard.h"
+#include "term/video.h"
+#include "text/store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using text::Pos;
+
+// Every key code of the editor's binding table.
+constexpr uint8_t bound[] = {
+    0xC8, 0x18, 0xD0, 0x1A, 0xCB, 0x13, 0xCD, 0x04, 0x01, 0xBB, 0xF3, 0x06, 0xBC, 0xF4, 0xC7,
+    0xBD, 0xBE, 0xC9, 0xD1, 0xF5, 0xF7, 0xD3, 0x07, 0x14, 0xD4, 0xD6, 0x19, 0xA0, 0x08, 0xC4,
+    0x15, 0xC3, 0x10, 0xD2, 0x16, 0xDD, 0xF0, 0xC1, 0x0A, 0xC2, 0x0C, 0xDA, 0xDB, 0xAE, 0x03,
+    0xE6, 0xB2, 0xE4, 0x97, 0xE7, 0xB1, 0x0E, 0xE5, 0x9F, 0x93, 0xE3, 0x1B, 0xCF, 0x05, 0xF1,
+    0xAD, 0x91, 0x90, 0x11, 0xA3, 0x12, 0xF8, 0xE8, 0x02, 0xBF, 0xF9, 0xE9, 0x1F, 0xC0, 0xFA,
+    0xEA, 0xFB, 0xEB, 0xFC, 0xEC, 0xFD, 0xED, 0xFE, 0xEE, 0xFF, 0xEF};
+
+struct Monkey {
+    uint64_t state = 1;
+    long keys_left = 0;
+    long keys_sent = 0;
+    long check_every = 1000;
+    std::vector<int> queue;
+    size_t at = 0;
+    long hatch_rounds = 0;
+    std::string failure;
+
+    uint32_t next() {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return uint32_t(state >> 11);
+    }
+    void push_key(uint8_t code) {
+        if (code >= 0x80) {
+            queue.push_back(0);
+            queue.push_back(code & 0x7F);
+        } else {
+            queue.push_back(code);
+        }
+    }
+    // Text keys: printable characters (no drive, path or @ characters, so
+    // that names typed into a save question stay in the working directory),
+    // Return, Tab, hard space and the format marker.
+    uint8_t text_key() {
+        const uint32_t r = next() % 100;
+        if (r < 6) return '\r';
+        if (r < 8) return '\t';
+        if (r == 8) return 0x1D;
+        if (r == 9) return 0x0B;
+        if (r < 30) return ' ';
+        for (;;) {
+            const uint8_t c = uint8_t(0x21 + next() % 0x5E);
+            if (c != ':' && c != '\\' && c != '/' && c != '@') return c;
+        }
+    }
+    void refill() {
+        queue.clear();
+        at = 0;
+        if (keys_left > 0) {
+            --keys_left;
+            ++keys_sent;
+            const uint32_t r = next() % 1000;
+            if (r == 0) {
+                // A pause: the idle work (attribute prompt, compaction) runs.
+                const int n = int(next() % 12000);
+                for (int i = 0; i < n; ++i)
+                    queue.push_back(-1);
+            } else if (r < 700) {
+                push_key(text_key());
+            } else {
+                push_key(bound[next() % sizeof bound]);
+            }
+            return;
+        }
+        // The keys are used up: leave whatever waits, then quit the edit.
+        if (++hatch_rounds > 20000) {
+            std::fprintf(stderr, "monkey: the editor does not let go after %ld keys\n", keys_sent);
+            std::abort();
+        }
+        for (int k : {0x1B, 0x1B, 0x1B, 0, 0x10, int('y')})
+            queue.push_back(k);
+        queue.push_back(-1);
+    }
+};
+Monkey monkey;
+
+// What must hold of the store whenever the keyboard is polled.
+std::string check_store() {
+    if (!text::store_ready()) return "no store";
+    // The block chain: every block in use, none twice, as many as counted.
+    unsigned blocks = 0;
+    std::vector<bool> seen(256, false);
+    for (Pos b = text::block_of(text::text_base); b; b = text::link_next(b)) {
+        const unsigned n = (b - text::block_of(text::text_base)) / text::block_size;
+        if (n >= 256 || seen[n]) return "the chain runs into itself";
+        seen[n] = true;
+        if (!(text::block_map[n / 16] & (0x8000u >> (n % 16)))) return "a chain block is free";
+        if (++blocks > 256) return "the chain is too long";
+    }
+    if (blocks != text::blocks_used) return "blocks_used differs from the chain";
+    // Every mark is in the chain, doc_start comes no later than the cursor,
+    // and an attribute byte always stands before a character.
+    for (unsigned m = 0; m < text::mark_count; ++m) {
+        const Pos p = text::marks[m];
+        const unsigned n = (text::block_of(p) - text::block_of(text::text_base)) / text::block_size;
+        if (n >= 256 || !seen[n] || text::offset_of(p) < text::block_first)
+            return "mark " + std::to_string(m) + " is outside the text";
+    }
+    Pos p = text::text_base;
+    bool reached_start = false, reached_cursor = false, attr_before = false;
+    for (unsigned steps = 0; steps < 0x10000; ++steps) {
+        if (p == text::marks[text::doc_start]) reached_start = true;
+        if (p == text::marks[text::edit_pos]) {
+            if (!reached_start) return "the cursor lies before the document start";
+            reached_cursor = true;
+        }
+        const uint8_t b = text::byte_at(p);
+        if (b != text::ch_free) {
+            if (attr_before && (b & 0x80)) return "two attribute bytes in a row";
+            if (attr_before && b == text::ch_end) return "an attribute byte before the end";
+            attr_before = (b & 0x80) != 0;
+            if (b == text::ch_end) break;
+        }
+        Pos n = p;
+        text::next_byte(n);
+        if (n == p) return "the text has no end byte";
+        p = n;
+    }
+    if (!reached_cursor) {
+        // The cursor may stand on a free byte the walk passed over.
+        const Pos kept = text::work_pos;
+        text::work_pos = text::marks[text::edit_pos];
+        const uint8_t c = text::get_char();
+        text::work_pos = kept;
+        text::get_char();
+        if (c != text::ch_end && !reached_start) return "the cursor is not in the text";
+    }
+    return "";
+}
+
+int monkey_key() {
+    if (monkey.at >= monkey.queue.size()) {
+        if (monkey.keys_sent % monkey.check_every == 0 && monkey.failure.empty()) {
+            std::string f = check_store();
+            if (!f.empty()) monkey.failure = f + " after key " + std::to_string(monkey.keys_sent);
+        }
+        monkey.refill();
+    }
+    return monkey.queue[monkey.at++];
+}
+
+long env_number(const char* name, long fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::strtol(v, nullptr, 10) : fallback;
+}
+
+TEST(Monkey, RandomKeysKeepTheStoreSoundAndTheTextSavable) {
+    char tmpl[] = "/tmp/qe-monkey-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const fs::path dir = tmpl;
+    const fs::path old_dir = fs::current_path();
+    fs::copy(fs::path(QE_SOURCE_DIR) / "sample", dir);
+    fs::current_path(dir);
+    platform::dos_reset_drives();
+
+    app::settings = app::Settings{};
+    app::set_window_top(0);
+    app::settings.audio_off = 1;
+    docs::params = docs::Params{};
+    platform::near_heap_init();
+    app::set_glyphs();
+    text::set_buf();
+    text::null_buf();
+    app::install_commands();
+
+    monkey = Monkey{};
+    monkey.keys_left = env_number("QE_MONKEY_KEYS", 20000);
+    monkey.state = uint64_t(env_number("QE_MONKEY_SEED", 20261220)) | 1;
+    term::kbd_source = monkey_key;
+    term::pending_key = 0;
+
+    app::set_field(app::settings.doc_name, sizeof app::settings.doc_name, "LETTER.DOC");
+    ASSERT_EQ(app::edit_doc(1), 0);
+    app::settings.in_doc = 1;
+    uint16_t again = 0;
+    // An edit that ends (End, Escape, Alt-Q ...) is begun again until the keys
+    // are used up; then the quitting keys must end it.
+    while (!monkey.hatch_rounds)
+        again = editor::run_editor(again);
+    term::kbd_source = nullptr;
+    EXPECT_EQ(monkey.failure, "");
+    EXPECT_EQ(check_store(), "");
+
+    // Saving and loading again gives back the text in the store.
+    const std::string before = textdoc::text();
+    text::work_pos = text::text_base;
+    ASSERT_EQ(docs::write_doc("MONKEY.DOC", docs::to_end), 1);
+    text::set_buf();
+    text::null_buf();
+    text::work_pos = text::marks[text::doc_start];
+    ASSERT_EQ(docs::read_doc("MONKEY.DOC"), 1);
+    docs::set_doc_start();
+    EXPECT_EQ(docs::del_extra_nl(), 0);
+    const std::string after = textdoc::text();
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_TRUE(after == before)
+        << "first difference at byte "
+        << std::mismatch(before.begin(), before.end(), after.begin(), after.end()).first -
+               before.begin();
+    std::printf("monkey: %ld keys, %zu bytes of text\n", monkey.keys_sent, before.size());
+
+    fs::current_path(old_dir);
+    fs::remove_all(dir);
+}
+
+} // namespace
