@@ -47,10 +47,9 @@ constexpr ToneRow click = {7, 10, 10, false};
 
 constexpr ToneRow tones[] = {attention, quit, start, completion, error, click};
 
-// Paints shadow row r; 1 when a key arrived (the row is then unfinished).
-// get_into_pending: read the key with get_key into pending_key instead of
-// leaving it with key_ready.
-int paint_row(uint16_t r, bool get_into_pending) {
+// Paints shadow row r; 1 when a key arrived (the row is then unfinished and
+// the key waits in pending_key).
+int paint_row(uint16_t r) {
     ansi_printf("\033[%02d;1H", r + 1);
     ansi_puts("\033[0K");
     ansi_printf("\033[%02d;1H", r + 1);
@@ -64,16 +63,7 @@ int paint_row(uint16_t r, bool get_into_pending) {
             skipped = false;
             direct_out(ch);
         }
-        if (get_into_pending) {
-            if (pending_key) return 1;
-            uint16_t k = get_key();
-            if (k) {
-                pending_key = uint8_t(k);
-                return 1;
-            }
-        } else if (key_ready()) {
-            return 1;
-        }
+        if (key_ready()) return 1;
     }
     return 0;
 }
@@ -139,14 +129,14 @@ void redraw_text() {
     int top = settings.text_top, bottom = settings.text_bottom;
     if (!settings.bottom_up) {
         for (int r = first >= 0 ? first : top; r <= bottom; ++r)
-            if (paint_row(uint16_t(r), false)) {
+            if (paint_row(uint16_t(r))) {
                 redraw_pending = 1;
                 resume_row = int16_t(r);
                 return;
             }
     } else {
         for (int r = first >= 0 ? first : bottom; r >= top; --r)
-            if (paint_row(uint16_t(r), false)) {
+            if (paint_row(uint16_t(r))) {
                 redraw_pending = 1;
                 resume_row = int16_t(r);
                 return;
@@ -160,7 +150,7 @@ void redraw_screen() {
     last_sgr = 0x07;
     redraw_pending = 0;
     for (int r = settings.top_row; r <= settings.bottom_row; ++r)
-        if (paint_row(uint16_t(r), true)) {
+        if (paint_row(uint16_t(r))) {
             redraw_pending = 1;
             return;
         }

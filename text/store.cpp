@@ -438,11 +438,8 @@ struct Poller {
             return false;
         }
         left = comp_poll_every ? uint16_t(comp_poll_every - 1) : 0;
-        uint16_t k = term::get_key();
-        if (k) {
-            term::pending_key = uint8_t(k);
-            return true;
-        }
+        // A look-ahead poll: it never sleeps, and the key waits in pending_key.
+        if (term::key_ready()) return true;
         return gen != store_gen;
     }
 };

@@ -148,6 +148,7 @@ TEST(StoreModel, RandomEditsKeepTextAndMarks) {
             EXPECT_EQ(done, key_given ? 0 : 1);
             if (!done) {
                 EXPECT_EQ(term::pending_key, 'k');
+                term::pending_key = 0; // the editor takes the key before its next idle pass
             }
             comp_key_after = -1;
             ++compactions;
