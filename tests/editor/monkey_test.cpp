@@ -3,8 +3,10 @@
 // go into the editor editing a document. The text store is checked while
 // the keys arrive, and at the end the text is saved and loaded again and
 // must read the same. QE_MONKEY_KEYS sets the number of keys (20,000 by
-// default), QE_MONKEY_SEED the seed.
+// default), QE_MONKEY_SEED the seed; QE_MONKEY_RULERS=0 keeps the format-line
+// marker out of the keys, and with it the ruler lines.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -52,6 +54,7 @@ struct Monkey {
     size_t at = 0;
     long hatch_rounds = 0;
     std::string failure;
+    bool rulers = true; // the format-line marker may be typed (ruler lines arise)
 
     uint32_t next() {
         state ^= state << 13;
@@ -75,7 +78,7 @@ struct Monkey {
         if (r < 6) return '\r';
         if (r < 8) return '\t';
         if (r == 8) return 0x1D;
-        if (r == 9) return 0x0B;
+        if (r == 9) return rulers ? 0x0B : 'x';
         if (r < 30) return ' ';
         for (;;) {
             const uint8_t c = uint8_t(0x21 + next() % 0x5E);
@@ -97,7 +100,9 @@ struct Monkey {
             } else if (r < 700) {
                 push_key(text_key());
             } else {
-                push_key(bound[next() % sizeof bound]);
+                uint8_t k = bound[next() % sizeof bound];
+                if (!rulers && (k == 0xC3 || k == 0x10)) k = 0xC8; // F9, Ctrl-P: Up instead
+                push_key(k);
             }
             return;
         }
@@ -167,6 +172,20 @@ std::string check_store() {
     return "";
 }
 
+// A hang shows as keys that stop being taken: every 10 s the watchdog checks
+// that the count moved on, and otherwise ends the test with the key number.
+volatile long watched_keys = -1;
+void watchdog(int) {
+    if (monkey.keys_sent == watched_keys && !monkey.hatch_rounds) {
+        char msg[96];
+        const int n = std::snprintf(msg, sizeof msg, "monkey: hung at key %ld\n", monkey.keys_sent);
+        (void)!write(2, msg, size_t(n));
+        std::abort();
+    }
+    watched_keys = monkey.keys_sent;
+    alarm(10);
+}
+
 int monkey_key() {
     if (monkey.at >= monkey.queue.size()) {
         if (monkey.keys_sent % monkey.check_every == 0 && monkey.failure.empty()) {
@@ -205,8 +224,11 @@ TEST(Monkey, RandomKeysKeepTheStoreSoundAndTheTextSavable) {
     monkey = Monkey{};
     monkey.keys_left = env_number("QE_MONKEY_KEYS", 20000);
     monkey.state = uint64_t(env_number("QE_MONKEY_SEED", 20261220)) | 1;
+    monkey.rulers = env_number("QE_MONKEY_RULERS", 1) != 0;
     term::kbd_source = monkey_key;
     term::pending_key = 0;
+    signal(SIGALRM, watchdog);
+    alarm(10);
 
     app::set_field(app::settings.doc_name, sizeof app::settings.doc_name, "LETTER.DOC");
     ASSERT_EQ(app::edit_doc(1), 0);
@@ -216,6 +238,7 @@ TEST(Monkey, RandomKeysKeepTheStoreSoundAndTheTextSavable) {
     // are used up; then the quitting keys must end it.
     while (!monkey.hatch_rounds)
         again = editor::run_editor(again);
+    alarm(0);
     term::kbd_source = nullptr;
     EXPECT_EQ(monkey.failure, "");
     EXPECT_EQ(check_store(), "");
