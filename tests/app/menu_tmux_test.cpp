@@ -60,7 +60,10 @@ class MenuTmuxTest : public ::testing::Test {
     void TearDown() override { std::filesystem::remove_all(dir); }
 
     bool start() {
-        return t.start("cd " + dir + " && exec " + QE_BINARY + " -o", {"LANG=C.UTF-8"});
+        // The shell reports the exit status itself (tmux can learn it late)
+        // and stays so that the report can be read.
+        return t.start("cd " + dir + " && " + QE_BINARY + " -o; echo DONE-$?; exec sleep 120",
+                       {"LANG=C.UTF-8"});
     }
 
     // Waits until the selection digit shows n.
@@ -154,8 +157,7 @@ TEST_F(MenuTmuxTest, NewcomersPathThroughTheMenu) {
               true);
 
     t.send_text("9");
-    ASSERT_TRUE(t.wait_exit());
-    EXPECT_EQ(t.exit_status(), 0);
+    EXPECT_TRUE(t.wait_for("DONE-0", 10000)) << t.capture();
 }
 
 TEST_F(MenuTmuxTest, CommandZeroAndEndLeave) {
@@ -168,8 +170,7 @@ TEST_F(MenuTmuxTest, CommandZeroAndEndLeave) {
     t.send_keys({"Enter"});
     ASSERT_TRUE(t.wait_for("Option Not installed - Please call VOSK.")) << t.capture();
     t.send_keys({"End"});
-    ASSERT_TRUE(t.wait_exit());
-    EXPECT_EQ(t.exit_status(), 0);
+    EXPECT_TRUE(t.wait_for("DONE-0", 10000)) << t.capture();
 }
 
 } // namespace
