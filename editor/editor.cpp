@@ -391,6 +391,13 @@ void text_entry(uint8_t key) {
 // One turn while no key waits: gauge, ANSI redraw, and after idle_count
 // polls the attribute prompt and a compaction pass. key receives a key that
 // arrived meanwhile.
+// The shadow keeps characters only, so a window redrawn from it shows the
+// editing line without its attributes: that line is painted again over it.
+void repaint_editing_line() {
+    layout_line(lay_row, settings.win_bottom, 0);
+    paint_line(settings.win_bottom, 0);
+}
+
 void idle_turn(uint8_t& key) {
     if (status_dirty) {
         status_dirty = 0;
@@ -417,6 +424,7 @@ void idle_turn(uint8_t& key) {
         term::redraw_text();
         show_page_line();
         status_dirty = 1;
+        if (!term::pending_key) repaint_editing_line();
         if (term::pending_key) {
             show_col_and_char();
             show_column(cursor_col);
@@ -436,6 +444,7 @@ void idle_turn(uint8_t& key) {
         term::redraw_pending = 0;
         term::redraw_text();
         if (!term::pending_key) {
+            repaint_editing_line();
             show_column(cursor_col);
             show_col_and_char();
             show_page_line();

@@ -96,7 +96,8 @@ inline void first_document(const std::string& mode) {
 
     test::Tmux t;
     ASSERT_TRUE(
-        t.start("cd " + dir.string() + " && exec " + qe_binary() + " " + mode, {"LANG=C.UTF-8"}));
+        t.start("cd " + dir.string() + " && " + qe_binary() + " " + mode + "; echo $? > status.txt",
+                {"LANG=C.UTF-8"}));
     ASSERT_TRUE(t.wait_for("Selection")) << t.capture();
 
     // 1: a new document; the editor opens untitled.
@@ -190,7 +191,8 @@ inline void first_document(const std::string& mode) {
         << t.capture();
     t.send_text("y");
     ASSERT_TRUE(t.wait_exit()) << t.capture();
-    EXPECT_EQ(t.exit_status(), 0);
+    // The shell keeps the status: tmux may learn it late under load.
+    EXPECT_EQ(read_file(dir / "status.txt"), "0\n");
     EXPECT_EQ(read_file(dir / "MEMO.DOC"), expected_file());
     EXPECT_FALSE(fs::exists(dir / "MEMO.BAK"));
 }
