@@ -165,3 +165,21 @@ TEST_F(Save, AnsiModeAsksOnLines) {
 }
 
 } // namespace
+
+namespace {
+
+// Ctrl-Q stands for Alt-Q, as Ctrl-B and Ctrl-_ stand for their Alt keys.
+TEST_F(Save, CtrlQAsksTheQuitQuestionToo) {
+    std::vector<Step> s = edit_in();
+    s.insert(s.end(), {keys("\x11"), snapshot("quit"), keys("\x1b"), snapshot("stays"),
+                       keys("\x11"), keys("y"), snapshot("menu")});
+    RunResult r = run(s);
+    EXPECT_TRUE(shows(r.screens[0], "QUIT editing WITHOUT saving Document? (Y/N):"))
+        << r.screens[0].text();
+    EXPECT_TRUE(editing(r.screens[1]));
+    EXPECT_TRUE(shows(r.screens[1], "new\xFAold"));
+    EXPECT_TRUE(shows(r.screens[2], "Selection:")) << r.screens[2].text();
+    EXPECT_EQ(read_file(dir / "IN.DOC"), "old\r\n");
+}
+
+} // namespace
