@@ -26,8 +26,11 @@
 #include "platform/dos_files.h"
 #include "platform/near_heap.h"
 #include "support/textdoc.h"
+#include "term/ansi_stream.h"
+#include "term/hardware.h"
 #include "term/kbd_device.h"
 #include "term/keyboard.h"
+#include "term/tty.h"
 #include "term/video.h"
 #include "text/store.h"
 
@@ -202,7 +205,10 @@ long env_number(const char* name, long fallback) {
     return v && *v ? std::strtol(v, nullptr, 10) : fallback;
 }
 
-TEST(Monkey, RandomKeysKeepTheStoreSoundAndTheTextSavable) {
+void discard(const char*, std::size_t) {}
+
+// keys random keys into the editor in console or ANSI mode.
+void run_monkey(bool ansi, long keys) {
     char tmpl[] = "/tmp/qe-monkey-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl;
@@ -216,13 +222,21 @@ TEST(Monkey, RandomKeysKeepTheStoreSoundAndTheTextSavable) {
     app::settings.audio_off = 1;
     docs::params = docs::Params{};
     platform::near_heap_init();
+    text::text_buf = 0; // the heap was made again
+    if (ansi) {
+        app::settings.ansi_mode = 1;
+        term::tty_utf8 = 1;
+        ASSERT_EQ(term::alloc_shadow(), 1);
+        app::settings.shadow_made = 1;
+        term::ansi_sink = discard;
+    }
     app::set_glyphs();
     text::set_buf();
     text::null_buf();
     app::install_commands();
 
     monkey = Monkey{};
-    monkey.keys_left = env_number("QE_MONKEY_KEYS", 20000);
+    monkey.keys_left = keys;
     monkey.state = uint64_t(env_number("QE_MONKEY_SEED", 20261220)) | 1;
     monkey.rulers = env_number("QE_MONKEY_RULERS", 1) != 0;
     term::kbd_source = monkey_key;
@@ -240,6 +254,12 @@ TEST(Monkey, RandomKeysKeepTheStoreSoundAndTheTextSavable) {
         again = editor::run_editor(again);
     alarm(0);
     term::kbd_source = nullptr;
+    if (ansi) {
+        term::ansi_flush();
+        term::free_shadow();
+        app::settings.shadow_made = 0;
+        term::ansi_sink = nullptr;
+    }
     EXPECT_EQ(monkey.failure, "");
     EXPECT_EQ(check_store(), "");
 
@@ -263,6 +283,15 @@ TEST(Monkey, RandomKeysKeepTheStoreSoundAndTheTextSavable) {
 
     fs::current_path(old_dir);
     fs::remove_all(dir);
+}
+
+TEST(Monkey, RandomKeysKeepTheStoreSoundAndTheTextSavable) {
+    run_monkey(false, env_number("QE_MONKEY_KEYS", 20000));
+}
+
+// ANSI mode paints through the shadow and redraws the window while idle.
+TEST(Monkey, RandomKeysInAnsiMode) {
+    run_monkey(true, env_number("QE_MONKEY_KEYS", 20000) / 4);
 }
 
 } // namespace
