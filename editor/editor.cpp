@@ -388,9 +388,6 @@ void text_entry(uint8_t key) {
     relayout = 0;
 }
 
-// One turn while no key waits: gauge, ANSI redraw, and after idle_count
-// polls the attribute prompt and a compaction pass. key receives a key that
-// arrived meanwhile.
 // The shadow keeps characters only, so a window redrawn from it shows the
 // editing line without its attributes: that line is painted again over it.
 void repaint_editing_line() {
@@ -398,6 +395,9 @@ void repaint_editing_line() {
     paint_line(settings.win_bottom, 0);
 }
 
+// One turn while no key waits: gauge, ANSI redraw, and after idle_count
+// polls the attribute prompt and a compaction pass. key receives a key that
+// arrived meanwhile.
 void idle_turn(uint8_t& key) {
     if (status_dirty) {
         status_dirty = 0;
