@@ -5,6 +5,7 @@
 // must read the same. QE_MONKEY_KEYS sets the number of keys (20,000 by
 // default), QE_MONKEY_SEED the seed; QE_MONKEY_RULERS=0 keeps the format-line
 // marker out of the keys, and with it the ruler lines.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -183,6 +184,20 @@ void watchdog(int) {
         char msg[96];
         const int n = std::snprintf(msg, sizeof msg, "monkey: hung at key %ld\n", monkey.keys_sent);
         (void)!write(2, msg, size_t(n));
+        // The text as it stood, for a case to reproduce: monkey-hang.bin in the
+        // working directory, which is kept.
+        const int fd = open("monkey-hang.bin", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        Pos p = text::text_base;
+        for (unsigned i = 0; fd >= 0 && i < 0x10000; ++i) {
+            const uint8_t b = text::byte_at(p);
+            if (b != text::ch_free) (void)!write(fd, &b, 1);
+            if (b == text::ch_end) break;
+            Pos q = p;
+            text::next_byte(q);
+            if (q == p) break;
+            p = q;
+        }
+        if (fd >= 0) close(fd);
         std::abort();
     }
     watched_keys = monkey.keys_sent;
