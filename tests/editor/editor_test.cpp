@@ -320,3 +320,21 @@ TEST_F(EditorRun, FullStoreWarnsAfterEvery1001stGaugeCheck) {
 }
 
 } // namespace
+
+namespace {
+
+// Keys whose parts have not landed (search, blocks) and keys that are bound
+// to nothing ask for the editor's help like Alt-H; the text stays as it was.
+TEST_F(EditorRun, UnboundKeysOfferTheHelp) {
+    constexpr uint8_t s_f7 = 0x41, s_alt_c = 0x2E, s_alt_h = 0x23, s_alt_p = 0x19;
+    for (uint8_t scan : {s_f7, s_alt_c, s_alt_h, s_alt_p}) {
+        SCOPED_TRACE(int(scan));
+        RunResult r =
+            run({keys("1"), keys("ab"), ext(scan), snapshot("asked"), keys("n"), snapshot("back")});
+        EXPECT_NE(r.screens[0].text().find("Would you like some \"Help\"?"), std::string::npos)
+            << r.screens[0].text();
+        EXPECT_EQ(r.screens[1].line(21).substr(1), "         ab\x11") << r.screens[1].text();
+    }
+}
+
+} // namespace
