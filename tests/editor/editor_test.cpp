@@ -338,3 +338,20 @@ TEST_F(EditorRun, UnboundKeysOfferTheHelp) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EditorRun, AnEmptyUserAttributeNameShowsNothingAfterItsDigit) {
+    // The first user attribute's name field lies 33 bytes into the record.
+    std::string par = read_file(dir / "QE.PAR");
+    ASSERT_EQ(par.size(), 227u);
+    for (int i = 33; i < 38; ++i)
+        par[i] = 0;
+    write_file(dir / "QE.PAR", par);
+    RunResult r = run({keys("1"), ext(s_alt_8), snapshot("prompt")});
+    EXPECT_EQ(r.screens[0].line(24),
+              " Use 'ALT' with Digit: 1=BOLD 2=UNDL 3=SYLL 4=     5=COND 6=SUPR "
+              "7=SUBS 8=CLEAR");
+}
+
+} // namespace
