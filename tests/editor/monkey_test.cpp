@@ -188,9 +188,15 @@ void watchdog(int) {
         // working directory, which is kept.
         const int fd = open("monkey-hang.bin", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         Pos p = text::text_base;
+        long written = 0;
         for (unsigned i = 0; fd >= 0 && i < 0x10000; ++i) {
             const uint8_t b = text::byte_at(p);
-            if (b != text::ch_free) (void)!write(fd, &b, 1);
+            if (p == text::marks[text::line_pos]) {
+                const int m =
+                    std::snprintf(msg, sizeof msg, "monkey: editing line at byte %ld\n", written);
+                (void)!write(2, msg, size_t(m));
+            }
+            if (b != text::ch_free) written += write(fd, &b, 1) == 1;
             if (b == text::ch_end) break;
             Pos q = p;
             text::next_byte(q);
