@@ -330,6 +330,27 @@ uint16_t file_exists(char* name) {
     return 1;
 }
 
+namespace {
+
+// The in-use markers this copy made and has not removed yet.
+constexpr int max_held = 4;
+char held[max_held][name_size];
+
+bool same_name(const char* a, const char* b) {
+    auto up = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+    for (; *a && up(*a) == up(*b); ++a, ++b) {
+    }
+    return up(*a) == up(*b);
+}
+
+int held_slot(const char* marker) {
+    for (int i = 0; i < max_held; ++i)
+        if (held[i][0] && same_name(held[i], marker)) return i;
+    return -1;
+}
+
+} // namespace
+
 uint16_t lock_doc(const char* name) {
     char marker[name_size];
     ext_name(name, marker, ".$$$");
@@ -341,12 +362,21 @@ uint16_t lock_doc(const char* name) {
     }
     if (h < 0) return 0;
     platform::dos_close(h);
+    if (held_slot(marker) < 0)
+        for (auto& slot : held)
+            if (!slot[0]) {
+                std::strcpy(slot, marker);
+                break;
+            }
     return 1;
 }
 
 void unlock_doc(const char* name) {
     char marker[name_size];
     ext_name(name, marker, ".$$$");
+    int i = held_slot(marker);
+    if (i < 0) return;
+    held[i][0] = 0;
     platform::dos_delete(marker);
 }
 

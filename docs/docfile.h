@@ -48,6 +48,8 @@ uint16_t file_exists(char* name);
 // currently in use..." when it exists; 0 with no message when it cannot
 // be made.
 uint16_t lock_doc(const char* name);
+// Removes NAME.$$$, but only a marker that this copy made: another copy's
+// marker of the same document stays.
 void unlock_doc(const char* name);
 
 // Beep, "No memory available -- Function not performed!", wait for a key.

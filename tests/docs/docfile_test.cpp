@@ -503,6 +503,11 @@ TEST_F(DocFile, LockAndUnlock) {
     docs::unlock_doc("MEMO.DOC");
     EXPECT_FALSE(exists(path("MEMO.$$$")));
     docs::unlock_doc("MEMO.DOC"); // nothing there: ignored
+    // Another copy's marker is never removed by this one.
+    spit(path("OTHER.$$$"), "");
+    EXPECT_EQ(docs::lock_doc("other.doc"), 0);
+    docs::unlock_doc("OTHER.DOC");
+    EXPECT_TRUE(exists(path("OTHER.$$$")));
     // A marker that cannot be made: no message.
     clear_screen_mem();
     EXPECT_EQ(docs::lock_doc("NODIR\\MEMO.DOC"), 0);
