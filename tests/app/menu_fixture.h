@@ -26,6 +26,8 @@
 #include "term/video.h"
 #include "ui/rect.h"
 
+#include "support/screen_mem.h"
+
 namespace menutest {
 
 // Key codes as the program sees them; codes from 80h up are sent as the
@@ -92,26 +94,10 @@ inline bool keys_used() {
     return script.at == script.bytes.size();
 }
 
-inline uint8_t char_at(int col, int row) {
-    return term::video_mem[(row * 80 + col) * 2];
-}
-inline uint8_t attr_at(int col, int row) {
-    return term::video_mem[(row * 80 + col) * 2 + 1];
-}
-
-// n characters of a row from col, as stored.
-inline std::string text_at(int col, int row, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i)
-        s += char(char_at(col + i, row));
-    return s;
-}
-
-inline std::string row_text(int row) {
-    std::string s = text_at(0, row, 80);
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
+using test::attr_at;
+using test::char_at;
+using test::row_text;
+using test::text_at;
 
 inline std::string screen_dump() {
     std::string s;

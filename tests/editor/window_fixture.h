@@ -29,6 +29,8 @@
 #include "term/video.h"
 #include "text/store.h"
 
+#include "support/screen_mem.h"
+
 namespace wintest {
 
 using app::settings;
@@ -48,27 +50,13 @@ inline void catch_ansi(const char* s, std::size_t n) {
 }
 
 inline uint8_t cell_char(int col, int row) {
-    return term::video_mem[(row * 80 + col) * 2];
+    return test::char_at(col, row);
 }
 inline uint8_t cell_attr(int col, int row) {
-    return term::video_mem[(row * 80 + col) * 2 + 1];
+    return test::attr_at(col, row);
 }
-
-// A screen-memory row as its bytes, trailing blanks cut.
-inline std::string row_text(int row) {
-    std::string s;
-    for (int c = 0; c < 80; ++c)
-        s += char(cell_char(c, row));
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
-
-inline std::string text_at(int col, int row, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i)
-        s += char(cell_char(col + i, row));
-    return s;
-}
+using test::row_text; // a screen-memory row as its bytes, trailing blanks cut
+using test::text_at;
 
 // Rows from..to of screen memory joined by "\n".
 inline std::string rows_text(int from, int to) {

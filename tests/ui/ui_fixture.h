@@ -23,6 +23,8 @@
 #include "term/video.h"
 #include "ui/clock.h"
 
+#include "support/screen_mem.h"
+
 namespace uitest {
 
 struct Script {
@@ -34,19 +36,9 @@ struct Script {
 };
 inline Script script;
 
-inline uint8_t char_at(int col, int row) {
-    return term::video_mem[(row * 80 + col) * 2];
-}
-inline uint8_t attr_at(int col, int row) {
-    return term::video_mem[(row * 80 + col) * 2 + 1];
-}
-
-inline std::string text_at(int col, int row, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i)
-        s += char(char_at(col + i, row));
-    return s;
-}
+using test::attr_at;
+using test::char_at;
+using test::text_at;
 
 inline std::string trimmed(std::string s) {
     s.erase(s.find_last_not_of(' ') + 1);
