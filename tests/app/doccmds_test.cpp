@@ -1,6 +1,8 @@
 // ENTER, EDIT, RENAME and DELETE through the whole program on the headless
 // backend, over real files in a temporary directory.
 #include <gtest/gtest.h>
+
+#include "support/files.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -18,13 +20,8 @@ using namespace platform;
 
 constexpr uint8_t s_alt_q = 0x10, s_alt_x = 0x2D;
 
-std::string read_file(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-void write_file(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
+using test::read_file;
+using test::write_file;
 bool shows(const Screen& s, const std::string& text) {
     return s.text().find(text) != std::string::npos;
 }
@@ -32,10 +29,8 @@ bool shows(const Screen& s, const std::string& text) {
 class DocCommands : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/qe-doccmds-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        fs::copy(fs::path(QE_SOURCE_DIR) / "sample", dir);
+        dir = test::sample_dir("doccmds");
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override { fs::remove_all(dir); }
 

@@ -4,6 +4,8 @@
 // backup untouched, the in-use marker gone and the terminal given back. The
 // naming of rescue files is checked on its own below.
 #include <gtest/gtest.h>
+
+#include "support/files.h"
 #include <signal.h>
 #include <unistd.h>
 
@@ -23,21 +25,14 @@ std::string qe_binary() {
     const char* other = std::getenv("QE_TEST_BINARY");
     return other && *other ? other : QE_BINARY;
 }
-std::string read_file(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-void write_file(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
+using test::read_file;
+using test::write_file;
 
 class Rescue : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/qe-rescue-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        fs::copy(fs::path(QE_SOURCE_DIR) / "sample", dir);
+        dir = test::sample_dir("rescue");
+        ASSERT_FALSE(dir.empty());
         write_file(dir / "MEMO.DOC", "original\r\n");
         write_file(dir / "MEMO.BAK", "backup\r\n");
     }

@@ -2,6 +2,8 @@
 // headless backend: the question sequences, the name entry with its checks,
 // Escape at every step, the EXIT question, and the ANSI line forms.
 #include <gtest/gtest.h>
+
+#include "support/files.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -19,13 +21,8 @@ using namespace platform;
 
 constexpr uint8_t s_end = 0x4F, s_alt_q = 0x10, s_alt_w = 0x11;
 
-std::string read_file(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-void write_file(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
+using test::read_file;
+using test::write_file;
 bool shows(const Screen& s, const std::string& text) {
     return s.text().find(text) != std::string::npos;
 }
@@ -36,10 +33,8 @@ bool editing(const Screen& s) {
 class Save : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/qe-save-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        fs::copy(fs::path(QE_SOURCE_DIR) / "sample", dir);
+        dir = test::sample_dir("save");
+        ASSERT_FALSE(dir.empty());
         write_file(dir / "IN.DOC", "old\r\n");
     }
     void TearDown() override { fs::remove_all(dir); }

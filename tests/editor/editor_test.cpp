@@ -3,6 +3,8 @@
 // and their prompt, re-entry with Ctrl-Home, Escape with and without a
 // marked block, the page-mode keys and the fill gauge's warning.
 #include <gtest/gtest.h>
+
+#include "support/files.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -29,13 +31,8 @@ constexpr uint8_t s_f1 = 0x3B, s_f4 = 0x3E, s_f5 = 0x3F, s_f10 = 0x44, s_home = 
                   s_alt_f9 = 0x70, s_ctrl_right = 0x74, s_ctrl_end = 0x75, s_ctrl_home = 0x77,
                   s_alt_1 = 0x78, s_alt_8 = 0x7F, s_alt_q = 0x10, s_alt_x = 0x2D;
 
-std::string read_file(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-void write_file(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
+using test::read_file;
+using test::write_file;
 
 // The tone parameters of the named tones, as the speaker layer gives them.
 struct ToneKinds {
@@ -71,10 +68,8 @@ int count_tones(const std::vector<Tone>& tones, const Tone& kind) {
 class EditorRun : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/qe-editor-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        fs::copy(fs::path(QE_SOURCE_DIR) / "sample", dir);
+        dir = test::sample_dir("editor");
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override { fs::remove_all(dir); }
 
