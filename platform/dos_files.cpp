@@ -493,13 +493,24 @@ int dos_delete(const char* name) {
     return 0;
 }
 
-int dos_rename(const char* old_name, const char* new_name) {
-    resolved from, to;
+namespace {
+
+// Resolves both names of a rename: the old one must exist, the new one be a
+// plain name on the same drive. 0, or the DOS error.
+int resolve_move(const char* old_name, const char* new_name, resolved& from, resolved& to) {
     if (int e = resolve_existing(old_name, from); e != 0) return e;
     if (from.last.empty()) return -dos_access_denied;
     if (int e = resolve(new_name, to); e != 0) return e;
     if (to.last.empty() || wild(to.typed)) return -dos_path_not_found;
     if (from.drive != to.drive) return -dos_not_same_device;
+    return 0;
+}
+
+} // namespace
+
+int dos_rename(const char* old_name, const char* new_name) {
+    resolved from, to;
+    if (int e = resolve_move(old_name, new_name, from, to); e != 0) return e;
     std::string target = to.path();
     if (to.exists) {
         struct stat a {
@@ -536,11 +547,7 @@ int dos_rename(const char* old_name, const char* new_name) {
 
 int dos_replace(const char* old_name, const char* new_name) {
     resolved from, to;
-    if (int e = resolve_existing(old_name, from); e != 0) return e;
-    if (from.last.empty()) return -dos_access_denied;
-    if (int e = resolve(new_name, to); e != 0) return e;
-    if (to.last.empty() || wild(to.typed)) return -dos_path_not_found;
-    if (from.drive != to.drive) return -dos_not_same_device;
+    if (int e = resolve_move(old_name, new_name, from, to); e != 0) return e;
     if (to.exists && is_dir(to.path())) return -dos_access_denied;
     if (rename(from.path().c_str(), to.path().c_str()) != 0)
         return error_of(errno, dos_path_not_found);
