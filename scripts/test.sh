@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+bash scripts/check-layers.sh
 for cfg in release asan; do
   dir=build/$cfg
   san=OFF
