@@ -194,8 +194,9 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
         left = r->para;
     }
 
+    // The fill before the text leaves room for at least one character.
     if (!centred) {
-        while (cell_count < left && cell_count < cells_max)
+        while (cell_count < left && cell_count < cells_max - 1)
             at[cell_count] = 0, cells[cell_count++] = cell_fill;
     }
     text::work_pos = line;
@@ -208,6 +209,11 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
     bool hyphen = false;
     bool placed = false;
     bool stay = false; // the end byte is the last byte of the store: nothing after it
+    // A line takes at least one character whatever the ruler: a text column
+    // (left margin or paragraph beginning) right of the right margin would
+    // otherwise end the line before its first character, and the layout of
+    // the following lines would never get past it.
+    bool taken = false;
     for (;;) {
         const Pos p = text::work_pos;
         // A column inside fill cells places the cursor on the next character.
@@ -244,7 +250,7 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
             }
             if ((text::work_attr & attr_syllable) && cell_count <= right)
                 have_break = true, break_pos = p, break_col = cell_count;
-            if (cell_count > right) {
+            if (cell_count > right && taken) {
                 if (!have_break || int(break_col) - 1 <= left || ruler_line) break;
                 text::work_pos = break_pos;
                 text::get_char();
@@ -262,6 +268,7 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
             if (editing && first_break == 0) first_break = cell_count;
         }
         ++cell_count;
+        taken = true;
         if (centred == 1 && cell_count == 2) { // after the marker and the "C"
             centred = 2;
             while (cell_count < left && cell_count < cells_max)

@@ -47,7 +47,8 @@ constexpr uint16_t lay_work = 3;   // the line at work_pos with top_ruler
 // lay_column). In lay_row, win_top takes top_line/top_ruler, win_penult
 // pen_line/pen_ruler, any other row line_pos/cur_ruler. The line start goes
 // into lay_pos, the start of the following line into next_line; work_pos
-// ends there too.
+// ends there too. A line that is not the end byte's holds at least one
+// character whatever the ruler, so next_line always lies beyond its start.
 void layout_line(uint16_t mode, uint16_t row, uint16_t column);
 
 // 1 for a word separator: space, tab, "-" or the blank fill 02h.

@@ -135,7 +135,11 @@ void reset_rulers() {
     const docs::Params& p = docs::params;
     const int left = uint8_t(p.left_margin);
     const int right = uint8_t(p.right_margin);
-    const uint16_t shift = right > 79 && right - left + 1 < 80 ? uint16_t(left - 1) : 0;
+    // Only a text with its right margin right of its left margin is shifted:
+    // margins entered the other way round would shift by the left margin and
+    // wrap the right one round to a column far beyond it.
+    const uint16_t shift =
+        right > 79 && right >= left && right - left + 1 < 80 ? uint16_t(left - 1) : 0;
     ruler_from_params(top_ruler, shift);
     pen_ruler = top_ruler;
     cur_ruler = top_ruler;

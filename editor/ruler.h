@@ -41,6 +41,8 @@ uint16_t is_ruler_line(text::Pos p);
 // Fills the three editor rulers and print_ruler from docs::params. A text
 // narrower than the screen but lying right of column 79 is shifted onto the
 // screen in the editor rulers (left margin 1); print_ruler keeps real columns.
+// Margins entered the wrong way round (right left of left) are kept as they
+// are and never shifted; the layout still puts a character on each line.
 void reset_rulers();
 
 // When the line at ruler_pos is a ruler line: writes the stash of r into it

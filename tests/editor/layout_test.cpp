@@ -150,6 +150,22 @@ INSTANTIATE_TEST_SUITE_P(Layout, Flow, testing::Values(
              "\x0bL" + std::string(120, '-') + "TTTTT\nTTT\r\n\x1a"},
     FlowCase{"LimitOf136Cells", std::string(140, 'x') + "\r", ruler(0, 126, 200),
              {std::string(136, 'x'), "xxxx<", "$"}, std::string(136, 'x') + "\nxxxx\r\n\x1a"},
+    // A right margin left of the left margin: each line still takes one
+    // character (and the blanks after it), so the layout moves on.
+    FlowCase{"RightMarginLeftOfLeft", "ab cd\r", ruler(10, 126, 2),
+             {dots10 + "a", dots10 + "b ", dots10 + "c", dots10 + "d<", dots10 + "$"},
+             "a\nb \nc\nd\r\n\x1a"},
+    FlowCase{"RightMarginAtLeft", "ab\r", ruler(10, 126, 10),
+             {dots10 + "a", dots10 + "b<", dots10 + "$"}, "a\nb\r\n\x1a"},
+    // A paragraph beginning right of the right margin: its line takes one character.
+    FlowCase{"ParagraphBeginningRightOfRightMargin", "abc\r", ruler(1, 9, 7),
+             {std::string(9, '.') + "a", ".bc<", std::string(9, '.') + "$"},
+             "a\nbc\r\n\x1a"},
+    // A left margin beyond the 136 cells: the fill leaves room for one character.
+    FlowCase{"LeftMarginBeyondTheCells", "ab\r", ruler(200, 126, 250),
+             {std::string(135, '.') + "a", std::string(135, '.') + "b", std::string(135, '.') + "<",
+              std::string(135, '.') + "$"},
+             "a\nb\n\r\n\x1a"},
     FlowCase{"OldSoftBreaksRemoved", "ab\ncd\n\nef\r", ruler(0, 126, 60),
              {"abcdef<", "$"}, "abcdef\r\n\x1a"},
     FlowCase{"EmptyDocument", "", ruler(0, 126, 60), {"$"}, "\x1a"}),

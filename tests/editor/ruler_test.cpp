@@ -111,7 +111,11 @@ INSTANTIATE_TEST_SUITE_P(Rulers, Reset, testing::Values(
               ruler(30, 20, 100, {10, 29, 31})},
     ResetCase{"WiderThanScreen", 10, 126, 100, {50}, ruler(10, 126, 100, {50}),
               ruler(10, 126, 100, {50})},
-    ResetCase{"Right79NotShifted", 5, 126, 79, {}, ruler(5, 126, 79), ruler(5, 126, 79)}),
+    ResetCase{"Right79NotShifted", 5, 126, 79, {}, ruler(5, 126, 79), ruler(5, 126, 79)},
+    // Margins entered the wrong way round are kept as they are, not shifted
+    // (a shift by the left margin would wrap the right one round to 252).
+    ResetCase{"RightLeftOfLeftNotShifted", 90, 126, 85, {95}, ruler(90, 126, 85, {95}),
+              ruler(90, 126, 85, {95})}),
     [](const testing::TestParamInfo<ResetCase>& i) { return std::string(i.param.name); });
 // clang-format on
 
@@ -316,6 +320,72 @@ TEST(Rulers, WindowCarriesRulersPastARulerLine) {
     editor::res_all();
     EXPECT_EQ(editor::cur_ruler, start);
     EXPECT_EQ(editor::ruler_changed, 0);
+}
+
+// Lays out the lines from the one at p to the end of the document with
+// cur_ruler as editing lines; each must start after the one before. Returns
+// the number of lines, 0 when a line did not move on or there were too many.
+unsigned layout_to_end(text::Pos p, unsigned most) {
+    const app::Settings& s = app::settings;
+    text::marks[text::line_pos] = p;
+    for (unsigned n = 1; n <= most; ++n) {
+        editor::layout_line(editor::lay_row, s.win_bottom, 0);
+        if (editor::edit_cells[editor::cell_count - 1].ch == text::ch_end) return n;
+        if (text::marks[text::next_line] == text::marks[text::line_pos]) return 0;
+        text::marks[text::line_pos] = text::marks[text::next_line];
+    }
+    return 0;
+}
+
+// A ruler line whose right margin stands left of its left margin: the ruler
+// keeps both as read (its stash in a later ruler line holds them exactly),
+// and the text below it is still laid out, one character a line.
+TEST(Rulers, RightMarginLeftOfLeftMarginStillLaysOut) {
+    textdoc::load("\x0b--R-------L\rhello world\r\x0bL--R\rend\r");
+    const std::string plain = textdoc::plain();
+    const Ruler start = ruler(0, 126, 69);
+    Ruler r = start;
+    text::marks[text::ruler_pos] = textdoc::cell_pos(0);
+    editor::read_ruler(r);
+    EXPECT_EQ(r, ruler(11, 126, 3));
+    EXPECT_EQ(textdoc::plain(), plain); // the stash changes attribute bytes only
+
+    editor::cur_ruler = r;
+    // "hello " and "world": h e l l o-and-blank w o r l d-and-return, then
+    // the ruler line after them (laid out from column 0), "end" one letter a
+    // line, and the end byte.
+    EXPECT_EQ(layout_to_end(textdoc::cell_pos(13), 40), 10u + 1u + 3u + 1u);
+    EXPECT_EQ(textdoc::plain(), "\x0b--R-------L\r\nh\ne\nl\nl\no \nw\no\nr\nl\nd\r\n"
+                                "\x0bL--R\r\ne\nn\nd\r\n\x1a");
+
+    // The next ruler line stashes the reversed margins exactly and gives them back.
+    const text::Pos second = textdoc::cell_pos(unsigned(textdoc::plain().find('\x0b', 1)));
+    ASSERT_EQ(textdoc::char_at(second), 0x0b);
+    text::marks[text::ruler_pos] = second;
+    Ruler next = r;
+    editor::read_ruler(next);
+    EXPECT_EQ(next, ruler(1, 126, 4));
+    editor::rpmts(next);
+    EXPECT_EQ(next, ruler(11, 126, 3));
+    text::marks[text::ruler_pos] = textdoc::cell_pos(0);
+    editor::rpmts(r);
+    EXPECT_EQ(r, start);
+}
+
+// Margins entered as parameters the wrong way round: the lines still move on.
+TEST(Rulers, ParametersWithRightMarginLeftOfLeftStillLayOut) {
+    set_params(10, 126, 2, {});
+    editor::reset_rulers();
+    EXPECT_EQ(editor::cur_ruler, ruler(10, 126, 2));
+    textdoc::load("ab cd\r");
+    EXPECT_EQ(layout_to_end(textdoc::cell_pos(0), 20), 5u);
+    EXPECT_EQ(textdoc::text(), "a\nb \nc\nd\r\n\x1a");
+    // Beyond the screen and reversed: unshifted, and laid out all the same.
+    set_params(100, 126, 90, {});
+    editor::reset_rulers();
+    EXPECT_EQ(editor::cur_ruler, ruler(100, 126, 90));
+    textdoc::load("xy\r");
+    EXPECT_EQ(layout_to_end(textdoc::cell_pos(0), 20), 3u);
 }
 
 TEST(Rulers, FullWindowReadsTheTopRow) {
