@@ -73,7 +73,9 @@ void lf_move(uint16_t kind) {
             const uint8_t taken = static_cast<uint8_t>(text::work_attr & ~type_attr);
             if (taken != text::work_attr) {
                 full_redraw = 1;
-                text::work_attr = taken;
+                // A character left with no attribute bits keeps no attribute
+                // byte: attribute 0 takes the byte out of the text.
+                text::work_attr = (taken & ~text::attr_flag) ? taken : uint8_t(0);
                 text::put_cell();
             }
         }

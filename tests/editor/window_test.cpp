@@ -441,15 +441,50 @@ TEST_F(Window, TypingAttributesAreGivenMovingRightAndTakenMovingLeft) {
     editor::lf_move(0);
     editor::lf_move(0);
     EXPECT_EQ(textdoc::text(), "\x88"
-                               "a\x80"
-                               "b\x80"
-                               "cd\r\n\x1a");
+                               "abcd\r\n\x1a");
     editor::rt_move(2);
     EXPECT_EQ(textdoc::text(), "\x88"
                                "a\x89"
                                "b\x89"
                                "c\x89"
                                "d\r\n\x1a");
+}
+
+// Taking the typing attribute off a character that has no other attribute
+// takes its attribute byte out: a bare 80h byte is never left behind.
+TEST_F(Window, TakingTheLastAttributeOffRemovesTheAttributeByte) {
+    open("abc\r\n");
+    editor::type_attr = 0x08;
+    editor::rt_move(0);
+    editor::rt_move(0);
+    ASSERT_EQ(textdoc::text(), "\x88"
+                               "a\x88"
+                               "bc\r\n\x1a");
+    editor::lf_move(1); // a word left over both
+    EXPECT_EQ(textdoc::text(), "abc\r\n\x1a");
+    EXPECT_EQ(marks[text::edit_pos], textdoc::cell_pos(0));
+    EXPECT_EQ(editor::cursor_col, 0);
+    // Other attributes stay in their byte.
+    editor::type_attr = 0x09;
+    editor::rt_move(0);
+    editor::type_attr = 0x01;
+    editor::lf_move(0);
+    EXPECT_EQ(textdoc::text(), "\x88"
+                               "abc\r\n\x1a");
+    EXPECT_EQ(editor::cursor_col, 0);
+}
+
+// A ruler line whose right margin lies left of its left margin: the window
+// still walks down past it to the cursor, each line below holding one
+// character.
+TEST_F(Window, WalkingPastARulerWithItsRightMarginLeftOfTheLeft) {
+    open("\x0b--R-------L\r\nab cd\r\nlast\r\n", 14 + 7 + 3);
+    EXPECT_TRUE(same_ruler(editor::cur_ruler, ruler(11, 126, 3)));
+    EXPECT_EQ(editing_line(), "t\r");
+    EXPECT_EQ(row_text(settings.win_penult), std::string(11, ' ') + "s");
+    EXPECT_EQ(textdoc::plain(), "\x0b--R-------L\r\na\nb \nc\nd\r\nl\na\ns\nt\r\n\x1a");
+    EXPECT_EQ(editor::up_window(), 1);
+    EXPECT_EQ(editing_line(), "\x1a");
 }
 
 TEST_F(Window, UpAndDownAimAtTheStartingColumn) {
