@@ -26,14 +26,14 @@ inline uint16_t fresh_store(uint16_t size = platform::heap_default_size) {
 // Expands a block description "LEFT|F|RIGHT": LEFT from offset 04h, RIGHT
 // ending at offset FFh, F filling the bytes between; '.' is a free byte.
 // Without '|' the rest of the block is free.
-inline std::string expand(const std::string& spec) {
-    std::string left = spec, right;
+inline std::string expand(const std::string& pattern) {
+    std::string left = pattern, right;
     char fill = '.';
-    auto bar = spec.find('|');
+    auto bar = pattern.find('|');
     if (bar != std::string::npos) {
-        left = spec.substr(0, bar);
-        fill = spec[bar + 1];
-        right = spec.substr(bar + 3);
+        left = pattern.substr(0, bar);
+        fill = pattern[bar + 1];
+        right = pattern.substr(bar + 3);
     }
     std::string out =
         left + std::string(text::block_text - left.size() - right.size(), fill) + right;
