@@ -73,6 +73,10 @@ struct FlowCase {
     std::vector<std::string> lines;
     std::string after; // the document text afterwards
 };
+// A failing case is named by its name alone.
+void PrintTo(const FlowCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Flow : public testing::TestWithParam<FlowCase> {};
 

@@ -84,6 +84,10 @@ struct ResetCase {
     Ruler editor_ruler;
     Ruler print;
 };
+// A failing case is named by its name alone.
+void PrintTo(const ResetCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Reset : public testing::TestWithParam<ResetCase> {};
 
@@ -157,6 +161,10 @@ struct ReadCase {
     std::string corrected;
     Ruler read;
 };
+// A failing case is named by its name alone.
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Read : public testing::TestWithParam<ReadCase> {};
 
