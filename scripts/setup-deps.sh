@@ -2,7 +2,7 @@
 # Installs the Debian packages that building and testing Quorvel needs.
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config googletest libgtest-dev libbenchmark-dev
-      libvterm-dev tmux clang libclang-rt-dev locales)
+      libvterm-dev tmux screen clang libclang-rt-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
