@@ -3,6 +3,8 @@
 // afterwards.
 #include <gtest/gtest.h>
 
+#include "support/rulers.h"
+
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -18,14 +20,7 @@ namespace {
 using editor::Cell;
 using editor::Ruler;
 
-Ruler ruler(uint8_t left, uint8_t para, uint8_t right, std::initializer_list<uint8_t> tabs = {}) {
-    Ruler r{left, para, right, {}};
-    unsigned n = 0;
-    for (uint8_t t : tabs)
-        r.tabs[n++] = t;
-    r.tabs[n] = editor::ruler_tab_end;
-    return r;
-}
+using test::ruler;
 
 // Cells as text: fill ".", tab ">", hard return "<", end byte "$", format
 // marker "^", the syllable hyphen "=".

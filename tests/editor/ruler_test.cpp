@@ -3,6 +3,8 @@
 // carried past a ruler line, over real text stores.
 #include <gtest/gtest.h>
 
+#include "support/rulers.h"
+
 #include <initializer_list>
 #include <ostream>
 #include <string>
@@ -40,23 +42,7 @@ namespace {
 
 using editor::Ruler;
 
-Ruler ruler(uint8_t left, uint8_t para, uint8_t right, std::initializer_list<uint8_t> tabs = {}) {
-    Ruler r{left, para, right, {}};
-    unsigned n = 0;
-    for (uint8_t t : tabs)
-        r.tabs[n++] = t;
-    r.tabs[n] = editor::ruler_tab_end;
-    return r;
-}
-
-Ruler ruler_tabs(uint8_t left, uint8_t para, uint8_t right, const std::vector<uint8_t>& tabs) {
-    Ruler r{left, para, right, {}};
-    unsigned n = 0;
-    for (uint8_t t : tabs)
-        r.tabs[n++] = t;
-    r.tabs[n] = editor::ruler_tab_end;
-    return r;
-}
+using test::ruler;
 
 std::vector<uint8_t> columns(uint8_t from, uint8_t to) {
     std::vector<uint8_t> v;
@@ -127,10 +113,10 @@ TEST(Rulers, ResetTakesAtMostTwentyTabs) {
     // A record never edited holds 21 zero bytes: twenty tabs at column 0.
     set_params(0, 126, 60, columns(1, 21), false);
     editor::reset_rulers();
-    EXPECT_EQ(editor::cur_ruler, ruler_tabs(0, 126, 60, columns(1, 20)));
+    EXPECT_EQ(editor::cur_ruler, ruler(0, 126, 60, columns(1, 20)));
     set_params(0, 126, 60, {}, false);
     editor::reset_rulers();
-    EXPECT_EQ(editor::print_ruler, ruler_tabs(0, 126, 60, std::vector<uint8_t>(20, 0)));
+    EXPECT_EQ(editor::print_ruler, ruler(0, 126, 60, std::vector<uint8_t>(20, 0)));
 }
 
 TEST(Rulers, IsRulerLine) {
@@ -199,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Rulers, Read, testing::Values(
     ReadCase{"NoTabsNoParagraph", "-", "-----", ruler(0, 126, 79)},
     ReadCase{"ForeignCharacters", "-L x.R", "-L??" "?R", ruler(2, 126, 6)},
     ReadCase{"TwentyFirstTab", std::string(21, 'T'), std::string(20, 'T') + "?",
-             ruler_tabs(0, 126, 79, columns(1, 20))},
+             ruler(0, 126, 79, columns(1, 20))},
     ReadCase{"ParagraphBeyond126", std::string(129, '-') + "P", std::string(129, '-') + "P",
              ruler(0, 126, 79)}),
     [](const testing::TestParamInfo<ReadCase>& i) { return std::string(i.param.name); });
@@ -235,7 +221,7 @@ TEST(Rulers, WideRulersAndMarginZeroRestoreExactly) {
 TEST(Rulers, ShorterStashEndsBeforeAnOlderLongerOne) {
     textdoc::load("\x0bL" + std::string(60, '-') + "R\r");
     text::marks[text::ruler_pos] = text::marks[text::doc_start];
-    Ruler r = ruler_tabs(0, 126, 79, columns(3, 22));
+    Ruler r = ruler(0, 126, 79, columns(3, 22));
     editor::read_ruler(r);
     const Ruler narrow = ruler(5, 126, 60);
     r = narrow;
