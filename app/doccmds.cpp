@@ -4,22 +4,27 @@
 #include "app/doccmds.h"
 
 #include "app/menu.h"
-#include "app/settings.h"
 #include "commands/attrs.h"
+#include "core/settings.h"
 #include "docs/docfile.h"
 #include "docs/save.h"
 #include "editor/editor.h"
 #include "editor/render.h"
 #include "editor/status.h"
 #include "platform/dos_files.h"
-#include "term/hardware.h"
 #include "term/keyboard.h"
 #include "term/output.h"
+#include "term/speaker.h"
 #include "term/tty.h"
 #include "text/store.h"
 #include "ui/message.h"
+#include "ui/panel.h"
+#include "ui/questions.h"
 
 namespace app {
+
+using core::set_field;
+using core::settings;
 
 namespace {
 
@@ -78,7 +83,7 @@ void fresh_store() {
     for (uint8_t m = 0; m < text::mark_count; ++m)
         text::marks[m] = start;
     text::work_pos = start;
-    editor::text_changed = 0;
+    text::text_changed = 0;
 }
 
 // Makes the missing document as the one byte 1Ah; 0 when it cannot be made.
@@ -97,10 +102,9 @@ uint16_t create_empty(const char* name) {
 uint16_t enter_doc() {
     put_at(20, 2, "(Entering a new document)");
     if (!store_empty()) {
-        editor::put_blinking_word(12, row(4),
-                                  "DELETE entire contents of current text buffer? (Y/N): ");
+        ui::put_blinking_word(12, row(4), "DELETE entire contents of current text buffer? (Y/N): ");
         term::attention_tone();
-        if (ask_yes_no() != 1) return 1;
+        if (ui::ask_yes_no() != 1) return 1;
     }
     fresh_store();
     settings.doc_name[0] = 0;
@@ -136,12 +140,12 @@ uint16_t edit_doc(uint16_t direct) {
         }
         not_found();
         put_at(25, 6, "Create Document? (Y/N): ");
-        const bool made = ask_yes_no() == 1 && create_empty(settings.doc_name);
+        const bool made = ui::ask_yes_no() == 1 && create_empty(settings.doc_name);
         blank_at(25, 6, 30);
         if (made) break;
     }
     fresh_store();
-    editor::put_blinking_word(30, row(5), "Loading Document");
+    ui::put_blinking_word(30, row(5), "Loading Document");
     docs::rescue_track();
     if (!docs::read_doc(settings.doc_name)) return 1;
     docs::set_doc_start();
@@ -153,7 +157,7 @@ uint16_t rename_doc() {
     rename_old[0] = 0;
     rename_new[0] = 0;
     for (;;) {
-        editor::clear_panel();
+        ui::clear_panel();
         put_at(20, 2, "(Renaming an existing document)");
         put_at(18, 4, "Current Name Of Document: ");
         if (!read_name(rename_old, 44, 4) || !rename_old[0]) return 1;
@@ -176,7 +180,7 @@ uint16_t rename_doc() {
 uint16_t delete_doc() {
     delete_name[0] = 0;
     for (;;) {
-        editor::clear_panel();
+        ui::clear_panel();
         put_at(20, 2, "(Deleting an existing document)");
         put_at(18, 4, "Name Of Document to DELETE: ");
         if (!read_name(delete_name, 46, 4) || !delete_name[0]) return 1;
@@ -185,23 +189,11 @@ uint16_t delete_doc() {
             continue;
         }
         put_at(25, 6, "Are you SURE? (Y/N): ");
-        if (ask_yes_no() != 1) return 1;
+        if (ui::ask_yes_no() != 1) return 1;
         while (term::get_key())
             ;
         if (platform::dos_delete(delete_name) != 0) return 0;
     }
-}
-
-void install_commands() {
-    menu_hooks.enter_doc = enter_doc;
-    menu_hooks.edit_doc = edit_doc;
-    menu_hooks.run_editor = editor::run_editor;
-    menu_hooks.delete_doc = delete_doc;
-    menu_hooks.rename_doc = rename_doc;
-    menu_hooks.abandon_doc = docs::abandon_doc;
-    menu_hooks.unlock_doc = docs::unlock_doc;
-    editor::attr_bar = commands::show_attr_bar;
-    term::set_hangup_hook(docs::rescue_text);
 }
 
 } // namespace app

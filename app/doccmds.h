@@ -1,6 +1,5 @@
 // The document commands of the main menu that work on a whole document by
-// its file name: ENTER, EDIT, RENAME and DELETE, and the wiring of the
-// menu's hooks to the editor, the save dialogues and the hang-up rescue.
+// its file name: ENTER, EDIT, RENAME and DELETE.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +17,5 @@ uint16_t edit_doc(uint16_t direct);
 // After each success the dialogue is offered again.
 uint16_t rename_doc();
 uint16_t delete_doc();
-
-// Fills menu_hooks with the operations of the document commands, the editor
-// and the save dialogues, and installs the hang-up rescue.
-void install_commands();
 
 } // namespace app

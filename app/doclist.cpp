@@ -6,15 +6,19 @@
 #include <cstring>
 
 #include "app/menu.h"
-#include "app/settings.h"
+#include "core/settings.h"
 #include "editor/status.h"
 #include "platform/dos_files.h"
 #include "platform/near_heap.h"
 #include "term/keyboard.h"
 #include "term/output.h"
 #include "ui/message.h"
+#include "ui/panel.h"
 
 namespace app {
+
+using core::set_field;
+using core::settings;
 
 char list_pattern[30] = "";
 
@@ -75,7 +79,7 @@ Listing search(uint8_t* fcb) {
     platform::dos_parse_fcb(list_pattern, fcb);
     platform::dos_set_drive(settings.drive - 'A');
     if (platform::dos_find_first(fcb) == 0) return Listing::more;
-    editor::clear_panel();
+    ui::clear_panel();
     term::goto_cell(25, settings.top_row + 7);
     use_class(7);
     term::put_str("NO Files on DISK: ");
@@ -87,7 +91,7 @@ Listing search(uint8_t* fcb) {
 // Up to 36 names from the match waiting in dta; the match after the last one
 // shown waits there for the next page.
 Listing show_page(uint8_t* fcb, const uint8_t* dta) {
-    editor::clear_panel();
+    ui::clear_panel();
     for (uint16_t row = 0; row < 6; ++row) {
         term::goto_cell(1, settings.top_row + 5 + row);
         for (uint16_t n = 0; n < 6; ++n) {
@@ -100,8 +104,8 @@ Listing show_page(uint8_t* fcb, const uint8_t* dta) {
 }
 
 void leave_list() {
-    editor::clear_prompt_panel();
-    editor::clear_panel();
+    ui::clear_prompt_panel();
+    ui::clear_panel();
     show_banner();
     settings.menu_sel = 2;
 }
@@ -129,7 +133,7 @@ void list_header() {
 
 void list_docs() {
     uint8_t keep = settings.cur_attr;
-    editor::clear_panel();
+    ui::clear_panel();
     list_header();
     term::goto_cell(22, settings.top_row + 7);
     term::put_plain("List Documents: ");

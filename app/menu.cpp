@@ -6,19 +6,24 @@
 #include <cstring>
 
 #include "app/doclist.h"
-#include "app/settings.h"
 #include "commands/help.h"
+#include "core/params.h"
+#include "core/settings.h"
 #include "docs/param_file.h"
-#include "docs/params.h"
 #include "editor/status.h"
-#include "term/hardware.h"
 #include "term/keyboard.h"
 #include "term/output.h"
+#include "term/speaker.h"
+#include "term/video.h"
 #include "text/store.h"
 #include "ui/message.h"
+#include "ui/panel.h"
 #include "ui/rect.h"
 
 namespace app {
+
+using core::params;
+using core::settings;
 
 MenuHooks menu_hooks{};
 uint8_t menu_placed = 0;
@@ -54,16 +59,6 @@ constexpr uint16_t key_return = 0x0D, key_escape = 0x1B, key_ctrl_e = 0x05;
 constexpr uint16_t key_f1 = 0xBB, key_f9 = 0xC3, key_f10 = 0xC4, key_alt_f10 = 0xF1;
 constexpr uint16_t key_up = 0xC8, key_down = 0xD0, key_left = 0xCB, key_right = 0xCD;
 constexpr uint16_t key_end = 0xCF;
-
-// The key a cut-short repaint left waiting, else the next key or 0.
-uint16_t next_key() {
-    if (term::pending_key) {
-        uint16_t key = term::pending_key;
-        term::pending_key = 0;
-        return key;
-    }
-    return term::get_key();
-}
 
 // Selects an attribute class for the writes that follow.
 void use_class(uint16_t cls) {
@@ -142,7 +137,7 @@ void run_edit() {
 
 void cmd_enter() {
     if (!menu_hooks.enter_doc) return;
-    editor::clear_panel();
+    ui::clear_panel();
     uint16_t result = menu_hooks.enter_doc();
     settings.in_doc = 1;
     if (result == 0) run_edit();
@@ -153,7 +148,7 @@ void cmd_enter() {
 
 void cmd_edit(uint16_t direct) {
     if (!menu_hooks.edit_doc) return;
-    editor::clear_panel();
+    ui::clear_panel();
     uint16_t result = menu_hooks.edit_doc(direct);
     settings.in_doc = 1;
     if (result == 0) run_edit();
@@ -163,8 +158,8 @@ void cmd_edit(uint16_t direct) {
 }
 
 void cmd_print() {
-    if (!menu_hooks.print_job) return;
-    editor::clear_panel();
+    if (!menu_hooks.print_job) return ui::not_available("PRINT");
+    ui::clear_panel();
     uint16_t result = menu_hooks.print_job();
     if (menu_hooks.unlock_doc) menu_hooks.unlock_doc(settings.print_name);
     if (settings.network && menu_hooks.network_call) menu_hooks.network_call();
@@ -175,16 +170,16 @@ void cmd_print() {
 
 void cmd_file(uint16_t (*op)()) {
     if (!op) return;
-    editor::clear_panel();
+    ui::clear_panel();
     op();
-    editor::clear_panel();
+    ui::clear_panel();
     settings.menu_sel = 4;
 }
 
 void cmd_change() {
-    editor::clear_panel();
+    ui::clear_panel();
     change_dir();
-    editor::clear_panel();
+    ui::clear_panel();
     settings.menu_sel = 4;
 }
 
@@ -241,7 +236,7 @@ uint16_t may_exit() {
 
 void set_glyphs() {
     docs::load_params();
-    if (docs::params.special_chars != 0) {
+    if (core::params.special_chars != 0) {
         if (!settings.ansi_mode) {
             settings.glyph_space = 0xFA;
             settings.glyph_tab = 0x1A;
@@ -364,38 +359,6 @@ uint16_t main_menu() {
     }
     term::move_cursor(0, 25);
     return settings.menu_sel == 10 ? '0' : '0' + settings.menu_sel;
-}
-
-uint16_t ask_yes_no() {
-    bool quiet = settings.msg_shown != 0;
-    uint8_t keep = settings.cur_attr;
-    settings.cur_attr = term::attr_of(6);
-    uint16_t answer = 0;
-    for (;;) {
-        uint16_t key = next_key();
-        while (key == 0)
-            key = next_key();
-        if (key == 'Y' || key == 'y') {
-            if (!quiet) term::put_char('Y');
-            answer = 1;
-            break;
-        }
-        if (key == 'N' || key == 'n' || key == key_return) {
-            if (!quiet) term::put_char('N');
-            answer = 0;
-            break;
-        }
-        if (key == key_escape) {
-            if (!quiet) term::put_char('!');
-            answer = 2;
-            break;
-        }
-        term::beep();
-        if (!quiet) ui::prompt("INVALID selection: Y or N only.");
-        quiet = false;
-    }
-    settings.cur_attr = keep;
-    return answer;
 }
 
 void menu_loop() {

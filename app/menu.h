@@ -25,14 +25,9 @@ extern uint8_t menu_placed;
 // Draws the menu, lets the user choose and returns '0' to '9'.
 uint16_t main_menu();
 
-// Reads a Y/N answer: 1 yes, 0 no (N or Return), 2 Escape. When a message is
-// on the message line the answer is not echoed and the first wrong key only
-// beeps. cur_attr is left as found.
-uint16_t ask_yes_no();
-
-// The operations of other parts that the menu commands run. Each stays null
-// until its part is linked in and start-up sets it; a command whose
-// operation is null returns to the menu without doing anything.
+// The operations that the menu commands run, set by app::install_hooks (a
+// test puts its own in). PRINT says that it is not available while its
+// operation is null; the other commands then return to the menu at once.
 struct MenuHooks {
     uint16_t (*enter_doc)();                  // 0: an empty document is ready
     uint16_t (*edit_doc)(uint16_t direct);    // 0: a document is loaded

@@ -1,12 +1,17 @@
 #include "app/options.h"
 
 #include "app/settings.h"
+#include "core/settings.h"
 #include "platform/dos_env.h"
+#include "term/std_io.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace app {
+
+using core::set_field;
+using core::settings;
 
 namespace {
 
@@ -164,39 +169,39 @@ char read_options(int argc, char** argv) {
 void usage(char c) {
     char head[40];
     std::snprintf(head, sizeof head, "\nQE: Illegal option \"%c\"\n", c);
-    platform::std_out(head);
-    platform::std_out("Usage: qe -a -c\\COMMAND.COM -dC -eFILE -h\\qe\\help -m -pFILE -rSTRING\n"
-                      "       -fy  -sSTRING -tFILE -uFILE -wNUMBER -z\\qe\\qe.exe\n"
-                      "-a         TOGGLE ANSI  terminal mode (Default = CONSOLE)\n"
-                      "-c<PATH>   SET    path & filename of \"COMMAND.COM\" (Default = root "
-                      "directory)\n"
-                      "-d<DISK>   SET    default disk drive (single letter)\n"
-                      "-e<FILE>   EDIT   specified text file\n"
-                      "-f<COLOR>  SET    colors R)ed,G)rn,Y)el,I)nv or BG/FG (0 thru 7)\n"
-                      "-g         SAVE   display and restore it upon exit (Not in ANSI Mode)\n"
-                      "-h<PATH>   SET    path to help files (ex. -hqe)\n"
-                      "-i         RESET  critical error handler\n"
-                      "-j         SET    terminal size to 24 lines (vs. 25)\n"
-                      "-k         USE    bold for menu selections\n"
-                      "-l         SET    display to start from bottom to top\n"
-                      "-m         MENU   displays menu with standard characters\n"
-                      "-n         SET    network support on\n"
-                      "-o         SET    audio off (No audio complaining)\n"
-                      "-p<FILE>   PRINT  specified text file\n"
-                      "-r<STRING> SET    replacement string default\n"
-                      "-s<STRING> SET    search string default\n"
-                      "\t\tPress <Enter> to continue...");
-    platform::std_in_char();
-    platform::std_out("-t<FILE>   SET    cut/paste document name default\n"
-                      "-u<FILE>   USE    printer parameter file\n"
-                      "-v         SET    type-over edit mode\n"
-                      "-w<NUMBER> SET    top window line number (0 thru 10)\n"
-                      "-x<PATH>   SET    path & filename of special dictionary\n"
-                      "-y         USE    BIOS for screen functions\n"
-                      "-z<PATH>   SET    path & filename of \"QE.EXE\" (Default = current "
-                      "directory)\n"
-                      "Example: qe -amw0 -tTEMP.DOC -eMEMO.DOC\n");
-    platform::dos_exit(1);
+    term::std_out(head);
+    term::std_out("Usage: qe -a -c\\COMMAND.COM -dC -eFILE -h\\qe\\help -m -pFILE -rSTRING\n"
+                  "       -fy  -sSTRING -tFILE -uFILE -wNUMBER -z\\qe\\qe.exe\n"
+                  "-a         TOGGLE ANSI  terminal mode (Default = CONSOLE)\n"
+                  "-c<PATH>   SET    path & filename of \"COMMAND.COM\" (Default = root "
+                  "directory)\n"
+                  "-d<DISK>   SET    default disk drive (single letter)\n"
+                  "-e<FILE>   EDIT   specified text file\n"
+                  "-f<COLOR>  SET    colors R)ed,G)rn,Y)el,I)nv or BG/FG (0 thru 7)\n"
+                  "-g         SAVE   display and restore it upon exit (Not in ANSI Mode)\n"
+                  "-h<PATH>   SET    path to help files (ex. -hqe)\n"
+                  "-i         RESET  critical error handler\n"
+                  "-j         SET    terminal size to 24 lines (vs. 25)\n"
+                  "-k         USE    bold for menu selections\n"
+                  "-l         SET    display to start from bottom to top\n"
+                  "-m         MENU   displays menu with standard characters\n"
+                  "-n         SET    network support on\n"
+                  "-o         SET    audio off (No audio complaining)\n"
+                  "-p<FILE>   PRINT  specified text file\n"
+                  "-r<STRING> SET    replacement string default\n"
+                  "-s<STRING> SET    search string default\n"
+                  "\t\tPress <Enter> to continue...");
+    term::std_in_char();
+    term::std_out("-t<FILE>   SET    cut/paste document name default\n"
+                  "-u<FILE>   USE    printer parameter file\n"
+                  "-v         SET    type-over edit mode\n"
+                  "-w<NUMBER> SET    top window line number (0 thru 10)\n"
+                  "-x<PATH>   SET    path & filename of special dictionary\n"
+                  "-y         USE    BIOS for screen functions\n"
+                  "-z<PATH>   SET    path & filename of \"QE.EXE\" (Default = current "
+                  "directory)\n"
+                  "Example: qe -amw0 -tTEMP.DOC -eMEMO.DOC\n");
+    term::dos_exit(1);
 }
 
 } // namespace app

@@ -1,16 +1,18 @@
 #include "app/startup.h"
 
-#include "app/doccmds.h"
+#include "app/hooks.h"
 #include "app/menu.h"
 #include "app/options.h"
 #include "app/settings.h"
+#include "core/settings.h"
 #include "docs/docfile.h"
 #include "platform/dos_env.h"
 #include "platform/dos_files.h"
 #include "platform/near_heap.h"
 #include "term/ansi_stream.h"
-#include "term/hardware.h"
 #include "term/output.h"
+#include "term/shadow.h"
+#include "term/std_io.h"
 #include "term/tty.h"
 #include "term/video.h"
 #include "text/store.h"
@@ -22,6 +24,10 @@
 #include <cstring>
 
 namespace app {
+
+using core::set_field;
+using core::settings;
+using core::Settings;
 
 namespace {
 
@@ -98,13 +104,6 @@ void preserve_rows() {
     term::clear_screen();
 }
 
-// The menu commands, the editor, the save dialogues and the hang-up rescue;
-// the print job joins when its part lands.
-void install_menu_hooks() {
-    install_commands();
-    menu_hooks.network_call = platform::net_call;
-}
-
 // Copies the key file to standard output, line ends as CR LF; a file that
 // does not open is passed over.
 void replay_keys() {
@@ -155,17 +154,17 @@ int qe_main(int argc, char** argv) {
     ui::clock_reset();
     text::set_buf();
     text::null_buf();
-    if (settings.crit_handler && !settings.ansi_mode) term::install_crit();
+    if (settings.crit_handler && !settings.ansi_mode) platform::install_crit();
     if (settings.ansi_mode) {
         if (!term::alloc_shadow()) {
-            platform::std_out("Cannot allocate screen buffer!\n");
+            term::std_out("Cannot allocate screen buffer!\n");
             return 1;
         }
         settings.shadow_made = 1;
     }
     choose_display();
     term::tty_start();
-    install_menu_hooks();
+    install_hooks();
 
     preserve_rows();
     set_glyphs();

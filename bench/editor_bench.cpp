@@ -12,18 +12,20 @@
 #include <string>
 #include <vector>
 
-#include "app/doccmds.h"
+#include "app/hooks.h"
 #include "app/menu.h"
 #include "app/settings.h"
-#include "docs/params.h"
+#include "core/params.h"
+#include "core/settings.h"
 #include "editor/editor.h"
 #include "platform/dos_files.h"
 #include "platform/near_heap.h"
 #include "term/ansi_stream.h"
-#include "term/hardware.h"
+#include "term/hooks.h"
 #include "term/kbd_device.h"
 #include "term/keyboard.h"
 #include "term/presenter.h"
+#include "term/shadow.h"
 #include "term/tty.h"
 #include "text/store.h"
 
@@ -86,32 +88,32 @@ void fresh_program(bool ansi) {
         fs::current_path(dir);
         platform::dos_reset_drives();
     }
-    app::settings = app::Settings{};
+    core::settings = core::Settings{};
     app::set_window_top(0);
-    app::settings.audio_off = 1;
-    app::settings.ansi_mode = ansi ? 1 : 0;
-    docs::params = docs::Params{};
+    core::settings.audio_off = 1;
+    core::settings.ansi_mode = ansi ? 1 : 0;
+    core::params = core::Params{};
     platform::near_heap_init();
     text::text_buf = 0; // the heap was made again: the old store is gone
     if (ansi) {
         term::tty_utf8 = 1;
         term::alloc_shadow();
-        app::settings.shadow_made = 1;
+        core::settings.shadow_made = 1;
         term::ansi_sink = count_ansi;
     }
     app::set_glyphs();
     text::set_buf();
     text::null_buf();
-    app::install_commands();
+    app::install_hooks();
     term::kbd_source = scripted_key;
     term::pending_key = 0;
 }
 
 void end_program() {
     term::kbd_source = nullptr;
-    if (app::settings.shadow_made) {
+    if (core::settings.shadow_made) {
         term::free_shadow();
-        app::settings.shadow_made = 0;
+        core::settings.shadow_made = 0;
     }
     term::ansi_flush();
     term::ansi_sink = nullptr;

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "platform/near_heap.h"
+#include "term/hooks.h"
 #include "term/kbd_device.h"
 #include "text/store.h"
 

@@ -7,21 +7,22 @@
 #include <random>
 #include <string>
 
-#include "app/settings.h"
-#include "docs/params.h"
+#include "core/params.h"
+#include "core/settings.h"
 #include "editor/layout.h"
 #include "editor/render.h"
 #include "editor/ruler.h"
 #include "editor/window.h"
 #include "platform/near_heap.h"
 #include "term/ansi_stream.h"
-#include "term/hardware.h"
+#include "term/hooks.h"
 #include "term/kbd_device.h"
+#include "term/shadow.h"
 #include "text/store.h"
 
 namespace {
 
-using app::settings;
+using core::settings;
 using text::marks;
 
 int no_key() {
@@ -59,7 +60,7 @@ unsigned doc_lines = 0;
 void load_once() {
     if (loaded) return;
     loaded = true;
-    settings = app::Settings{};
+    settings = core::Settings{};
     settings.audio_off = 1;
     term::kbd_source = no_key;
     platform::near_heap_init();
@@ -73,11 +74,11 @@ void load_once() {
     text::next_char();
     for (text::Pos& m : text::marks)
         m = text::work_pos;
-    docs::params.left_margin = 5;
-    docs::params.para_begin = 126;
-    docs::params.right_margin = 70;
-    docs::params.tabs[0] = 0xFF;
-    docs::params.page_size = 55;
+    core::params.left_margin = 5;
+    core::params.para_begin = 126;
+    core::params.right_margin = 70;
+    core::params.tabs[0] = 0xFF;
+    core::params.page_size = 55;
 }
 
 // The view of an edit's start: the first line on the editing row.

@@ -3,24 +3,22 @@
 // attribute of the character under the cursor.
 #include "commands/attrs.h"
 
-#include "app/settings.h"
-#include "docs/params.h"
-#include "term/hardware.h"
+#include "core/params.h"
+#include "core/settings.h"
 #include "term/output.h"
+#include "term/speaker.h"
 #include "ui/message.h"
 
 namespace commands {
 
-using app::settings;
-
-uint8_t cursor_attr = 0;
-uint8_t shown_attr = 0xFF;
+using core::settings;
 
 namespace {
 
 constexpr uint16_t item_cols[8] = {23, 30, 37, 44, 51, 58, 65, 72};
-constexpr uint8_t item_bits[7] = {attr_bold,    attr_undl,    attr_syll,   attr_user[0],
-                                  attr_user[1], attr_user[2], attr_user[3]};
+constexpr uint8_t item_bits[7] = {text::attr_bold,    text::attr_undl,    text::attr_syll,
+                                  text::attr_user[0], text::attr_user[1], text::attr_user[2],
+                                  text::attr_user[3]};
 constexpr const char* fixed_names[3] = {"BOLD", "UNDL", "SYLL"};
 
 void put_in(uint16_t cls, const char* s) {
@@ -77,10 +75,10 @@ void show_attr_bar(uint16_t force) {
         }
         char name[5] = "";
         if (i < 3) {
-            app::set_field(name, sizeof name, fixed_names[i]);
+            core::set_field(name, sizeof name, fixed_names[i]);
         } else {
             // The record's name field need not end with a NUL.
-            const char* src = docs::params.user[i - 3].name;
+            const char* src = core::params.user[i - 3].name;
             uint16_t n = 0;
             while (n < 4 && src[n]) {
                 name[n] = src[n];

@@ -11,21 +11,12 @@
 
 namespace commands {
 
-// The typing attribute and the extended display mode live with the window
-// and the painter, which read them on every move and paint.
+// The attribute state lives with the window and the painter, which read it
+// on every move and paint.
+using editor::cursor_attr;
 using editor::ext_mode;
+using editor::shown_attr;
 using editor::type_attr;
-
-// Attribute bits of the items 1 to 7 of the prompt.
-constexpr uint8_t attr_bold = 0x08;
-constexpr uint8_t attr_undl = 0x01;
-constexpr uint8_t attr_syll = 0x10;
-constexpr uint8_t attr_user[4] = {0x20, 0x40, 0x02, 0x04};
-
-// The attribute byte of the character under the cursor (0 or 80h plus bits),
-// copied by the editor's idle work.
-extern uint8_t cursor_attr;
-extern uint8_t shown_attr;
 
 // Flips bit in type_attr: the start tone when it comes on, the completion
 // tone when it goes off.

@@ -6,19 +6,16 @@
 
 #include <cstdio>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "editor/status.h"
+#include "platform/data_dir.h"
 #include "platform/dos_files.h"
 #include "platform/near_heap.h"
-#include "term/hardware.h"
 #include "term/keyboard.h"
 #include "term/output.h"
+#include "term/shadow.h"
 #include "ui/message.h"
 #include "ui/rect.h"
-
-#ifndef QE_HELP_DIR
-#define QE_HELP_DIR ""
-#endif
 
 namespace commands {
 
@@ -100,10 +97,11 @@ uint16_t read_row(HelpFile& f, char* row) {
 // is empty; the handle, or -1.
 int open_help(const char* name, uint16_t topic, uint16_t page) {
     int h = platform::dos_open(name, platform::dos_read_only);
-    if (h >= 0 || app::settings.help_path[0] != '\0' || QE_HELP_DIR[0] == '\0') return h;
+    const char* data = platform::data_dir();
+    if (h >= 0 || core::settings.help_path[0] != '\0' || data[0] == '\0') return h;
     char installed[300];
-    std::snprintf(installed, sizeof installed, "C:%s/HELP%02u%02u.TXT", QE_HELP_DIR,
-                  unsigned(topic % 100), unsigned(page % 100));
+    std::snprintf(installed, sizeof installed, "C:%s/HELP%02u%02u.TXT", data, unsigned(topic % 100),
+                  unsigned(page % 100));
     return platform::dos_open(installed, platform::dos_read_only);
 }
 
@@ -122,10 +120,10 @@ void move_box(uint16_t under) {
 
 void help_file_name(char* out, uint16_t topic, uint16_t page) {
     unsigned t = topic % 100, p = page % 100;
-    if (app::settings.help_path[0] == '\0')
+    if (core::settings.help_path[0] == '\0')
         std::snprintf(out, 40, "HELP%02u%02u.TXT", t, p);
     else
-        std::snprintf(out, 40, "%s\\HELP%02u%02u.TXT", app::settings.help_path, t, p);
+        std::snprintf(out, 40, "%s\\HELP%02u%02u.TXT", core::settings.help_path, t, p);
 }
 
 void help(uint16_t topic, uint16_t page) {
@@ -146,12 +144,12 @@ void help(uint16_t topic, uint16_t page) {
     }
 
     if (!help_placed) {
-        help_box = {10, uint16_t(app::settings.top_row + 2), 70,
-                    uint16_t(app::settings.top_row + 13)};
+        help_box = {10, uint16_t(core::settings.top_row + 2), 70,
+                    uint16_t(core::settings.top_row + 13)};
         help_placed = 1;
     }
-    uint8_t keep = app::settings.cur_attr;
-    bool console = app::settings.ansi_mode == 0;
+    uint8_t keep = core::settings.cur_attr;
+    bool console = core::settings.ansi_mode == 0;
     uint16_t under = 0;
     if (console) {
         under = platform::near_alloc(ui::rect_size(help_box));
@@ -164,7 +162,7 @@ void help(uint16_t topic, uint16_t page) {
     } else {
         term::shadow_frozen = 1;
     }
-    app::settings.cur_attr = term::attr_of(6);
+    core::settings.cur_attr = term::attr_of(6);
     ui::rect_frame(help_box, 1);
 
     bool first = true;
@@ -185,7 +183,7 @@ void help(uint16_t topic, uint16_t page) {
                 break;
             }
             if (key == key_up || key == key_down || key == key_left || key == key_right) {
-                if (console && !app::settings.preserve_screen) move_box(under);
+                if (console && !core::settings.preserve_screen) move_box(under);
                 continue;
             }
             if (rows < page_rows || peek(file) < 0) done = true;
@@ -203,9 +201,9 @@ void help(uint16_t topic, uint16_t page) {
         while (term::get_key() != 0) {
         }
         term::redraw_screen();
-        if (app::settings.in_doc) editor::draw_status();
+        if (core::settings.in_doc) editor::draw_status();
     }
-    app::settings.cur_attr = keep;
+    core::settings.cur_attr = keep;
 }
 
 } // namespace commands

@@ -9,12 +9,12 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "app/trace.h"
+#include "core/trace.h"
 #include "platform/dos_files.h"
 #include "platform/near_heap.h"
-#include "term/hardware.h"
 #include "term/keyboard.h"
 #include "term/output.h"
+#include "term/speaker.h"
 #include "ui/message.h"
 
 namespace docs {
@@ -106,7 +106,7 @@ uint16_t write_text(int h, Pos buf, Pos end) {
             seg[buf] = text::ch_end;
             len = 1;
         }
-        app::trace("Write-File#6");
+        core::trace("Write-File#6");
         if (len && !put_bytes(h, buf, len)) return 0;
         total += len;
         if (finished) return 1;

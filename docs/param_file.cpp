@@ -7,17 +7,22 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/menu.h"
-#include "app/settings.h"
+#include "core/params.h"
+#include "core/settings.h"
 #include "docs/docfile.h"
-#include "docs/params.h"
 #include "platform/dos_env.h"
 #include "platform/dos_files.h"
 #include "term/keyboard.h"
 #include "term/output.h"
+#include "term/std_io.h"
 #include "ui/message.h"
+#include "ui/questions.h"
 
 namespace docs {
+
+using core::params;
+using core::Params;
+using core::settings;
 
 // Room for the longest formatted list: twenty three-digit values and their
 // nineteen commas.
@@ -43,7 +48,7 @@ uint8_t text_number(const char* s) {
 uint16_t param_field(uint16_t width, uint16_t col, uint16_t row, uint8_t* low_byte,
                      const char* label) {
     term::goto_cell(col, row);
-    app::settings.cur_attr = term::attr_of(8);
+    core::settings.cur_attr = term::attr_of(8);
     term::put_str(label);
     if (ui::edit_field(param_text, width == 0 ? 3 : width, 0x0D, 0x20, 0x7F, 1) == 0) return 0;
     if (width == 0 && low_byte) *low_byte = text_number(param_text);
@@ -109,16 +114,15 @@ uint16_t read_params(const char* name) {
 // The name prompt "ENTER Name of Parameter Document: " on the input row.
 // 1 when a name was entered (name holds it), 0 on Escape.
 uint16_t ask_param_name(char* name) {
-    term::goto_cell(1, app::settings.input_row);
+    term::goto_cell(1, core::settings.input_row);
     term::put_plain("ENTER Name of Parameter Document: ");
     uint16_t done = ui::edit_field(name, 29, 0x0D, 0x20, 0x7A, 1);
-    uint8_t keep = app::settings.cur_attr;
-    app::settings.cur_attr = term::attr_of(0);
-    term::goto_cell(1, app::settings.input_row);
-    term::put_repeat(' ', app::settings.input_width);
-    app::settings.cur_attr = keep;
-    if (done)
-        resolve_name(name);
+    uint8_t keep = core::settings.cur_attr;
+    core::settings.cur_attr = term::attr_of(0);
+    term::goto_cell(1, core::settings.input_row);
+    term::put_repeat(' ', core::settings.input_width);
+    core::settings.cur_attr = keep;
+    if (done) resolve_name(name);
     return done;
 }
 
@@ -201,37 +205,37 @@ constexpr const char* param_questions[3] = {
 
 void put_heading(uint16_t col, uint16_t row, const char* text) {
     term::goto_cell(col, row);
-    app::settings.cur_attr = term::attr_of(8);
+    core::settings.cur_attr = term::attr_of(8);
     term::put_str(text);
 }
 
 } // namespace
 
 uint16_t param_screen() {
-    if (app::settings.top_row != 0) {
+    if (core::settings.top_row != 0) {
         ui::prompt("Full window needed for parameter editing");
         term::wait_key();
         return 1;
     }
-    uint8_t keep = app::settings.cur_attr;
+    uint8_t keep = core::settings.cur_attr;
     term::clear_screen();
     put_heading(18, 3, "*** DEFINE DOCUMENT PARAMETERS ***");
     for (const ParamField& f : param_fields) {
         if (edit_param(f) == 0) {
-            app::settings.cur_attr = keep;
+            core::settings.cur_attr = keep;
             return 0;
         }
     }
     for (int i = 0; i < 3; ++i) {
         put_heading(0, uint16_t(21 + i), param_questions[i]);
-        uint16_t answer = app::ask_yes_no();
+        uint16_t answer = ui::ask_yes_no();
         // The three answer words follow each other at the end of the record.
         std::memcpy(param_bytes() + offsetof(Params, black_white) + 2 * i, &answer, 2);
     }
-    app::settings.cur_attr = keep;
-    if (ask_param_name(app::settings.param_name) == 0) return 0;
+    core::settings.cur_attr = keep;
+    if (ask_param_name(core::settings.param_name) == 0) return 0;
     put_heading(18, 24, "*** SAVING DOCUMENT PARAMETERS ***");
-    app::settings.cur_attr = keep;
+    core::settings.cur_attr = keep;
     if (save_params() == 0) {
         ui::prompt("Error Saving Parameter FIle!");
         term::beep();
@@ -240,7 +244,7 @@ uint16_t param_screen() {
 }
 
 uint16_t save_params() {
-    int h = platform::dos_create(app::settings.param_name);
+    int h = platform::dos_create(core::settings.param_name);
     if (h < 0) return 0;
     int n = platform::dos_write(h, param_bytes(), param_size);
     platform::dos_close(h);
@@ -249,21 +253,21 @@ uint16_t save_params() {
 
 uint16_t load_params() {
     for (;;) {
-        if (file_exists(app::settings.param_name) && read_params(app::settings.param_name))
+        if (file_exists(core::settings.param_name) && read_params(core::settings.param_name))
             return 1;
         // Missing, or present but unreadable: ask for another name, so an
         // unreadable file cannot keep the loop going by itself.
         term::beep();
-        if (ask_param_name(app::settings.param_name)) continue;
+        if (ask_param_name(core::settings.param_name)) continue;
         ui::prompt("Create Parameter File? (Y/N): ");
-        term::goto_cell(31, app::settings.msg_row);
-        if (app::ask_yes_no() == 1) {
+        term::goto_cell(31, core::settings.msg_row);
+        if (ui::ask_yes_no() == 1) {
             param_screen();
             continue;
         }
         term::clear_screen();
         term::move_cursor(0, 24);
-        platform::dos_exit(0);
+        term::dos_exit(0);
     }
 }
 

@@ -3,23 +3,22 @@
 // be had the question is asked on its line form, so the screen stays whole.
 #include "docs/save.h"
 
-#include "app/menu.h"
-#include "app/settings.h"
+#include "core/settings.h"
 #include "docs/docfile.h"
-#include "editor/editor.h"
-#include "editor/status.h"
 #include "platform/near_heap.h"
 #include "platform/rescue.h"
-#include "term/hardware.h"
 #include "term/output.h"
+#include "term/speaker.h"
 #include "term/tty.h"
 #include "text/store.h"
 #include "ui/message.h"
+#include "ui/panel.h"
+#include "ui/questions.h"
 #include "ui/rect.h"
 
 namespace docs {
 
-using app::settings;
+using core::settings;
 
 namespace {
 
@@ -73,10 +72,10 @@ uint16_t ask_save() {
     Box b;
     const bool boxed = !settings.ansi_mode && open_box(b, 3, "Save document?");
     if (!boxed)
-        editor::put_blinking_word(0, static_cast<uint16_t>(settings.top_row + 1),
-                                  "SAVE Current Document on Disk? ");
+        ui::put_blinking_word(0, static_cast<uint16_t>(settings.top_row + 1),
+                              "SAVE Current Document on Disk? ");
     term::click_tone();
-    const uint16_t answer = app::ask_yes_no();
+    const uint16_t answer = ui::ask_yes_no();
     if (boxed) close_box(b);
     blank_name_row();
     return answer;
@@ -88,7 +87,7 @@ uint16_t confirm_no_save() {
     const bool boxed = !settings.ansi_mode && open_box(b, 3, "Are You Sure?");
     if (!boxed) prompt_at("Are You Sure?", 14);
     term::attention_tone();
-    const uint16_t answer = editor::yes_no_key();
+    const uint16_t answer = ui::yes_no_key();
     if (boxed) close_box(b);
     return answer;
 }
@@ -125,7 +124,7 @@ uint16_t ask_name() {
         if (file_exists(settings.doc_name)) {
             ui::prompt("Rewrite existing Document? ");
             term::attention_tone();
-            if (app::ask_yes_no() != 1) {
+            if (ui::ask_yes_no() != 1) {
                 settings.doc_name[0] = 0;
                 show_name();
                 continue;
@@ -161,14 +160,14 @@ uint16_t save_doc(uint8_t ask) {
     blank_name_row();
     if (!ok) return 0;
     settings.doc_saved = 1;
-    editor::text_changed = 0;
+    text::text_changed = 0;
     return 1;
 }
 
 uint16_t quit_question() {
     prompt_at("QUIT editing WITHOUT saving Document? (Y/N): ", 44);
     term::quit_tone();
-    const uint16_t answer = app::ask_yes_no();
+    const uint16_t answer = ui::ask_yes_no();
     ui::clear_msg();
     return answer == 1 ? 1 : 0;
 }
@@ -177,18 +176,18 @@ uint16_t abandon_doc() {
     Box b;
     const bool boxed = !settings.ansi_mode && open_box(b, 2, "Abandon document?");
     if (!boxed) {
-        editor::clear_panel();
-        editor::put_blinking_word(20, static_cast<uint16_t>(settings.text_top + 5),
-                                  "ABANDON current document? (Y/N): ");
+        ui::clear_panel();
+        ui::put_blinking_word(20, static_cast<uint16_t>(settings.text_top + 5),
+                              "ABANDON current document? (Y/N): ");
     }
     term::quit_tone();
-    const uint16_t answer = app::ask_yes_no();
+    const uint16_t answer = ui::ask_yes_no();
     if (boxed) close_box(b);
     if (answer == 1) {
         term::clear_screen();
         return 1;
     }
-    editor::clear_panel();
+    ui::clear_panel();
     return 0x6E;
 }
 
@@ -233,7 +232,7 @@ void rescue_track() {
 
 void rescue_text() {
     if (settings.in_doc) platform::rescue_unlock();
-    if (!text::store_ready() || !editor::text_changed) return;
+    if (!text::store_ready() || !text::text_changed) return;
     text::Pos p = skip_free(text::marks[text::doc_start]);
     if (text::byte_at(p) == text::ch_end) return;
     char where[platform::rescue_path_size];

@@ -4,31 +4,29 @@
 // cell under it before every key.
 #include "editor/editor.h"
 
-#include "app/settings.h"
-#include "commands/attrs.h"
-#include "commands/help.h"
-#include "docs/params.h"
+#include "core/params.h"
+#include "core/settings.h"
 #include "docs/save.h"
+#include "editor/hooks.h"
 #include "editor/layout.h"
 #include "editor/render.h"
 #include "editor/ruler.h"
 #include "editor/status.h"
 #include "editor/window.h"
-#include "term/hardware.h"
 #include "term/keyboard.h"
 #include "term/output.h"
+#include "term/shadow.h"
+#include "term/speaker.h"
 #include "text/store.h"
 #include "ui/message.h"
 
 namespace editor {
 
-using app::settings;
+using core::settings;
 using text::marks;
 using text::Pos;
 
 uint8_t undel_buf[undel_max * 2 + 2] = {0xFF};
-EditorHooks editor_hooks{};
-uint8_t text_changed = 0;
 
 namespace {
 
@@ -45,12 +43,7 @@ uint8_t ansi_attr_shown = 0xFF;
 
 // The key waiting in pending_key, else a fresh poll.
 uint8_t next_key() {
-    if (term::pending_key) {
-        const uint8_t k = term::pending_key;
-        term::pending_key = 0;
-        return k;
-    }
-    return static_cast<uint8_t>(term::get_key());
+    return static_cast<uint8_t>(term::take_key());
 }
 
 // The attribute byte insert_cell and put_cell take for typing bits.
@@ -73,7 +66,11 @@ void take_in_new_cell() {
 }
 
 void show_help() {
-    commands::help(2, 1);
+    if (hooks.help) hooks.help(2, 1);
+}
+
+void show_attr_bar() {
+    if (hooks.attr_bar) hooks.attr_bar(1);
 }
 
 // ---- Actions of the binding table: each takes the key that chose it. ----
@@ -185,54 +182,54 @@ void act_ext_mode(uint8_t) {
 }
 
 void act_search_back(uint8_t key) {
-    if (!editor_hooks.search_back) return show_help();
+    if (!hooks.search_back) return ui::not_available("SEARCH");
     ext_suspend();
-    editor_hooks.search_back(0, key);
+    hooks.search_back(0, key);
     ext_resume();
 }
 void act_search_fwd(uint8_t key) {
-    if (!editor_hooks.search_fwd) return show_help();
+    if (!hooks.search_fwd) return ui::not_available("SEARCH");
     ext_suspend();
-    editor_hooks.search_fwd(0, key);
+    hooks.search_fwd(0, key);
     ext_resume();
 }
 void act_search_back_again(uint8_t key) {
-    if (!editor_hooks.search_back) return show_help();
-    editor_hooks.search_back(1, key);
+    if (!hooks.search_back) return ui::not_available("REPLACE");
+    hooks.search_back(1, key);
 }
 void act_search_fwd_again(uint8_t key) {
-    if (!editor_hooks.search_fwd) return show_help();
-    editor_hooks.search_fwd(1, key);
+    if (!hooks.search_fwd) return ui::not_available("REPLACE");
+    hooks.search_fwd(1, key);
 }
 void act_copy(uint8_t) {
-    if (!editor_hooks.block_cmd) return show_help();
-    editor_hooks.block_cmd(0);
+    if (!hooks.block_cmd) return ui::not_available("BLOCK COPY");
+    hooks.block_cmd(0);
 }
 void act_move(uint8_t) {
-    if (!editor_hooks.block_cmd) return show_help();
-    editor_hooks.block_cmd(1);
+    if (!hooks.block_cmd) return ui::not_available("BLOCK MOVE");
+    hooks.block_cmd(1);
 }
 void act_insert_aux(uint8_t) {
-    if (!editor_hooks.insert_aux) return show_help();
-    editor_hooks.insert_aux();
+    if (!hooks.insert_aux) return ui::not_available("INSERT cut/paste");
+    hooks.insert_aux();
 }
 void act_change_names(uint8_t) {
-    if (!editor_hooks.change_names) return show_help();
-    editor_hooks.change_names();
+    if (!hooks.change_names) return ui::not_available("CHANGE names");
+    hooks.change_names();
 }
 void act_show_aux(uint8_t) {
-    if (!editor_hooks.show_aux_name) return show_help();
-    editor_hooks.show_aux_name();
+    if (!hooks.show_aux_name) return ui::not_available("SHOW cut/paste name");
+    hooks.show_aux_name();
 }
 void act_read_input(uint8_t) {
-    if (!editor_hooks.read_input_doc) return show_help();
-    editor_hooks.read_input_doc();
+    if (!hooks.read_input_doc) return ui::not_available("READ document");
+    hooks.read_input_doc();
 }
 
 // Escape cancels a marked block beginning; otherwise it ends the edit like End.
 void act_escape(uint8_t) {
-    if (editor_hooks.cancel_block) {
-        if (editor_hooks.cancel_block()) return;
+    if (hooks.cancel_block) {
+        if (hooks.cancel_block()) return;
     } else {
         term::beep(); // no block can be marked: the complaint of an empty cancel
     }
@@ -263,12 +260,12 @@ void act_help(uint8_t) {
 }
 
 template <uint8_t bit> void act_attr(uint8_t) {
-    commands::toggle_attr(bit);
-    commands::show_attr_bar(1);
+    if (hooks.toggle_attr) hooks.toggle_attr(bit);
+    show_attr_bar();
 }
 void act_clear_attrs(uint8_t) {
-    commands::clear_attrs();
-    commands::show_attr_bar(1);
+    if (hooks.clear_attrs) hooks.clear_attrs();
+    show_attr_bar();
 }
 
 struct Binding {
@@ -319,15 +316,15 @@ constexpr Binding bindings[] = {
     {{0x91, 0, 0}, 1, 0, 0, act_save},              // Alt-W
     {{0x90, 0x11, 0}, 1, 0, 0, act_quit},           // Alt-Q, Ctrl-Q
     {{0xA3, 0x12, 0}, 0, 0, 0, act_help},           // Alt-H, Ctrl-R
-    {{0xF8, 0xE8, 0x02}, 1, 0, 0, act_attr<commands::attr_bold>},    // Alt-1, Alt-F1, Ctrl-B
-    {{0xBF, 0, 0}, 0, 0, 0, act_attr<commands::attr_bold>},          // F5
-    {{0xF9, 0xE9, 0x1F}, 1, 0, 0, act_attr<commands::attr_undl>},    // Alt-2, Alt-F2, Ctrl-_
-    {{0xC0, 0, 0}, 0, 0, 0, act_attr<commands::attr_undl>},          // F6
-    {{0xFA, 0xEA, 0}, 1, 0, 0, act_attr<commands::attr_syll>},       // Alt-3, Alt-F3
-    {{0xFB, 0xEB, 0}, 1, 0, 0, act_attr<commands::attr_user[0]>},    // Alt-4, Alt-F4
-    {{0xFC, 0xEC, 0}, 1, 0, 0, act_attr<commands::attr_user[1]>},    // Alt-5, Alt-F5
-    {{0xFD, 0xED, 0}, 1, 0, 0, act_attr<commands::attr_user[2]>},    // Alt-6, Alt-F6
-    {{0xFE, 0xEE, 0}, 1, 0, 0, act_attr<commands::attr_user[3]>},    // Alt-7, Alt-F7
+    {{0xF8, 0xE8, 0x02}, 1, 0, 0, act_attr<text::attr_bold>},    // Alt-1, Alt-F1, Ctrl-B
+    {{0xBF, 0, 0}, 0, 0, 0, act_attr<text::attr_bold>},          // F5
+    {{0xF9, 0xE9, 0x1F}, 1, 0, 0, act_attr<text::attr_undl>},    // Alt-2, Alt-F2, Ctrl-_
+    {{0xC0, 0, 0}, 0, 0, 0, act_attr<text::attr_undl>},          // F6
+    {{0xFA, 0xEA, 0}, 1, 0, 0, act_attr<text::attr_syll>},       // Alt-3, Alt-F3
+    {{0xFB, 0xEB, 0}, 1, 0, 0, act_attr<text::attr_user[0]>},    // Alt-4, Alt-F4
+    {{0xFC, 0xEC, 0}, 1, 0, 0, act_attr<text::attr_user[1]>},    // Alt-5, Alt-F5
+    {{0xFD, 0xED, 0}, 1, 0, 0, act_attr<text::attr_user[2]>},    // Alt-6, Alt-F6
+    {{0xFE, 0xEE, 0}, 1, 0, 0, act_attr<text::attr_user[3]>},    // Alt-7, Alt-F7
     {{0xFF, 0xEF, 0}, 1, 0, 0, act_clear_attrs},    // Alt-8, Alt-F8
 };
 // clang-format on
@@ -357,7 +354,7 @@ void dispatch(uint8_t key) {
                 if (key == s) term::alt_flag = 1;
             if (b.alt_only && !(term::alt_flag && !term::ctrl_flag)) return;
             // Moves give the typing attributes to the characters they pass.
-            if (b.changes || type_attr) text_changed = 1;
+            if (b.changes || type_attr) text::text_changed = 1;
             b.action(key);
             if (b.relayout) relayout = 1;
             return;
@@ -367,7 +364,7 @@ void dispatch(uint8_t key) {
 }
 
 void text_entry(uint8_t key) {
-    text_changed = 1;
+    text::text_changed = 1;
     text::work_pos = marks[text::edit_pos];
     text::get_char();
     if (!settings.insert_mode && !is_hard_end(text::work_char)) {
@@ -439,7 +436,7 @@ void idle_turn(uint8_t& key) {
     idle_count = ansi ? idle_ansi : idle_console;
     text::work_pos = marks[text::edit_pos];
     text::get_char();
-    commands::cursor_attr = text::work_attr;
+    cursor_attr = text::work_attr;
     if (ansi && term::redraw_pending) {
         term::redraw_pending = 0;
         term::redraw_text();
@@ -453,11 +450,11 @@ void idle_turn(uint8_t& key) {
     }
     if (!ansi) {
         status_dirty = 1;
-        commands::show_attr_bar(1);
-    } else if (commands::cursor_attr != ansi_attr_shown) {
+        show_attr_bar();
+    } else if (cursor_attr != ansi_attr_shown) {
         status_dirty = 1;
-        commands::show_attr_bar(1);
-        ansi_attr_shown = commands::cursor_attr;
+        show_attr_bar();
+        ansi_attr_shown = cursor_attr;
     }
     text::text_comp();
 }
@@ -466,18 +463,18 @@ void open_view(uint16_t reenter) {
     if (!reenter) {
         settings.doc_saved = 0;
         term::clear_screen();
-        ext_mode = docs::params.extended_mode ? 1 : 0;
+        ext_mode = core::params.extended_mode ? 1 : 0;
         marks[text::save_pos] = marks[text::edit_pos] = marks[text::doc_start];
     }
     reset_rulers();
     type_attr = 0;
-    commands::shown_attr = 0xFF;
+    shown_attr = 0xFF;
     fill_pct = 101;
     fill_warn = 1000;
     page_mode = 1;
     cur_page = 1;
     cur_line = 1;
-    if (editor_hooks.block_reset) editor_hooks.block_reset();
+    if (hooks.block_reset) hooks.block_reset();
     term::last_key = 0;
     term::pending_key = 0;
     term::redraw_pending = 0;
@@ -488,7 +485,6 @@ void open_view(uint16_t reenter) {
     relayout = 1;
     status_dirty = 0;
     ansi_attr_shown = 0xFF;
-    attr_bar = commands::show_attr_bar;
 
     marks[text::line_pos] = marks[text::doc_start];
     marks[text::top_line] = marks[text::doc_start];

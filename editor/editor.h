@@ -15,26 +15,6 @@ constexpr uint16_t undel_max = 136;
 // (0 or 80h plus bits), character}, ended by FFh.
 extern uint8_t undel_buf[undel_max * 2 + 2];
 
-// Actions of parts that arrive later (search, blocks, auxiliary documents).
-// While one is null its keys show the editor's help like any unbound key;
-// Escape with no cancel_block acts as when no block is marked.
-struct EditorHooks {
-    uint16_t (*search_fwd)(uint16_t again, uint16_t key);
-    uint16_t (*search_back)(uint16_t again, uint16_t key);
-    uint16_t (*block_cmd)(uint16_t move);
-    uint16_t (*cancel_block)(); // 1 when a marked beginning was cancelled
-    uint16_t (*insert_aux)();
-    void (*change_names)();
-    void (*show_aux_name)();
-    uint16_t (*read_input_doc)();
-    void (*block_reset)(); // forgets a marked beginning when an edit starts
-};
-extern EditorHooks editor_hooks;
-
-// 1 once the text was changed since it was emptied, loaded or saved: the
-// text a hang-up rescues.
-extern uint8_t text_changed;
-
 // 1 for the codes that are entered as text: 20h-7Fh, Return, Tab, hard space
 // and the format-line marker (the caller also checks the Alt and Ctrl flags).
 constexpr uint16_t is_text_key(uint8_t k) {

@@ -3,7 +3,7 @@
 // stay in edit_cells or line_cells, always ended by the end cell.
 #include "editor/layout.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "editor/ruler.h"
 #include "text/store.h"
 
@@ -129,7 +129,7 @@ uint16_t tab_target(const Ruler& r, uint16_t col, uint16_t right) {
 } // namespace
 
 void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
-    const app::Settings& s = app::settings;
+    const core::Settings& s = core::settings;
     const bool screen = mode != lay_print;
     const bool editing = mode == lay_column || (screen && row == s.win_bottom);
     Cell* const cells = screen ? edit_cells : line_cells;
@@ -248,14 +248,14 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
                 have_break = true, break_pos = p, break_col = cell_count;
                 pending = false;
             }
-            if ((text::work_attr & attr_syllable) && cell_count <= right)
+            if ((text::work_attr & text::attr_syll) && cell_count <= right)
                 have_break = true, break_pos = p, break_col = cell_count;
             if (cell_count > right && taken) {
                 if (!have_break || int(break_col) - 1 <= left || ruler_line) break;
                 text::work_pos = break_pos;
                 text::get_char();
                 cell_count = break_col;
-                if ((text::work_attr & attr_syllable) && break_col > 0 &&
+                if ((text::work_attr & text::attr_syll) && break_col > 0 &&
                     !is_blank(cells[break_col - 1].ch)) {
                     cells[break_col] = cell_hyphen;
                     hyphen = true;

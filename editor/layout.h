@@ -20,7 +20,6 @@ constexpr uint8_t ch_fill = 0x02;   // blank fill before the margin and after a 
 constexpr Cell cell_fill = {0x00, ch_fill};
 constexpr Cell cell_hyphen = {0x08, '-'}; // shown at a syllable break, not counted
 constexpr Cell cell_end = {0xFF, 0xFF};   // follows the last cell
-constexpr uint8_t attr_syllable = 0x10;   // attribute bit: a line may break before this character
 
 // The laid-out line: edit_cells for the screen modes, line_cells for print.
 // cells_max counted cells and the end cell at most (a syllable hyphen stands

@@ -2,8 +2,8 @@
 // and rt_move the cursor (edit_pos) is on the editing line, never on a soft
 // line end; moving right gives the typing attributes to the characters left
 // behind, moving left takes them off again (ruler lines keep their stash).
-#include "app/settings.h"
-#include "app/trace.h"
+#include "core/settings.h"
+#include "core/trace.h"
 #include "editor/layout.h"
 #include "editor/render.h"
 #include "editor/ruler.h"
@@ -13,7 +13,7 @@
 
 namespace editor {
 
-using app::settings;
+using core::settings;
 using text::marks;
 using text::Pos;
 
@@ -51,7 +51,7 @@ void settle_after_move(bool forward) {
 } // namespace
 
 void lf_move(uint16_t kind) {
-    app::trace("lf_move()");
+    core::trace("lf_move()");
     text::work_pos = marks[text::edit_pos];
     if (text::work_pos == marks[text::doc_start]) {
         term::beep();
@@ -106,7 +106,7 @@ void lf_move(uint16_t kind) {
 }
 
 void rt_move(uint16_t kind) {
-    app::trace("rt_move()");
+    core::trace("rt_move()");
     text::work_pos = marks[text::edit_pos];
     if (text::get_char() == text::ch_end) {
         term::beep();

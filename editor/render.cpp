@@ -5,25 +5,26 @@
 // 0 shows the page-start marker instead of its cell.
 #include "editor/render.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
+#include "editor/hooks.h"
 #include "editor/layout.h"
 #include "editor/ruler.h"
 #include "editor/status.h"
 #include "editor/window.h"
-#include "term/hardware.h"
 #include "term/keyboard.h"
 #include "term/output.h"
+#include "term/shadow.h"
+#include "term/video.h"
 #include "text/store.h"
 
 namespace editor {
 
-using app::settings;
+using core::settings;
 
 uint16_t full_redraw = 0;
 uint8_t ruler_hidden = 0;
 uint16_t ext_saved = 0;
 uint16_t ext_mode = 0;
-void (*attr_bar)(uint16_t force) = nullptr;
 uint8_t page_marker_shown = 0;
 uint8_t page_marker_attr = 0;
 
@@ -83,7 +84,7 @@ void paint_ansi(uint16_t row) {
         if (c >= width) // a row other than the editing line is cut at the edge
             break;
         Cell& cell = edit_cells[i];
-        uint8_t g = glyph_of(cell.ch);
+        uint8_t g = term::glyph_of(cell.ch);
         if (page_start_here(g, out_row, c)) {
             term::goto_cell(0, out_row);
             settings.cur_attr = term::attr_of(8);
@@ -148,7 +149,7 @@ void paint_all(uint16_t row, bool shadow_only) {
         Cell& cell = edit_cells[i];
         if (cell.ch == text::ch_format) hide_stamp(i);
         settings.cur_attr = cell_class(cell);
-        uint8_t g = glyph_of(cell.ch);
+        uint8_t g = term::glyph_of(cell.ch);
         if (page_start_here(g, row, continued ? 1 : c)) {
             settings.cur_attr = term::attr_of(10);
             g = settings.ansi_mode ? '>' : 0x1A;
@@ -186,22 +187,6 @@ void settle_editing_line() {
 }
 
 } // namespace
-
-uint8_t glyph_of(uint8_t ch) {
-    switch (ch) {
-    case 0x02: return ' ';
-    case 0x09: return settings.glyph_tab;
-    case 0x0B:
-    case 0xC3: return settings.plain_chars ? 'F' : 0x9F;
-    case 0x0D: return settings.glyph_return;
-    case 0x1A: return settings.glyph_end;
-    case 0x1D:
-        if (!settings.ansi_mode) return 0x1D;
-        return settings.plain_chars ? '~' : 0xF7;
-    case 0x20: return settings.glyph_space;
-    default: return ch;
-    }
-}
 
 void paint_line(uint16_t row, uint16_t shadow_only) {
     if (settings.ansi_mode && !shadow_only)
@@ -281,7 +266,7 @@ void normal_rows() {
     ruler_hidden = 0;
     page_marker_shown = 0;
     show_column(cursor_col);
-    if (attr_bar) attr_bar(1);
+    if (hooks.attr_bar) hooks.attr_bar(1);
     settle_editing_line();
     ext_mode = kept;
 }

@@ -15,21 +15,13 @@ extern uint8_t ruler_hidden;
 // ext_mode as put aside by ext_suspend.
 extern uint16_t ext_saved;
 // Extended display mode: the three rows below the editing line show text.
-// Kept here until the print-attribute piece owns it.
+// Alt-F9 switches it; an attribute switched on ends it.
 extern uint16_t ext_mode;
-// Draws the attribute prompt on bottom_row (force 1: always). Installed by
-// the print-attribute piece; while it is empty normal_rows draws no prompt.
-extern void (*attr_bar)(uint16_t force);
 // 1 while column 0 of the editing row shows the page-start marker in place
 // of its cell, whose attribute byte is page_marker_attr (the glyph under the
 // marker is always a space). A scroll that moves the row up repaints it.
 extern uint8_t page_marker_shown;
 extern uint8_t page_marker_attr;
-
-// The display form of a text character: pad cells and (with special
-// characters off) blanks show as spaces, the format marker as 9Fh ("F" with
-// plain_chars), the hard space as 1Dh in console mode.
-uint8_t glyph_of(uint8_t ch);
 
 // Writes edit_cells to screen row `row`. shadow_only 1 records the row in
 // the shadow screen only (ANSI mode; the next redraw_text sends it). In

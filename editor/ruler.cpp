@@ -6,9 +6,9 @@
 // v - 251.
 #include "editor/ruler.h"
 
-#include "app/settings.h"
-#include "app/trace.h"
-#include "docs/params.h"
+#include "core/params.h"
+#include "core/settings.h"
+#include "core/trace.h"
 #include "editor/layout.h"
 #include "editor/status.h"
 #include "editor/window.h"
@@ -82,7 +82,7 @@ uint8_t stash_code() {
 // Sets r from the ruler parameters less shift; tabs left of the shift are
 // dropped.
 void ruler_from_params(Ruler& r, uint16_t shift) {
-    const docs::Params& p = docs::params;
+    const core::Params& p = core::params;
     const uint8_t para = uint8_t(p.para_begin);
     r.left = uint8_t(uint8_t(p.left_margin) - shift);
     r.para = para == ruler_no_para ? para : para < shift ? 0 : uint8_t(para - shift);
@@ -95,7 +95,7 @@ void ruler_from_params(Ruler& r, uint16_t shift) {
 
 // read_ruler or rpmts for each tracked row that holds text.
 void apply_all(void (*op)(Ruler&)) {
-    const app::Settings& s = app::settings;
+    const core::Settings& s = core::settings;
     if (blank_rows == 0) {
         marks[text::ruler_pos] = marks[text::top_line];
         op(top_ruler);
@@ -132,7 +132,7 @@ uint16_t is_ruler_line(text::Pos p) {
 }
 
 void reset_rulers() {
-    const docs::Params& p = docs::params;
+    const core::Params& p = core::params;
     const int left = uint8_t(p.left_margin);
     const int right = uint8_t(p.right_margin);
     // Only a text with its right margin right of its left margin is shifted:
@@ -211,7 +211,7 @@ void read_ruler(Ruler& r) {
 }
 
 void rpmts(Ruler& r) {
-    app::trace("rpmts()");
+    core::trace("rpmts()");
     if (!is_ruler_line(marks[text::ruler_pos])) return;
     marks[text::save_pos] = text::work_pos;
     text::work_pos = marks[text::ruler_pos];
@@ -245,12 +245,12 @@ void rpmts(Ruler& r) {
 }
 
 void set_all() {
-    app::trace("set_all()");
+    core::trace("set_all()");
     apply_all(read_ruler);
 }
 
 void res_all() {
-    app::trace("res_all()");
+    core::trace("res_all()");
     apply_all(rpmts);
 }
 

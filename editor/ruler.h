@@ -38,7 +38,7 @@ extern uint8_t ruler_changed;
 // "t", or "L"/"l" not followed by "S"/"s". work_pos stays and is read again.
 uint16_t is_ruler_line(text::Pos p);
 
-// Fills the three editor rulers and print_ruler from docs::params. A text
+// Fills the three editor rulers and print_ruler from core::params. A text
 // narrower than the screen but lying right of column 79 is shifted onto the
 // screen in the editor rulers (left margin 1); print_ruler keeps real columns.
 // Margins entered the wrong way round (right left of left) are kept as they

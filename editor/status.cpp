@@ -6,25 +6,25 @@
 
 #include <cstdio>
 
-#include "app/settings.h"
+#include "core/settings.h"
+#include "editor/hooks.h"
 #include "editor/render.h"
 #include "editor/ruler.h"
 #include "editor/window.h"
-#include "term/hardware.h"
 #include "term/keyboard.h"
 #include "term/output.h"
+#include "term/video.h"
 #include "text/store.h"
 #include "ui/message.h"
 
 namespace editor {
 
-using app::settings;
+using core::settings;
 
 uint16_t fill_pct = 101;
 uint16_t fill_warn = 1000;
 uint16_t marker_col = 255;
 uint16_t text_col = 255;
-void (*number_emit)(uint8_t ch) = nullptr;
 
 namespace {
 
@@ -92,7 +92,7 @@ void show_number(int16_t col, uint16_t row, uint16_t n) {
     std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(n));
     if (col == -1) {
         for (const char* d = digits; *d; ++d)
-            if (number_emit) number_emit(static_cast<uint8_t>(*d));
+            if (hooks.number_emit) hooks.number_emit(static_cast<uint8_t>(*d));
         return;
     }
     term::goto_cell(static_cast<uint16_t>(col), row);
@@ -169,7 +169,7 @@ void show_col_and_char() {
             return;
         }
     char shown[9] = "        ";
-    shown[0] = static_cast<char>(glyph_of(text::work_char));
+    shown[0] = static_cast<char>(term::glyph_of(text::work_char));
     term::put_plain(shown);
 }
 
@@ -188,36 +188,9 @@ void show_page_line() {
     set_class(0);
 }
 
-void put_blinking_word(uint16_t col, uint16_t row, const char* text) {
-    term::goto_cell(col, row);
-    set_class(3);
-    term::wait_retrace();
-    const char* p = text;
-    while (*p && *p != ' ')
-        term::put_char(static_cast<uint8_t>(*p++));
-    set_class(0);
-    term::put_str(p);
-}
-
 void toggle_insert() {
     settings.insert_mode = settings.insert_mode ? 0 : 1;
     show_column(text_col);
-}
-
-uint16_t yes_no_key() {
-    uint16_t answer = 0;
-    for (;;) {
-        uint16_t k = term::wait_key();
-        if (k >= 'a' && k <= 'z') k = static_cast<uint16_t>(k - 'a' + 'A');
-        if (k == 'Y') {
-            answer = 1;
-            break;
-        }
-        if (k == 'N' || k == 0x1B) break;
-        term::beep();
-    }
-    if (settings.msg_shown) ui::clear_msg();
-    return answer;
 }
 
 } // namespace editor

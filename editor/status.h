@@ -17,9 +17,6 @@ extern uint16_t marker_col;
 // of the editing line is reduced to its screen column: the cursor's cell
 // index in the editing line (what Up and Down should aim for).
 extern uint16_t text_col;
-// Receives the digits of show_number(-1, ...); installed by the print
-// engine (its emit). Digits are dropped while it is empty.
-extern void (*number_emit)(uint8_t ch);
 
 // The fixed parts of the status row and the rule above the text window.
 void draw_status();
@@ -28,7 +25,7 @@ uint16_t fill_percent();
 // The fill gauge at column 35: reverse from 80 %, reverse blinking from 90 %.
 void show_fill();
 // n in decimal at (col, row) in the current class; col -1 sends the digits
-// to number_emit instead.
+// to hooks.number_emit instead (dropped while it is null).
 void show_number(int16_t col, uint16_t row, uint16_t n);
 // The rule with the column marker row and the ruler scale (win_bottom + 1, + 2).
 void draw_ruler();
@@ -40,15 +37,7 @@ void show_column(uint16_t col);
 void show_col_and_char();
 // The page and line counter (only in page mode).
 void show_page_line();
-// text at (col, row): its first word blinking, the rest in class 0.
-void put_blinking_word(uint16_t col, uint16_t row, const char* text);
-// Blank the main-menu area (top_row + 5 to + 11) or the name-prompt area
-// (top_row + 1 to + 3) between the frame sides.
-void clear_panel();
-void clear_prompt_panel();
 // Flips insert_mode and redraws the column marker at the cursor column.
 void toggle_insert();
-// Reads keys until Y, N or Escape; other keys beep. 1 for Y, else 0.
-uint16_t yes_no_key();
 
 } // namespace editor

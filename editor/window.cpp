@@ -8,20 +8,20 @@
 
 #include <cstring>
 
-#include "app/settings.h"
-#include "app/trace.h"
-#include "docs/params.h"
+#include "core/params.h"
+#include "core/settings.h"
+#include "core/trace.h"
 #include "editor/layout.h"
 #include "editor/render.h"
 #include "editor/ruler.h"
 #include "editor/status.h"
-#include "term/hardware.h"
 #include "term/output.h"
+#include "term/shadow.h"
 #include "term/video.h"
 
 namespace editor {
 
-using app::settings;
+using core::settings;
 using text::marks;
 using text::Pos;
 
@@ -32,6 +32,8 @@ uint16_t cur_line = 1;
 uint16_t want_col = 0;
 uint16_t idle_count = 10000;
 uint8_t type_attr = 0;
+uint8_t cursor_attr = 0;
+uint8_t shown_attr = 0xFF;
 
 namespace {
 
@@ -110,7 +112,7 @@ void show_counts() {
 
 // The counter steps over one text line going down and going up.
 void count_down_one() {
-    if (cur_line == docs::params.page_size) {
+    if (cur_line == core::params.page_size) {
         ++cur_page;
         cur_line = 0;
     }
@@ -120,7 +122,7 @@ void count_down_one() {
 void count_up_one() {
     if (cur_line == 1) {
         if (cur_page > 1) --cur_page;
-        cur_line = static_cast<uint16_t>(docs::params.page_size + 1);
+        cur_line = static_cast<uint16_t>(core::params.page_size + 1);
     }
     --cur_line;
 }
@@ -290,7 +292,7 @@ void scroll_down() {
 }
 
 uint16_t up_window() {
-    app::trace("up_window");
+    core::trace("up_window");
     if (laid_out_line_is_last()) return 0;
     count_left(marks[text::line_pos]);
     set_all();
@@ -309,7 +311,7 @@ uint16_t up_window() {
 }
 
 uint16_t dn_window() {
-    app::trace("dn_window");
+    core::trace("dn_window");
     if (marks[text::line_pos] == marks[text::doc_start]) return 0;
     const uint16_t all_blank = static_cast<uint16_t>(settings.win_bottom - settings.win_top);
     if (blank_rows || marks[text::top_line] == marks[text::doc_start]) {
@@ -334,7 +336,7 @@ uint16_t dn_window() {
     count_entered(marks[text::line_pos]);
     // The row came down with the scroll; it is painted again when it runs
     // on over the ruler, uncovers the ruler, or starts a page.
-    const bool starts_page = page_mode && cur_line == 1 && glyph_of(edit_cells[0].ch) == ' ';
+    const bool starts_page = page_mode && cur_line == 1 && term::glyph_of(edit_cells[0].ch) == ' ';
     if (cell_count > settings.right_col + 1u || ruler_hidden || starts_page)
         paint_line(settings.win_bottom, settings.ansi_mode);
     return 1;

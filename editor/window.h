@@ -28,10 +28,16 @@ extern uint16_t cur_line;
 extern uint16_t want_col;
 extern uint16_t idle_count;
 
-// Typing attributes (bits of the attribute byte, without 80h): given to the
-// characters passed by rt_move, taken off those passed by lf_move. Kept here
-// until the print-attribute piece owns it.
+// The print-attribute state, which the movements and the painter read on
+// every key and the attribute commands change. type_attr: the typing
+// attributes (bits of the attribute byte, without 80h), given to the
+// characters passed by rt_move and taken off those passed by lf_move.
+// cursor_attr: the attribute byte of the character under the cursor (0 or
+// 80h plus bits), copied by the editor's idle work. shown_attr: the
+// type_attr the attribute prompt was last drawn for (FFh: never).
 extern uint8_t type_attr;
+extern uint8_t cursor_attr;
+extern uint8_t shown_attr;
 
 // The line below the editing line becomes the editing line. 0 when the
 // editing line holds the end byte (nothing moves), else 1.

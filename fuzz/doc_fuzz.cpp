@@ -10,6 +10,7 @@
 
 #include "docs/docfile.h"
 #include "platform/dos_files.h"
+#include "term/hooks.h"
 #include "term/kbd_device.h"
 #include "term/keyboard.h"
 #include "tests/text/store_fixture.h"

@@ -1,30 +1,15 @@
-// The DOS process services the program uses beside files: the environment,
-// the standard handles as plain byte streams, and the end of the program.
+// The DOS services the program uses beside files and the console: the
+// environment, the critical-error vector and the network's print hand-off.
 #pragma once
-
-#include <cstddef>
 
 namespace platform {
 
 // The value of an environment variable, or nullptr when it is not set.
 const char* dos_getenv(const char* name);
 
-// Function 40h on handle 1: the bytes exactly as given (no LF to CR LF),
-// after whatever the ANSI stream still holds. Errors are ignored.
-void std_out(const char* s, std::size_t n);
-void std_out(const char* s);
-
-// Function 3Fh on handle 0 for one byte: the byte, or -1 at end of input.
-// On a terminal the rest of the typed line is thrown away, so nothing the
-// user typed is left over for the shell.
-int std_in_char();
-
-// Function 4Ch: gives the terminal back and ends the program with status.
-[[noreturn]] void dos_exit(int status);
-
-} // namespace platform
-
-namespace platform {
+// Function 25h for interrupt 24h: nothing to install, a failing file call
+// simply fails.
+void install_crit();
 
 // Interrupt E0h with CX = 9F9Fh, the network's print hand-off: no network
 // here, so it does nothing.

@@ -1,12 +1,58 @@
 #!/usr/bin/env bash
-# Only term/ and platform/ may touch POSIX, the terminal or the clock.
+# Holds the layering of the program's source folders:
+#  - only term/ and platform/ touch POSIX, the terminal or the clock;
+#  - includes run one way, lowest first:
+#      core < platform < term < ui < text < docs < editor < commands < print < app
+#    a folder includes its own headers and those of the folders it may use.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+declare -A may_use=(
+    [core]="core"
+    [platform]="core platform"
+    [term]="core platform term"
+    [ui]="core platform term ui"
+    [text]="core platform term ui text"
+    [docs]="core platform term ui text docs"
+    [editor]="core platform term ui text docs editor"
+    [commands]="core platform term ui text docs editor commands"
+    [print]="core platform term ui text docs editor commands print"
+    [app]="core platform term ui text docs editor commands print app"
+)
+program_dirs=(core platform term ui text docs editor commands print app)
+
+status=0
+
 bad=$(grep -rnE '#include <(unistd\.h|fcntl\.h|sys/[a-z_]+\.h|termios\.h|signal\.h|csignal|poll\.h|dirent\.h|strings\.h|ctime|time\.h|chrono|thread)>|(^|[^_[:alnum:]])getenv\(' \
-      app text editor commands docs print ui 2>/dev/null || true)
+      core app text editor commands docs print ui 2>/dev/null || true)
 if [ -n "$bad" ]; then
-  echo "POSIX, terminal or clock use outside term/ and platform/:"
-  echo "$bad"
-  exit 1
+    echo "POSIX, terminal or clock use outside term/ and platform/:"
+    echo "$bad"
+    status=1
 fi
-echo "layers: only term/ and platform/ touch the system"
+
+for dir in "${program_dirs[@]}"; do
+    [ -d "$dir" ] || continue
+    allowed=" ${may_use[$dir]} "
+    while IFS= read -r hit; do
+        [ -n "$hit" ] || continue
+        file=${hit%%:*}
+        rest=${hit#*:}
+        line=${rest%%:*}
+        header=$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"${rest#*:}")
+        target=${header%%/*}
+        [ "$target" = "$header" ] && continue # a header beside the file
+        if [[ " ${program_dirs[*]} " != *" $target "* ]]; then
+            echo "$file:$line: includes \"$header\", which is no part of the program"
+            status=1
+        elif [[ "$allowed" != *" $target "* ]]; then
+            echo "$file:$line: $dir/ may not include \"$header\" ($target/ lies above $dir/)"
+            status=1
+        fi
+    done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$dir" || true)
+done
+
+if [ "$status" -eq 0 ]; then
+    echo "layers: includes run one way; only term/ and platform/ touch the system"
+fi
+exit "$status"

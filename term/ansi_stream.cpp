@@ -4,6 +4,7 @@
 #include "term/ansi_stream.h"
 
 #include "term/cp437.h"
+#include "term/hooks.h"
 #include "term/tty.h"
 
 #include <cstdarg>
@@ -15,10 +16,6 @@ namespace {
 
 char buf[8192];
 std::size_t used = 0;
-
-void sink_stdout(const char* s, std::size_t n) {
-    tty_write(s, n);
-}
 
 void put_byte(char b) {
     if (used == sizeof buf) ansi_flush();
@@ -45,7 +42,6 @@ void put_shown(unsigned char ch) {
 
 } // namespace
 
-void (*ansi_sink)(const char* s, std::size_t n) = sink_stdout;
 std::size_t ansi_total = 0;
 
 void ansi_putc(unsigned char ch) {
@@ -83,7 +79,10 @@ void ansi_flush() {
     if (used == 0) return;
     std::size_t n = used;
     used = 0;
-    ansi_sink(buf, n);
+    if (ansi_sink)
+        ansi_sink(buf, n);
+    else
+        tty_write(buf, n);
 }
 
 } // namespace term

@@ -18,8 +18,6 @@ void direct_out(unsigned char ch);
 // Sends what is buffered; costs nothing when the buffer is empty.
 void ansi_flush();
 
-// Where flushed bytes go: standard output unless a test catches them.
-extern void (*ansi_sink)(const char* s, std::size_t n);
 // Bytes that entered the stream so far (before any translation); the output
 // primitives compare it to know whether anyone else moved the cursor.
 extern std::size_t ansi_total;

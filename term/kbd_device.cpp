@@ -4,6 +4,7 @@
 #include "term/kbd_device.h"
 
 #include "term/ansi_stream.h"
+#include "term/hooks.h"
 #include "term/key_decode.h"
 #include "term/video.h"
 
@@ -15,8 +16,6 @@
 #include <unistd.h>
 
 namespace term {
-
-int (*kbd_source)() = nullptr;
 
 namespace {
 

@@ -15,10 +15,6 @@ namespace term {
 // Input ends any wait at once. After end of input no key ever comes.
 int dos_key_in();
 
-// The headless backend installs a source of DOS bytes here; while it is set
-// the terminal is not read and an empty poll never waits.
-extern int (*kbd_source)();
-
 // Non-zero while a look-ahead poll runs (a repaint or compaction checking for
 // a key between two steps): the poll then neither brings the screen up to
 // date nor waits, and does not count towards idleness.

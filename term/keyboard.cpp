@@ -1,17 +1,12 @@
 // Keyboard input through DOS function 06h: extended keys become one-byte
 // codes, the Alt and Ctrl flags follow the scan code, two keys fold onto
-// Ctrl-], a standing message goes at the next key, and the hot keys run
-// between a save and a restore of the screen rows the program owns.
+// Ctrl-], a standing message goes at the next key, and the hot keys are
+// handed to the layer that runs their programs.
 #include "term/keyboard.h"
 
-#include "app/settings.h"
-#include "platform/near_heap.h"
-#include "term/ansi_stream.h"
-#include "term/hardware.h"
+#include "core/settings.h"
+#include "term/hooks.h"
 #include "term/kbd_device.h"
-#include "term/output.h"
-#include "ui/message.h"
-#include "ui/rect.h"
 
 namespace term {
 
@@ -20,12 +15,9 @@ uint8_t ctrl_flag = 0;
 uint8_t last_key = 0;
 uint8_t pending_key = 0;
 
-uint16_t (*hot_key_action)(uint16_t key) = nullptr;
-void (*hot_key_reload)() = nullptr;
-
 namespace {
 
-using app::settings;
+using core::settings;
 
 // Scan-code ranges that raise a flag, both ends included.
 struct scan_range {
@@ -52,41 +44,6 @@ template <unsigned N> uint8_t in_ranges(const scan_range (&table)[N], uint8_t sc
 bool is_hot_key(uint8_t code) {
     return code == keys::alt_e || code == keys::ctrl_w || code == keys::alt_z ||
            code == keys::ctrl_o || code == keys::shift_f2;
-}
-
-// Saves and clears the screen, runs the hot key's program and puts the
-// screen back. Without heap room for the saved rows nothing is started.
-void run_hot_key(uint8_t code) {
-    ui::rect rows{0, settings.top_row, 79, settings.bottom_row};
-    uint16_t buf = 0;
-    // The key was awaited by someone who goes on writing where it was.
-    uint8_t keep_attr = settings.cur_attr;
-    uint16_t keep_pos = settings.vid_offset;
-    if (!settings.ansi_mode) {
-        buf = platform::near_alloc(ui::rect_size(rows));
-        if (buf == 0) {
-            ui::prompt("No memory for saving window!");
-            return;
-        }
-        ui::rect_save(0, rows, buf);
-        clear_screen();
-    } else {
-        ansi_puts("\x1b[2J");
-    }
-
-    uint16_t reload = hot_key_action ? hot_key_action(code) : 0;
-    if (!hot_key_reload) reload = 0;
-
-    if (settings.ansi_mode) {
-        if (!reload) redraw_screen();
-    } else {
-        ui::rect_save(1, rows, buf);
-        platform::near_free(buf);
-    }
-    settings.cur_attr = keep_attr;
-    settings.vid_offset = keep_pos;
-    if (settings.ansi_mode) sync_cursor();
-    if (reload) hot_key_reload();
 }
 
 } // namespace
@@ -121,15 +78,24 @@ uint16_t get_key() {
         ctrl_flag = in_ranges(ctrl_scans, ch);
         code = uint8_t(ch | 0x80);
     }
-    if (settings.msg_shown) ui::clear_msg();
+    if (settings.msg_shown && hooks.clear_msg) hooks.clear_msg();
     if (code == keys::shift_f5 || code == keys::ctrl_caret) code = keys::ctrl_rbracket;
     last_key = code;
 
     if (is_hot_key(code)) {
-        run_hot_key(code);
+        if (hooks.hot_key) hooks.hot_key(code);
         return 0;
     }
     return code;
+}
+
+uint16_t take_key() {
+    if (pending_key) {
+        uint16_t key = pending_key;
+        pending_key = 0;
+        return key;
+    }
+    return get_key();
 }
 
 uint16_t key_ready() {

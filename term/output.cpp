@@ -3,11 +3,11 @@
 // keeps that true, and a byte anyone else sends makes it unknown.
 #include "term/output.h"
 
-#include "app/settings.h"
-#include "docs/params.h"
-#include "editor/render.h"
+#include "core/params.h"
+#include "core/settings.h"
 #include "term/ansi_stream.h"
-#include "term/hardware.h"
+#include "term/shadow.h"
+#include "term/speaker.h"
 #include "term/video.h"
 
 #include <cstdint>
@@ -19,7 +19,7 @@ uint8_t last_sgr = 0;
 
 namespace {
 
-using app::settings;
+using core::settings;
 
 struct AttrClass {
     uint16_t cls;
@@ -108,7 +108,7 @@ uint8_t attr_of(uint16_t cls) {
     const AttrClass* c = &other_class;
     for (const AttrClass& row : classes)
         if (row.cls == cls) c = &row;
-    if (settings.mono || docs::params.black_white == 1) return c->mono;
+    if (settings.mono || core::params.black_white == 1) return c->mono;
     return c->entry < 0 ? c->fixed : settings.colors[c->entry];
 }
 
@@ -194,11 +194,27 @@ void put_str(const char* s) {
         put_char(uint8_t(*s));
 }
 
+uint8_t glyph_of(uint8_t ch) {
+    switch (ch) {
+    case 0x02: return ' ';
+    case 0x09: return settings.glyph_tab;
+    case 0x0B:
+    case 0xC3: return settings.plain_chars ? 'F' : 0x9F;
+    case 0x0D: return settings.glyph_return;
+    case 0x1A: return settings.glyph_end;
+    case 0x1D:
+        if (!settings.ansi_mode) return 0x1D;
+        return settings.plain_chars ? '~' : 0xF7;
+    case 0x20: return settings.glyph_space;
+    default: return ch;
+    }
+}
+
 void put_str_shown(const char* s) {
     char shown[83];
     unsigned n = 0;
     for (; *s && n < 82; ++s)
-        shown[n++] = char(editor::glyph_of(uint8_t(*s)));
+        shown[n++] = char(glyph_of(uint8_t(*s)));
     shown[n] = 0;
     put_str(shown);
 }

@@ -11,6 +11,11 @@ namespace term {
 // In ANSI mode, the attribute byte whose rendition was last announced.
 extern uint8_t last_sgr;
 
+// The display form of a text character: pad cells and (with special
+// characters off) blanks show as spaces, the format marker as 9Fh ("F" with
+// plain_chars), the hard space as 1Dh in console mode.
+uint8_t glyph_of(uint8_t ch);
+
 uint8_t attr_of(uint16_t cls);
 void goto_cell(uint16_t col, uint16_t row);
 void move_cursor(uint16_t col, uint16_t row); // row 25 hides the cursor
@@ -19,6 +24,7 @@ void put_char_at(uint8_t ch, uint16_t col, uint16_t row);
 void put_chars(uint16_t n, const uint8_t* p);
 void put_plain(const char* s);
 void put_str(const char* s);
+// put_str with every character in its display form (glyph_of).
 void put_str_shown(const char* s);
 void put_repeat(uint8_t ch, uint16_t n);
 void clear_screen();

@@ -3,7 +3,7 @@
 // is (-1: unknown) and cur_sgr the rendition it writes in ("" unknown).
 #include "term/presenter.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "term/cp437.h"
 #include "term/tty.h"
 #include "term/video.h"
@@ -127,7 +127,7 @@ const char* present_frame(int cols, int rows, std::size_t& n) {
         return out;
     }
     notice_cols = notice_rows = 0;
-    int mono = app::settings.vid_seg == 0xB000;
+    int mono = core::settings.vid_seg == 0xB000;
     bool drawing = false;
     if (full) {
         add("\033[0m\033[2J");

@@ -3,9 +3,9 @@
 // the take-over have anything to undo.
 #include "term/tty.h"
 
-#include "app/settings.h"
-#include "platform/headless.h"
+#include "core/settings.h"
 #include "term/ansi_stream.h"
+#include "term/hooks.h"
 #include "term/kbd_device.h"
 #include "term/presenter.h"
 #include "term/video.h"
@@ -28,7 +28,6 @@ volatile std::sig_atomic_t tty_winch = 0;
 
 namespace {
 
-void (*hangup_hook)() = nullptr;
 volatile std::sig_atomic_t in_fatal = 0;
 int handlers_set = 0;
 
@@ -79,7 +78,7 @@ void deliver_default(int sig) {
 void on_end(int sig) {
     if (!in_fatal) {
         in_fatal = 1;
-        if (hangup_hook && (sig == SIGHUP || sig == SIGTERM)) hangup_hook();
+        if (hooks.hangup && (sig == SIGHUP || sig == SIGTERM)) hooks.hangup();
         tty_restore();
     }
     deliver_default(sig);
@@ -132,7 +131,7 @@ void install_handlers() {
 
 void take_over() {
     kbd_raw_on();
-    if (app::settings.ansi_mode)
+    if (core::settings.ansi_mode)
         raw_write(enter_ansi, sizeof enter_ansi - 1);
     else
         raw_write(enter_console, sizeof enter_console - 1);
@@ -153,7 +152,7 @@ void tty_detect() {
 }
 
 void tty_start() {
-    if (platform::headless_active) return;
+    if (tty_disabled) return;
     install_handlers();
     if (isatty(1)) take_over();
 }
@@ -173,12 +172,8 @@ void tty_suspend() {
 }
 
 void tty_resume() {
-    if (tty_active || platform::headless_active || !isatty(1)) return;
+    if (tty_active || tty_disabled || !isatty(1)) return;
     take_over();
-}
-
-void set_hangup_hook(void (*hook)()) {
-    hangup_hook = hook;
 }
 
 void tty_write(const char* s, std::size_t n) {

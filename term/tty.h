@@ -28,10 +28,6 @@ void tty_restore();
 void tty_suspend();
 void tty_resume();
 
-// A function that rescues unsaved text; called on SIGHUP and SIGTERM before
-// the terminal is given back and the program ends.
-void set_hangup_hook(void (*hook)());
-
 // Writes all of s to standard output, waiting while it is full; errors are
 // ignored.
 void tty_write(const char* s, std::size_t n);

@@ -1,8 +1,8 @@
 #include "term/video.h"
 
-#include "app/settings.h"
-#include "platform/headless.h"
+#include "core/settings.h"
 #include "term/ansi_stream.h"
+#include "term/hooks.h"
 #include "term/output.h"
 #include "term/presenter.h"
 #include "term/tty.h"
@@ -50,7 +50,7 @@ void bios_scroll(bool up, uint8_t left, uint8_t top, uint8_t right, uint8_t bott
     if (right > 79) right = 79;
     if (bottom > 24) bottom = 24;
     if (left > right || top > bottom) return;
-    if (app::settings.ansi_mode) {
+    if (core::settings.ansi_mode) {
         // The terminal scrolls its rows inside a scrolling region; its
         // margins always span the full width.
         ansi_puts("\033[0m");
@@ -80,6 +80,10 @@ void bios_scroll(bool up, uint8_t left, uint8_t top, uint8_t right, uint8_t bott
     }
 }
 
+void wait_retrace() {}
+void video_off() {}
+void video_on() {}
+
 uint16_t equipment_word() {
     // Bits 4-5: initial video mode, 10b colour 80x25, 11b monochrome 80x25.
     const char* no_color = std::getenv("NO_COLOR");
@@ -95,7 +99,7 @@ uint16_t equipment_word() {
 }
 
 void present() {
-    if (!tty_active || app::settings.ansi_mode || platform::headless_active) return;
+    if (!tty_active || core::settings.ansi_mode || tty_disabled) return;
     ansi_flush();
     // Bytes that went to the terminal beside the presenter may have moved
     // the cursor or drawn over cells: repaint everything.

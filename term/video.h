@@ -24,6 +24,11 @@ void bios_scroll(bool up, uint8_t left, uint8_t top, uint8_t right, uint8_t bott
 // BIOS interrupt 11h: bits 4 and 5 both set for a monochrome adapter, which
 // is what a terminal with fewer than 8 colours (or NO_COLOR) gets.
 uint16_t equipment_word();
+// The colour adapter's retrace wait and video signal: nothing to wait for.
+void wait_retrace();
+void video_off();
+void video_on();
+
 // Brings the terminal up to date with screen memory and the cursor (console
 // mode). Called when the keyboard is polled and no key waits, before another
 // program runs, and at exit.

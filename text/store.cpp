@@ -7,11 +7,11 @@
 
 #include <cstring>
 
-#include "app/trace.h"
+#include "core/trace.h"
 #include "platform/near_heap.h"
-#include "term/hardware.h"
 #include "term/keyboard.h"
 #include "term/output.h"
+#include "term/speaker.h"
 #include "ui/message.h"
 
 namespace text {
@@ -24,6 +24,7 @@ uint16_t blocks_max = 0;
 Pos work_pos = 0;
 uint8_t work_char = 0;
 uint8_t work_attr = 0;
+uint8_t text_changed = 0;
 Pos marks[mark_count] = {};
 uint16_t comp_poll_every = 1024;
 
@@ -124,7 +125,7 @@ uint16_t store_ready() {
 }
 
 uint16_t set_buf() {
-    app::trace("set_buf()");
+    core::trace("set_buf()");
     ++store_gen;
     if (text_buf) {
         if (platform::near_free(text_buf) != 0) {
@@ -169,7 +170,7 @@ uint16_t set_buf() {
 }
 
 void null_buf() {
-    app::trace("null_buf()");
+    core::trace("null_buf()");
     if (!text_buf) return;
     ++store_gen;
     std::memset(seg + (text_base - block_first), 0, uint32_t(block_count) * block_size);

@@ -24,6 +24,12 @@ constexpr uint8_t ch_end = 0x1A;        // end of text
 constexpr uint8_t ch_hard_space = 0x1D; // hard space
 constexpr uint8_t attr_flag = 0x80;     // bit 7: attribute byte of the next character
 
+// Print attribute bits of an attribute byte (with attr_flag).
+constexpr uint8_t attr_bold = 0x08;
+constexpr uint8_t attr_undl = 0x01;
+constexpr uint8_t attr_syll = 0x10; // a line may break before this character
+constexpr uint8_t attr_user[4] = {0x20, 0x40, 0x02, 0x04};
+
 // Block geometry.
 constexpr uint16_t block_size = 256;
 constexpr uint8_t block_first = 0x04; // offset of the first data byte
@@ -42,6 +48,10 @@ extern uint16_t blocks_max;           // a new block can be had while blocks_use
 extern Pos work_pos;
 extern uint8_t work_char; // character of the cell at work_pos
 extern uint8_t work_attr; // its attribute byte, 0 when it has none
+
+// 1 once the text was changed since it was emptied, loaded or saved: the
+// text a hang-up rescues. The editor sets it; a load or a save clears it.
+extern uint8_t text_changed;
 
 // The marks: text::marks[text::edit_pos] and so on.
 enum Mark : uint8_t {

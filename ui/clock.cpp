@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/dos_time.h"
 #include "term/output.h"
 
@@ -53,7 +53,7 @@ uint16_t clock_update() {
     text[24] = 0;
 
     std::memcpy(last_text, text, sizeof last_text);
-    term::goto_cell(26, uint16_t(app::settings.top_row + 1));
+    term::goto_cell(26, uint16_t(core::settings.top_row + 1));
     term::put_plain(last_text);
     return 1;
 }

@@ -3,9 +3,10 @@
 // NUL-filled after it, and the cursor never stands beyond its end.
 #include "ui/message.h"
 
+#include <cstdio>
 #include <cstring>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "term/keyboard.h"
 #include "term/output.h"
 
@@ -13,7 +14,7 @@ namespace ui {
 
 namespace {
 
-using app::settings;
+using core::settings;
 
 constexpr uint16_t field_max = 60;
 constexpr uint8_t rule_char = 0xCD;
@@ -84,6 +85,13 @@ void prompt(const char* text) {
     term::put_str(text);
     settings.cur_attr = keep_attr;
     restore_pos(keep_pos);
+}
+
+void not_available(const char* what) {
+    char text[80];
+    std::snprintf(text, sizeof text, "%s not available in this version!", what);
+    term::beep();
+    prompt(text);
 }
 
 void clear_msg() {

@@ -3,7 +3,7 @@
 // its character byte then its attribute byte, and one spare byte at the end.
 #include "ui/rect.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/near_heap.h"
 #include "term/keyboard.h"
 #include "term/output.h"
@@ -13,7 +13,7 @@ namespace ui {
 
 namespace {
 
-using app::settings;
+using core::settings;
 
 constexpr uint16_t screen_cols = 80, last_col = 79, last_row = 24;
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "app/doccmds.h"
-#include "platform/headless.h"
+#include "app/hooks.h"
+#include "support/headless.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace platform;
+using namespace test;
 
 constexpr uint8_t s_alt_q = 0x10, s_alt_x = 0x2D;
 
@@ -36,7 +36,7 @@ class DocCommands : public ::testing::Test {
 
     RunResult run(std::vector<Step> script, std::vector<std::string> args = {"qe", "-o"}) {
         RunOptions o;
-        o.before = app::install_commands;
+        o.before = app::install_hooks;
         return headless_run(args, dir.string(), script, o);
     }
 

@@ -47,7 +47,7 @@ TEST_F(DocListTest, EmptyPatternListsEveryPlainFileWithItsExtensionHighlighted) 
     touch(".hidden");
     list("", {k_shot, k_return});
     EXPECT_STREQ(app::list_pattern, "????????.???");
-    EXPECT_EQ(app::settings.menu_sel, 2);
+    EXPECT_EQ(core::settings.menu_sel, 2);
     EXPECT_TRUE(keys_used()) << "Return at a complete listing leaves";
     shot(0);
     EXPECT_EQ(entries(),
@@ -141,7 +141,7 @@ TEST_F(DocListTest, ADriveLetterListsThatDriveWithTheSamePattern) {
     setenv("QE_DRIVES", ("B=" + other).c_str(), 1);
     platform::dos_reset_drives();
     list("*.DOC", {k_shot, 'b', k_shot, k_esc});
-    EXPECT_EQ(app::settings.drive, 'B');
+    EXPECT_EQ(core::settings.drive, 'B');
     EXPECT_EQ(platform::dos_get_drive(), 1);
     shot(0);
     EXPECT_EQ(entries(), (std::vector<std::string>{"ON_C    .DOC"}));
@@ -154,7 +154,7 @@ TEST_F(DocListTest, ADriveLetterListsThatDriveWithTheSamePattern) {
 TEST_F(DocListTest, AnAbsentDriveListsTheCurrentOneUnderItsLetter) {
     touch("HERE.DOC");
     list("", {'e', k_shot, k_esc});
-    EXPECT_EQ(app::settings.drive, 'E');
+    EXPECT_EQ(core::settings.drive, 'E');
     shot(0);
     EXPECT_EQ(entries(), (std::vector<std::string>{"HERE    .DOC"}));
 }
@@ -172,7 +172,7 @@ TEST_F(DocListTest, EscapeInThePatternLeavesAtOnce) {
     keys({'x', k_esc});
     app::list_docs();
     EXPECT_STREQ(app::list_pattern, "*.DOC");
-    EXPECT_EQ(app::settings.menu_sel, 2);
+    EXPECT_EQ(core::settings.menu_sel, 2);
     EXPECT_EQ(text_at(18, 2, 15), "Welcome to the ") << "the banner is back";
 }
 
@@ -199,10 +199,10 @@ class ChangeDirTest : public ConsoleTest {
 
 TEST_F(ChangeDirTest, PathWithADriveChangesDirectoryAndDrive) {
     std::filesystem::create_directory(dir + "/LETTERS");
-    app::settings.drive = 'D';
+    core::settings.drive = 'D';
     change(dos(dir) + "\\LETTERS");
     EXPECT_EQ(cwd(), dir + "/LETTERS");
-    EXPECT_EQ(app::settings.drive, 'C');
+    EXPECT_EQ(core::settings.drive, 'C');
     EXPECT_EQ(platform::dos_get_drive(), 2);
     EXPECT_TRUE(keys_used());
 }
@@ -238,7 +238,7 @@ TEST_F(ChangeDirTest, ADriveBeyondGIsRefused) {
     change("H:\\", {k_shot, k_esc});
     shot(0);
     EXPECT_EQ(message(), "INVALID drive specification!");
-    EXPECT_EQ(app::settings.drive, 'C');
+    EXPECT_EQ(core::settings.drive, 'C');
     unsetenv("QE_DRIVES");
 }
 

@@ -17,15 +17,18 @@
 
 #include "app/menu.h"
 #include "app/settings.h"
-#include "docs/params.h"
+#include "core/params.h"
+#include "core/settings.h"
 #include "platform/dos_files.h"
 #include "platform/near_heap.h"
+#include "term/hooks.h"
 #include "term/kbd_device.h"
 #include "term/keyboard.h"
 #include "term/output.h"
 #include "term/video.h"
 #include "ui/rect.h"
 
+#include "app/hooks.h"
 #include "support/screen_mem.h"
 
 namespace menutest {
@@ -109,7 +112,7 @@ inline std::string screen_dump() {
 // The message line's text (row msg_row from msg_col), trailing blanks cut.
 inline std::string message() {
     std::string s =
-        text_at(app::settings.msg_col, app::settings.msg_row, 80 - app::settings.msg_col);
+        text_at(core::settings.msg_col, core::settings.msg_row, 80 - core::settings.msg_col);
     s.erase(s.find_last_not_of(' ') + 1);
     return s;
 }
@@ -137,13 +140,14 @@ class ConsoleTest : public ::testing::Test {
         unsetenv("QE_DRIVES");
         platform::dos_reset_drives();
 
-        app::settings = app::Settings{};
+        core::settings = core::Settings{};
         app::set_window_top(0);
-        app::settings.audio_off = 1;
-        app::settings.drive = 'C';
+        core::settings.audio_off = 1;
+        core::settings.drive = 'C';
         app::menu_placed = 0;
+        app::install_hooks();
         app::menu_hooks = app::MenuHooks{};
-        docs::params = docs::Params{};
+        core::params = core::Params{};
         platform::near_heap_init();
         std::memset(term::video_mem, 0, sizeof term::video_mem);
         for (int i = 0; i < 80 * 25; ++i) {

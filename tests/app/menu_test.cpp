@@ -7,6 +7,7 @@
 #include "platform/dos_time.h"
 #include "text/store.h"
 #include "ui/message.h"
+#include "ui/questions.h"
 
 using namespace menutest;
 
@@ -19,7 +20,7 @@ TEST_F(MenuTest, FrameInBothCharacterSets) {
         for (int16_t w : {0, 5, 10}) {
             SetUp();
             app::set_window_top(w);
-            app::settings.plain_chars = plain;
+            core::settings.plain_chars = plain;
             app::draw_frame();
             SCOPED_TRACE("plain " + std::to_string(plain) + " w " + std::to_string(w));
             struct Line {
@@ -56,7 +57,7 @@ TEST_F(MenuTest, BannerShowsTheParameterFileWhenItsNameIsShort) {
     } cases[] = {{"QE.PAR", true}, {"ABCDEFGHIJ.PAR", true}, {"ABCDEFGHIJK.PAR", false}};
     for (const Case& c : cases) {
         SetUp();
-        app::set_field(app::settings.param_name, sizeof app::settings.param_name, c.name);
+        core::set_field(core::settings.param_name, sizeof core::settings.param_name, c.name);
         app::show_banner();
         std::string using_text = std::string("Using: ") + c.name;
         EXPECT_EQ(text_at(2, 3, int(using_text.size())) == using_text, c.shown) << c.name;
@@ -72,7 +73,7 @@ TEST_F(MenuTest, BannerShowsTheParameterFileWhenItsNameIsShort) {
 
 TEST_F(MenuTest, BannerWelcomeCloneAndMakerLines) {
     app::set_window_top(2);
-    app::settings.clone = 1;
+    core::settings.clone = 1;
     app::show_banner();
     EXPECT_EQ(text_at(1, 3, 7), "(Clone)");
     EXPECT_EQ(attr_at(1, 3), cls(0));
@@ -87,7 +88,7 @@ TEST_F(MenuTest, BannerWelcomeCloneAndMakerLines) {
     EXPECT_EQ(attr_at(9, 15), cls(6));
 
     SetUp();
-    app::settings.from_brennock = 1;
+    core::settings.from_brennock = 1;
     app::show_banner();
     std::string longer = row_text(13);
     EXPECT_EQ(longer.find_first_not_of(' '), 5u);
@@ -150,7 +151,7 @@ TEST_F(MenuTest, EveryKeyOfTheMenu) {
     };
     for (const Case& c : cases) {
         SetUp();
-        app::settings.menu_sel = c.start;
+        core::settings.menu_sel = c.start;
         for (uint16_t k : c.keys)
             keys({k});
         uint16_t got = app::main_menu();
@@ -163,9 +164,9 @@ TEST_F(MenuTest, EveryKeyOfTheMenu) {
 TEST_F(MenuTest, AMoveRedrawsBothEntriesAndTheDigit) {
     for (uint16_t reverse : {1, 0}) {
         SetUp();
-        app::settings.reverse_menu = reverse;
+        core::settings.reverse_menu = reverse;
         keys({' ', '9'});
-        app::settings.menu_sel = 2;
+        core::settings.menu_sel = 2;
         // Stop after the move: the '9' returns at once, its highlight is not drawn.
         EXPECT_EQ(app::main_menu(), '9');
         uint8_t lit = cls(reverse ? 6 : 8);
@@ -182,12 +183,12 @@ TEST_F(MenuTest, ZeroOffersHelpAndLeavesTheHighlight) {
     keys({'0'});
     keys({'n', k_return});
     EXPECT_EQ(app::main_menu(), '0');
-    EXPECT_EQ(app::settings.menu_sel, 10);
+    EXPECT_EQ(core::settings.menu_sel, 10);
     EXPECT_EQ(attr_at(8, 7), cls(6)) << "EDIT keeps its highlight";
 }
 
 TEST_F(MenuTest, BrennockExitText) {
-    app::settings.from_brennock = 1;
+    core::settings.from_brennock = 1;
     keys({'1'});
     app::main_menu();
     EXPECT_EQ(text_at(43, 9, 22), "9 EXIT to The Brennock");
@@ -198,7 +199,7 @@ TEST_F(MenuTest, TheClockTurnsOverOnTheMinute) {
     keys({k_idle, '1'});
     app::main_menu();
     EXPECT_EQ(text_at(26, 1, 24), "Tue Mar  5 10:05 pm 2024") << row_text(1);
-    EXPECT_EQ(app::settings.vid_offset, (11 * 80 + 39) * 2) << "back at the selection digit";
+    EXPECT_EQ(core::settings.vid_offset, (11 * 80 + 39) * 2) << "back at the selection digit";
 
     // Within the same minute the clock is left alone.
     term::goto_cell(26, 1);
@@ -232,12 +233,12 @@ TEST_F(MenuTest, YesNoAnswersAndEchoes) {
         SetUp();
         for (uint16_t k : c.keys)
             keys({k});
-        app::settings.cur_attr = 0x42;
+        core::settings.cur_attr = 0x42;
         term::goto_cell(10, 20);
-        EXPECT_EQ(app::ask_yes_no(), c.result);
+        EXPECT_EQ(ui::ask_yes_no(), c.result);
         EXPECT_EQ(char_at(10, 20), c.echo);
         EXPECT_EQ(attr_at(10, 20), cls(6));
-        EXPECT_EQ(app::settings.cur_attr, 0x42);
+        EXPECT_EQ(core::settings.cur_attr, 0x42);
         EXPECT_EQ(message(), "") << "the answer clears a message";
         if (!script.shots.empty()) {
             shot(0);
@@ -255,7 +256,7 @@ TEST_F(MenuTest, YesNoIsQuietWhileTheQuestionIsOnTheMessageLine) {
     // message line, so the next wrong key is told about.
     keys({k_idle, 'q'});
     keys({'y'});
-    EXPECT_EQ(app::ask_yes_no(), 1);
+    EXPECT_EQ(ui::ask_yes_no(), 1);
     EXPECT_EQ(message(), "") << "the last key cleared the INVALID message";
     EXPECT_EQ(char_at(10, 20), 'Y') << "after a wrong key the answer is echoed";
 
@@ -263,7 +264,7 @@ TEST_F(MenuTest, YesNoIsQuietWhileTheQuestionIsOnTheMessageLine) {
     ui::prompt("Question? ");
     term::goto_cell(10, 20);
     keys({'n'});
-    EXPECT_EQ(app::ask_yes_no(), 0);
+    EXPECT_EQ(ui::ask_yes_no(), 0);
     EXPECT_EQ(char_at(10, 20), ' ') << "a quiet answer is not echoed";
 }
 
@@ -280,18 +281,18 @@ TEST_F(MenuTest, GlyphsFollowTheParameterAndTheOutputMode) {
     };
     for (const Case& c : cases) {
         SetUp();
-        docs::params.special_chars = c.special;
+        core::params.special_chars = c.special;
         ASSERT_EQ(docs::save_params(), 1);
-        docs::params = docs::Params{};
-        app::settings.ansi_mode = c.ansi;
-        app::settings.plain_chars = c.plain;
+        core::params = core::Params{};
+        core::settings.ansi_mode = c.ansi;
+        core::settings.plain_chars = c.plain;
         app::set_glyphs();
         SCOPED_TRACE("special " + std::to_string(c.special) + " ansi " + std::to_string(c.ansi) +
                      " plain " + std::to_string(c.plain));
-        EXPECT_EQ(app::settings.glyph_space, c.space);
-        EXPECT_EQ(app::settings.glyph_tab, c.tab);
-        EXPECT_EQ(app::settings.glyph_return, c.ret);
-        EXPECT_EQ(app::settings.glyph_end, c.end);
+        EXPECT_EQ(core::settings.glyph_space, c.space);
+        EXPECT_EQ(core::settings.glyph_tab, c.tab);
+        EXPECT_EQ(core::settings.glyph_return, c.ret);
+        EXPECT_EQ(core::settings.glyph_end, c.end);
         TearDown();
     }
 }
@@ -320,7 +321,7 @@ void hook_all() {
         return uint16_t(calls.editor_again-- > 0 ? 1 : 0);
     };
     app::menu_hooks.print_job = [] {
-        calls.log.push_back("print in_doc " + std::to_string(app::settings.in_doc));
+        calls.log.push_back("print in_doc " + std::to_string(core::settings.in_doc));
         return calls.print_result;
     };
     app::menu_hooks.delete_doc = [] {
@@ -337,7 +338,7 @@ void hook_all() {
     };
     app::menu_hooks.unlock_doc = [](const char* name) {
         calls.log.push_back(std::string("unlock ") + name + " " +
-                            std::to_string(app::settings.menu_sel));
+                            std::to_string(core::settings.menu_sel));
     };
 }
 
@@ -358,8 +359,8 @@ class MenuLoopTest : public ConsoleTest {
         text::text_buf = 0;
         ASSERT_NE(text::set_buf(), 0);
         text::null_buf();
-        app::set_field(app::settings.doc_name, sizeof app::settings.doc_name, "MEMO.DOC");
-        app::set_field(app::settings.print_name, sizeof app::settings.print_name, "P.DOC");
+        core::set_field(core::settings.doc_name, sizeof core::settings.doc_name, "MEMO.DOC");
+        core::set_field(core::settings.print_name, sizeof core::settings.print_name, "P.DOC");
     }
 };
 
@@ -407,7 +408,7 @@ TEST_F(MenuLoopTest, TheSuggestionIsHighlightedNext) {
 
 TEST_F(MenuLoopTest, CommandZeroReportsAndChangesNothing) {
     app::menu_hooks.unlock_doc = [](const char*) { calls.log.push_back(message()); };
-    app::settings.menu_sel = 10;
+    core::settings.menu_sel = 10;
     keys({k_return, '9'});
     app::menu_loop();
     EXPECT_EQ(calls.log, (std::vector<std::string>{"Option Not installed - Please call VOSK."}));
@@ -423,17 +424,17 @@ TEST_F(MenuLoopTest, EditorIsEnteredAgainWhileItAsks) {
     shot(0);
     EXPECT_EQ(char_at(0, 0), 0xC9);
     EXPECT_EQ(text_at(18, 2, 15), "Welcome to the ");
-    EXPECT_EQ(app::settings.in_doc, 0);
+    EXPECT_EQ(core::settings.in_doc, 0);
 }
 
 TEST_F(MenuLoopTest, OptionEAndPRunTheirCommandWithoutTheMenu) {
-    app::settings.first_command = 'E';
+    core::settings.first_command = 'E';
     keys({'9'});
     app::menu_loop();
     EXPECT_EQ(calls.log, (std::vector<std::string>{"edit 1", "editor 0", "unlock MEMO.DOC 3"}));
 
     SetUp();
-    app::settings.first_command = 'P';
+    core::settings.first_command = 'P';
     keys({'9'});
     app::menu_loop();
     EXPECT_EQ(calls.log,
@@ -448,7 +449,7 @@ TEST_F(MenuLoopTest, ExitAsksOnlyForUnsavedText) {
     for (const Case& c : cases) {
         SetUp();
         if (!c.empty) type_into_store();
-        app::settings.doc_saved = uint8_t(c.saved);
+        core::settings.doc_saved = uint8_t(c.saved);
         keys({'9'});
         app::menu_loop();
         EXPECT_EQ(!calls.log.empty() && calls.log[0] == "abandon", c.asks)

@@ -2,8 +2,8 @@
 // settings record (or the character it reports), then the steps of start-up
 // that fill the record before and after the options.
 #include "app/options.h"
-#include "app/settings.h"
 #include "app/startup.h"
+#include "core/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 
 namespace {
 
-using app::settings;
+using core::settings;
 
 struct Case {
     std::vector<std::string> words;
@@ -216,7 +216,7 @@ TEST(Options, TableOfWords) {
         for (const auto& w : c.words)
             name += w + " ";
         SCOPED_TRACE(name);
-        settings = app::Settings{};
+        settings = core::Settings{};
         std::vector<char*> argv = {const_cast<char*>("qe")};
         for (const auto& w : c.words)
             argv.push_back(const_cast<char*>(w.c_str()));
@@ -244,7 +244,7 @@ TEST(Options, WordTablesKeepTheFirst15Words) {
     std::vector<char*> argv;
     for (auto& w : words)
         argv.push_back(w.data());
-    settings = app::Settings{};
+    settings = core::Settings{};
     app::keep_words(int(argv.size()), argv.data());
     EXPECT_EQ(settings.arg_count, 15);
     EXPECT_STREQ(settings.arg_list[14], "W11");
@@ -252,7 +252,7 @@ TEST(Options, WordTablesKeepTheFirst15Words) {
     EXPECT_STREQ(settings.file_args[1], "ONE");
     EXPECT_STREQ(settings.file_args[14], "W12");
 
-    settings = app::Settings{};
+    settings = core::Settings{};
     app::keep_words(3, argv.data());
     EXPECT_EQ(settings.arg_count, 3);
     EXPECT_EQ(settings.file_args[2], nullptr);

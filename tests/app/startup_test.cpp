@@ -1,7 +1,7 @@
 // The whole program started headless: the usage text, the exit status, the
 // rows above -w, the ANSI mode's bytes read back through a terminal, the
 // key file, the rows kept by -g, the tones and a failed shadow screen.
-#include "platform/headless.h"
+#include "support/headless.h"
 #include "support/vterm_screen.h"
 #include "term/cp437.h"
 #include "term/video.h"
@@ -16,7 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace platform;
+using namespace test;
 
 const std::string usage_text =
     "\nQE: Illegal option \"%\"\n"

@@ -5,7 +5,7 @@
 
 #include "app/menu_fixture.h"
 #include "commands/help.h"
-#include "platform/headless.h"
+#include "support/headless.h"
 #include "ui/message.h"
 
 using namespace menutest;
@@ -19,7 +19,7 @@ class HelpTest : public ConsoleTest {
         commands::help_placed = 0;
         // Something under the box to be put back (the message line blank).
         for (int r = 0; r < 25; ++r)
-            for (int c = 0; c < 80 && r != app::settings.msg_row; ++c) {
+            for (int c = 0; c < 80 && r != core::settings.msg_row; ++c) {
                 term::video_mem[(r * 80 + c) * 2] = uint8_t('a' + (r + c) % 26);
                 term::video_mem[(r * 80 + c) * 2 + 1] = 0x1E;
             }
@@ -47,7 +47,7 @@ class HelpTest : public ConsoleTest {
     bool screen_restored() {
         // The message line holds the question's remains; compare the rest.
         for (int r = 0; r < 25; ++r) {
-            if (r == app::settings.msg_row) continue;
+            if (r == core::settings.msg_row) continue;
             if (std::memcmp(term::video_mem + r * 160, before.data() + r * 160, 160) != 0)
                 return false;
         }
@@ -61,7 +61,7 @@ TEST_F(HelpTest, FileNameWithAndWithoutAHelpDirectory) {
     char name[40];
     commands::help_file_name(name, 2, 1);
     EXPECT_STREQ(name, "HELP0201.TXT");
-    app::set_field(app::settings.help_path, sizeof app::settings.help_path, "C:\\QE\\HELP");
+    core::set_field(core::settings.help_path, sizeof core::settings.help_path, "C:\\QE\\HELP");
     commands::help_file_name(name, 3, 12);
     EXPECT_STREQ(name, "C:\\QE\\HELP\\HELP0312.TXT");
 }
@@ -139,7 +139,7 @@ TEST_F(HelpTest, AMissingFileIsNamedInTheMessage) {
     keys({'y'});
     commands::help(9, 9);
     EXPECT_EQ(message(), "Cannot find file: \"HELP0909.TXT\"!");
-    app::set_field(app::settings.help_path, sizeof app::settings.help_path, "NOHELP");
+    core::set_field(core::settings.help_path, sizeof core::settings.help_path, "NOHELP");
     keys({'y'});
     commands::help(2, 1);
     EXPECT_EQ(message(), "Cannot find file: \"NOHELP\\HELP0201.TXT\"!");
@@ -149,7 +149,7 @@ TEST_F(HelpTest, TheHelpDirectoryIsUsed) {
     std::filesystem::create_directory(dir + "/HELPDIR");
     write_file(dir + "/HELPDIR/HELP0201.TXT", "from the help directory\n");
     write_file("HELP0201.TXT", "from the current directory\n");
-    app::set_field(app::settings.help_path, sizeof app::settings.help_path, "HELPDIR");
+    core::set_field(core::settings.help_path, sizeof core::settings.help_path, "HELPDIR");
     keys({'y', k_shot, k_esc});
     commands::help(2, 1);
     shot(0);
@@ -189,7 +189,7 @@ TEST_F(HelpTest, AMovedBoxKeepsItsPlace) {
 }
 
 TEST_F(HelpTest, ArrowsDoNotMoveTheBoxWithPreservedScreen) {
-    app::settings.preserve_screen = 1;
+    core::settings.preserve_screen = 1;
     write_file("HELP0101.TXT", numbered_lines(3));
     keys({'y', k_right, k_right, k_shot, k_esc});
     commands::help(1, 1);
@@ -200,10 +200,10 @@ TEST_F(HelpTest, ArrowsDoNotMoveTheBoxWithPreservedScreen) {
 
 TEST_F(HelpTest, TheCallersAttributeIsKept) {
     write_file("HELP0101.TXT", numbered_lines(3));
-    app::settings.cur_attr = 0x5C;
+    core::settings.cur_attr = 0x5C;
     keys({'y', k_esc});
     commands::help(1, 1);
-    EXPECT_EQ(app::settings.cur_attr, 0x5C);
+    EXPECT_EQ(core::settings.cur_attr, 0x5C);
 }
 
 TEST(HelpFiles, DeliveredPagesFitTheBox) {
@@ -234,6 +234,7 @@ TEST_F(HelpTest, AnsiModeFreezesTheShadowAndRepaints) {
     for (const char* f : {"QE.PAR", "HELP0101.TXT"})
         std::filesystem::copy(std::string(QE_SOURCE_DIR) + "/sample/" + f, dir + "/" + f);
     using namespace platform;
+    using namespace test;
     RunResult r = headless_run({"qe", "-a", "-o"}, dir,
                                {snapshot("menu"), keys("x"), keys("y"), snapshot("help"),
                                 keys("\x1b"), polls(3000), snapshot("after"), keys("9")});

@@ -5,19 +5,19 @@
 #include <random>
 
 #include "app/menu_fixture.h"
+#include "core/params.h"
 #include "docs/param_file.h"
-#include "docs/params.h"
 
 using namespace menutest;
 
 namespace {
 
 std::string record_bytes() {
-    return std::string(reinterpret_cast<const char*>(&docs::params), sizeof docs::params);
+    return std::string(reinterpret_cast<const char*>(&core::params), sizeof core::params);
 }
 
 uint8_t* record() {
-    return reinterpret_cast<uint8_t*>(&docs::params);
+    return reinterpret_cast<uint8_t*>(&core::params);
 }
 
 uint16_t word_at(size_t offset) {
@@ -120,12 +120,12 @@ class ParamFileTest : public ConsoleTest {};
 
 TEST_F(ParamFileTest, SavedRecordReadsBackByteForByte) {
     std::mt19937 rng(11);
-    for (size_t i = 0; i < sizeof docs::params; ++i)
+    for (size_t i = 0; i < sizeof core::params; ++i)
         record()[i] = uint8_t(rng());
     std::string saved = record_bytes();
     ASSERT_EQ(docs::save_params(), 1);
     EXPECT_EQ(read_file("QE.PAR"), saved);
-    docs::params = docs::Params{};
+    core::params = core::Params{};
     ASSERT_EQ(docs::load_params(), 1);
     EXPECT_EQ(record_bytes(), saved);
 }
@@ -146,7 +146,7 @@ TEST_F(ParamFileTest, AnyFileContentLoadsItsFirstBytesOnly) {
         {"one byte short", random_bytes.substr(0, 226)},
     };
     for (const Case& c : cases) {
-        std::memset(record(), 0x5A, sizeof docs::params);
+        std::memset(record(), 0x5A, sizeof core::params);
         write_file("QE.PAR", c.file);
         ASSERT_EQ(docs::load_params(), 1) << c.what;
         std::string expect = c.file.substr(0, 227);
@@ -156,7 +156,7 @@ TEST_F(ParamFileTest, AnyFileContentLoadsItsFirstBytesOnly) {
 }
 
 TEST_F(ParamFileTest, SaveIntoAMissingDirectoryFails) {
-    app::set_field(app::settings.param_name, sizeof app::settings.param_name, "NODIR\\QE.PAR");
+    core::set_field(core::settings.param_name, sizeof core::settings.param_name, "NODIR\\QE.PAR");
     EXPECT_EQ(docs::save_params(), 0);
 }
 
@@ -166,8 +166,8 @@ TEST_F(ParamFileTest, MissingFileAsksForAnotherName) {
     keys({k_del});
     type("OTHER.PAR\r");
     ASSERT_EQ(docs::load_params(), 1);
-    EXPECT_STREQ(app::settings.param_name, "OTHER.PAR");
-    EXPECT_EQ(int(docs::params.left_margin), 0x0303);
+    EXPECT_STREQ(core::settings.param_name, "OTHER.PAR");
+    EXPECT_EQ(int(core::params.left_margin), 0x0303);
     EXPECT_TRUE(keys_used());
 }
 
@@ -196,9 +196,9 @@ TEST_F(ParamFileTest, CreatingTheFileRunsTheDialogueAndLoadsIt) {
     std::string file = read_file("QE.PAR");
     ASSERT_EQ(file.size(), 227u);
     EXPECT_EQ(file, record_bytes());
-    EXPECT_EQ(int(docs::params.black_white), 1);
-    EXPECT_EQ(int(docs::params.special_chars), 0);
-    EXPECT_EQ(int(docs::params.extended_mode), 2);
+    EXPECT_EQ(int(core::params.black_white), 1);
+    EXPECT_EQ(int(core::params.special_chars), 0);
+    EXPECT_EQ(int(core::params.extended_mode), 2);
 }
 
 // ---- the dialogue ----
@@ -208,14 +208,14 @@ class ParamScreenTest : public ConsoleTest {
     // Runs param_field on a word of params whose value is given, typing text
     // into the emptied field.
     uint16_t number_field(uint16_t start, const std::string& text, uint16_t* out) {
-        docs::params.form_size = start;
+        core::params.form_size = start;
         std::snprintf(docs::param_text, sizeof docs::param_text, "%u", start & 0xFFu);
         keys({k_del});
         type(text);
         keys({k_return});
         uint16_t r =
-            docs::param_field(0, 0, 8, record() + offsetof(docs::Params, form_size), "FORM SIZE: ");
-        *out = docs::params.form_size;
+            docs::param_field(0, 0, 8, record() + offsetof(core::Params, form_size), "FORM SIZE: ");
+        *out = core::params.form_size;
         return r;
     }
 };
@@ -239,11 +239,11 @@ TEST_F(ParamScreenTest, NumberFieldsStoreTheLowByteOnly) {
 }
 
 TEST_F(ParamScreenTest, EscapeInANumberFieldChangesNothing) {
-    docs::params.form_size = 66;
+    core::params.form_size = 66;
     std::strcpy(docs::param_text, "66");
     keys({'9', k_esc});
-    EXPECT_EQ(docs::param_field(0, 0, 8, record() + offsetof(docs::Params, form_size), "X: "), 0);
-    EXPECT_EQ(int(docs::params.form_size), 66);
+    EXPECT_EQ(docs::param_field(0, 0, 8, record() + offsetof(core::Params, form_size), "X: "), 0);
+    EXPECT_EQ(int(core::params.form_size), 66);
 }
 
 TEST_F(ParamScreenTest, NeverEditedRecordShowsZerosAndKeepsThemWhenPassedThrough) {
@@ -259,37 +259,37 @@ TEST_F(ParamScreenTest, NeverEditedRecordShowsZerosAndKeepsThemWhenPassedThrough
     EXPECT_EQ(text_at(20, 10, 50), "USER1   SET STRING: 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0 ");
     for (int k = 0; k < 4; ++k)
         for (int i = 0; i < 21; ++i)
-            ASSERT_EQ(docs::params.user[k].set_codes[i], 0) << "user " << k << " byte " << i;
+            ASSERT_EQ(core::params.user[k].set_codes[i], 0) << "user " << k << " byte " << i;
     // The tab list fitted and was stored back with its end mark.
-    EXPECT_EQ(docs::params.tabs[19], 0);
-    EXPECT_EQ(docs::params.tabs[20], 0xFF);
-    EXPECT_EQ(int(docs::params.black_white), 2);
-    EXPECT_EQ(int(docs::params.special_chars), 2);
-    EXPECT_EQ(int(docs::params.extended_mode), 2);
+    EXPECT_EQ(core::params.tabs[19], 0);
+    EXPECT_EQ(core::params.tabs[20], 0xFF);
+    EXPECT_EQ(int(core::params.black_white), 2);
+    EXPECT_EQ(int(core::params.special_chars), 2);
+    EXPECT_EQ(int(core::params.extended_mode), 2);
     EXPECT_FALSE(std::filesystem::exists("QE.PAR"));
 }
 
 TEST_F(ParamScreenTest, ALongListKeepsItsHiddenValuesUnlessEdited) {
     for (int i = 0; i < 20; ++i)
-        docs::params.tabs[i] = uint8_t(100 + i);
-    docs::params.tabs[20] = 0xFF;
-    std::vector<int> all = list_of(docs::params.tabs);
+        core::params.tabs[i] = uint8_t(100 + i);
+    core::params.tabs[20] = 0xFF;
+    std::vector<int> all = list_of(core::params.tabs);
     // Passing through the field keeps every value.
     keys({k_return, k_return, k_return, k_return, k_esc});
     EXPECT_EQ(docs::param_screen(), 0);
     EXPECT_EQ(text_at(8, 7, 60), "100,101,102,103,104,105,106,107,108,109,110,111,112,113,114 ");
-    EXPECT_EQ(list_of(docs::params.tabs), all);
+    EXPECT_EQ(list_of(core::params.tabs), all);
     // Typing into it replaces the list.
     script = Script{};
     keys({k_return, k_return, k_return, k_del});
     type("8,16");
     keys({k_return, k_esc});
     EXPECT_EQ(docs::param_screen(), 0);
-    EXPECT_EQ(list_of(docs::params.tabs), (std::vector<int>{8, 16, 0xFF}));
+    EXPECT_EQ(list_of(core::params.tabs), (std::vector<int>{8, 16, 0xFF}));
 }
 
 TEST_F(ParamScreenTest, FieldsLeftBeforeAnEscapeStayChangedInMemory) {
-    std::memset(docs::params.user[0].set_codes, 0xFF, 21);
+    std::memset(core::params.user[0].set_codes, 0xFF, 21);
     keys({k_del});
     type("12");
     keys({k_return, k_del});
@@ -301,10 +301,10 @@ TEST_F(ParamScreenTest, FieldsLeftBeforeAnEscapeStayChangedInMemory) {
     type("27,69");
     keys({k_return, k_esc});
     EXPECT_EQ(docs::param_screen(), 0);
-    EXPECT_EQ(int(docs::params.left_margin), 12);
-    EXPECT_EQ(int(docs::params.para_begin), 5);
-    EXPECT_STREQ(docs::params.user[0].name, "BOLD");
-    EXPECT_EQ(list_of(docs::params.user[0].set_codes), (std::vector<int>{27, 69, 0xFF}));
+    EXPECT_EQ(int(core::params.left_margin), 12);
+    EXPECT_EQ(int(core::params.para_begin), 5);
+    EXPECT_STREQ(core::params.user[0].name, "BOLD");
+    EXPECT_EQ(list_of(core::params.user[0].set_codes), (std::vector<int>{27, 69, 0xFF}));
     EXPECT_FALSE(std::filesystem::exists("QE.PAR"));
 }
 
@@ -315,10 +315,10 @@ TEST_F(ParamScreenTest, TheWholeDialogueSavesTheRecord) {
     keys({k_del});
     type("MY.PAR\r");
     EXPECT_EQ(docs::param_screen(), 1);
-    EXPECT_STREQ(app::settings.param_name, "MY.PAR");
+    EXPECT_STREQ(core::settings.param_name, "MY.PAR");
     EXPECT_EQ(text_at(18, 24, 34), "*** SAVING DOCUMENT PARAMETERS ***");
     EXPECT_EQ(read_file("MY.PAR"), record_bytes());
-    EXPECT_EQ(word_at(offsetof(docs::Params, special_chars)), 1);
+    EXPECT_EQ(word_at(offsetof(core::Params, special_chars)), 1);
 }
 
 TEST_F(ParamScreenTest, AFailedSaveIsReportedAndStillCounts) {
@@ -332,10 +332,10 @@ TEST_F(ParamScreenTest, AFailedSaveIsReportedAndStillCounts) {
 
 TEST_F(ParamScreenTest, APartialWindowRefusesTheDialogue) {
     app::set_window_top(5);
-    docs::params.left_margin = 9;
+    core::params.left_margin = 9;
     keys({'x'});
     EXPECT_EQ(docs::param_screen(), 1);
-    EXPECT_EQ(int(docs::params.left_margin), 9);
+    EXPECT_EQ(int(core::params.left_margin), 9);
     EXPECT_TRUE(keys_used());
 }
 

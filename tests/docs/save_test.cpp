@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "app/doccmds.h"
-#include "platform/headless.h"
+#include "app/hooks.h"
+#include "support/headless.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace platform;
+using namespace test;
 
 constexpr uint8_t s_end = 0x4F, s_alt_q = 0x10, s_alt_w = 0x11;
 
@@ -41,7 +41,7 @@ class Save : public ::testing::Test {
 
     RunResult run(std::vector<Step> script, std::vector<std::string> args = {"qe", "-o"}) {
         RunOptions o;
-        o.before = app::install_commands;
+        o.before = app::install_hooks;
         o.settle_polls = 3000; // ANSI paints poll the keyboard at every cell
         return headless_run(args, dir.string(), script, o);
     }

@@ -7,22 +7,25 @@
 #include "support/files.h"
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "app/doccmds.h"
-#include "app/settings.h"
+#include "app/hooks.h"
+#include "core/settings.h"
 #include "editor/editor.h"
-#include "platform/headless.h"
-#include "term/hardware.h"
+#include "editor/hooks.h"
+#include "support/headless.h"
+#include "term/hooks.h"
 #include "term/output.h"
+#include "term/speaker.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace platform;
+using namespace test;
 
 // Scan codes of the extended keys the tests press.
 constexpr uint8_t s_f1 = 0x3B, s_f4 = 0x3E, s_f5 = 0x3F, s_f10 = 0x44, s_home = 0x47, s_up = 0x48,
@@ -43,7 +46,7 @@ void catch_tone(uint16_t c, uint16_t h, uint16_t l) {
     caught = Tone{c, h, l, 0};
 }
 ToneKinds tone_kinds() {
-    app::settings = app::Settings{};
+    core::settings = core::Settings{};
     term::tone_hook = catch_tone;
     ToneKinds k;
     term::start_tone();
@@ -75,7 +78,7 @@ class EditorRun : public ::testing::Test {
 
     RunResult run(std::vector<Step> script, std::vector<std::string> args = {"qe", "-o"},
                   RunOptions o = {}) {
-        if (!o.before) o.before = app::install_commands;
+        if (!o.before) o.before = app::install_hooks;
         return headless_run(args, dir.string(), script, o);
     }
 
@@ -262,8 +265,8 @@ uint16_t cancel_once() {
     return 0;
 }
 void install_with_blocks() {
-    app::install_commands();
-    editor::editor_hooks.cancel_block = cancel_once;
+    app::install_hooks();
+    editor::hooks.cancel_block = cancel_once;
 }
 
 TEST_F(EditorRun, EscapeCancelsAMarkedBlockElseEndsTheEdit) {
@@ -318,17 +321,51 @@ TEST_F(EditorRun, FullStoreWarnsAfterEvery1001stGaugeCheck) {
 
 namespace {
 
-// Keys whose parts have not landed (search, blocks) and keys that are bound
-// to nothing ask for the editor's help like Alt-H; the text stays as it was.
+// Alt-H and keys that are bound to nothing ask for the editor's help; the
+// text stays as it was.
 TEST_F(EditorRun, UnboundKeysOfferTheHelp) {
-    constexpr uint8_t s_f7 = 0x41, s_alt_c = 0x2E, s_alt_h = 0x23, s_alt_p = 0x19;
-    for (uint8_t scan : {s_f7, s_alt_c, s_alt_h, s_alt_p}) {
+    constexpr uint8_t s_alt_h = 0x23, s_alt_p = 0x19;
+    for (uint8_t scan : {s_alt_h, s_alt_p}) {
         SCOPED_TRACE(int(scan));
         RunResult r =
             run({keys("1"), keys("ab"), ext(scan), snapshot("asked"), keys("n"), snapshot("back")});
         EXPECT_NE(r.screens[0].text().find("Would you like some \"Help\"?"), std::string::npos)
             << r.screens[0].text();
         EXPECT_EQ(r.screens[1].line(21).substr(1), "         ab\x11") << r.screens[1].text();
+    }
+}
+
+// The keys of commands that this build does not hold say so on the message
+// line with the error tone, and change nothing; the next key works as usual.
+TEST_F(EditorRun, KeysOfCommandsNotInThisBuildSaySo) {
+    const Tone error_tone = {200, 20, 15, 0};
+    struct Case {
+        Step key;
+        const char* message;
+    } cases[] = {
+        {ext(0x41), "SEARCH not available in this version!"},              // F7
+        {keys("\x0c"), "SEARCH not available in this version!"},           // Ctrl-L
+        {ext(0x5B), "REPLACE not available in this version!"},             // Shift-F8
+        {ext(0x2E), "BLOCK COPY not available in this version!"},          // Alt-C
+        {ext(0x32), "BLOCK MOVE not available in this version!"},          // Alt-M
+        {ext(0x17), "INSERT cut/paste not available in this version!"},    // Alt-I
+        {ext(0x13), "READ document not available in this version!"},       // Alt-R
+        {ext(0x31), "CHANGE names not available in this version!"},        // Alt-N
+        {ext(0x1F), "SHOW cut/paste name not available in this version!"}, // Alt-S
+        {ext(0x2C), "SHELL not available in this version!"},               // Alt-Z
+        {keys("\x17"), "SECOND COPY not available in this version!"},      // Ctrl-W
+        {ext(0x55), "SPELLING CHECK not available in this version!"},      // Shift-F2
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        RunResult r = run(
+            {keys("1"), keys("ab"), c.key, snapshot("said"), keys("c"), snapshot("typed")}, {"qe"});
+        ASSERT_EQ(r.screens.size(), 3u);
+        EXPECT_EQ(r.screens[0].line(3).substr(16, std::strlen(c.message)), c.message)
+            << r.screens[0].text();
+        EXPECT_EQ(r.screens[0].line(21).substr(1), "         ab\x11") << r.screens[0].text();
+        EXPECT_EQ(count_tones(r.tones, error_tone), 1);
+        EXPECT_EQ(r.screens[1].line(21).substr(1), "         abc\x11") << r.screens[1].text();
     }
 }
 

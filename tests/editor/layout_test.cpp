@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "editor/layout.h"
 #include "editor/ruler.h"
 #include "support/textdoc.h"
@@ -53,7 +53,7 @@ std::vector<std::string> layout_all(const Ruler& r) {
     std::vector<std::string> lines;
     text::marks[text::line_pos] = text::marks[text::doc_start];
     for (int guard = 0; guard < 50; ++guard) {
-        editor::layout_line(editor::lay_row, app::settings.win_bottom, 0);
+        editor::layout_line(editor::lay_row, core::settings.win_bottom, 0);
         lines.push_back(cells_text(editor::edit_cells));
         if (editor::edit_cells[editor::cell_count - 1].ch == text::ch_end) break;
         text::marks[text::line_pos] = text::marks[text::next_line];
@@ -207,11 +207,11 @@ TEST(Layout, CursorColumnOnlyOnItsLine) {
     text::marks[text::edit_pos] = textdoc::cell_pos(8); // the "r"
     editor::cur_ruler = ruler(0, 126, 9);
     text::marks[text::line_pos] = text::marks[text::doc_start];
-    editor::layout_line(editor::lay_row, app::settings.win_bottom, 0);
+    editor::layout_line(editor::lay_row, core::settings.win_bottom, 0);
     EXPECT_EQ(editor::cursor_col, editor::col_none);
     EXPECT_EQ(editor::first_break, 5u);
     text::marks[text::line_pos] = text::marks[text::next_line];
-    editor::layout_line(editor::lay_row, app::settings.win_bottom, 0);
+    editor::layout_line(editor::lay_row, core::settings.win_bottom, 0);
     EXPECT_EQ(editor::cursor_col, 2u);
     EXPECT_EQ(editor::first_break, 0u);
     EXPECT_EQ(editor::cell_count, 6u);
@@ -222,7 +222,7 @@ TEST(Layout, CursorOnTheOverflowingCharacterIsOnTheNextLine) {
     text::marks[text::edit_pos] = textdoc::cell_pos(10); // first cell past the margin
     editor::cur_ruler = ruler(0, 126, 9);
     text::marks[text::line_pos] = text::marks[text::doc_start];
-    editor::layout_line(editor::lay_row, app::settings.win_bottom, 0);
+    editor::layout_line(editor::lay_row, core::settings.win_bottom, 0);
     EXPECT_EQ(editor::cell_count, 10u);
     EXPECT_EQ(editor::cursor_col, editor::col_none);
     EXPECT_EQ(text::marks[text::next_line], text::marks[text::edit_pos]);
@@ -239,7 +239,7 @@ TEST(Layout, ColumnModePlacesTheCursor) {
         textdoc::load("abc\tdef\r");
         editor::cur_ruler = ruler(0, 126, 60, {8});
         text::marks[text::line_pos] = text::marks[text::doc_start];
-        editor::layout_line(editor::lay_column, app::settings.win_bottom, row.column);
+        editor::layout_line(editor::lay_column, core::settings.win_bottom, row.column);
         EXPECT_EQ(editor::cursor_col, row.cursor) << "column " << row.column;
         EXPECT_EQ(textdoc::char_at(text::marks[text::edit_pos]), uint8_t(row.ch))
             << "column " << row.column;
@@ -250,14 +250,14 @@ TEST(Layout, ColumnBeyondAWrappedLineTakesItsLastCharacter) {
     textdoc::load("ab cd efgh\r");
     editor::cur_ruler = ruler(0, 126, 7);
     text::marks[text::line_pos] = text::marks[text::doc_start];
-    editor::layout_line(editor::lay_column, app::settings.win_bottom, 7);
+    editor::layout_line(editor::lay_column, core::settings.win_bottom, 7);
     EXPECT_EQ(cells_text(editor::edit_cells), "ab cd ");
     EXPECT_EQ(editor::cursor_col, 5u);
     EXPECT_EQ(text::marks[text::edit_pos], textdoc::cell_pos(5));
 }
 
 TEST(Layout, ModesTakeTheirLineRulerAndCells) {
-    const app::Settings& s = app::settings;
+    const core::Settings& s = core::settings;
     textdoc::load("one two\rthree four\rfive six\r");
     text::marks[text::top_line] = textdoc::cell_pos(0);
     text::marks[text::pen_line] = textdoc::cell_pos(8);
@@ -296,11 +296,11 @@ TEST(Layout, FirstBreakOnlyOnTheEditingRow) {
     editor::first_break = 99;
     editor::top_ruler = ruler(0, 126, 60);
     text::marks[text::top_line] = text::marks[text::doc_start];
-    editor::layout_line(editor::lay_row, app::settings.win_top, 0);
+    editor::layout_line(editor::lay_row, core::settings.win_top, 0);
     EXPECT_EQ(editor::first_break, 99u);
     editor::cur_ruler = ruler(0, 126, 60);
     text::marks[text::line_pos] = text::marks[text::doc_start];
-    editor::layout_line(editor::lay_row, app::settings.win_bottom, 0);
+    editor::layout_line(editor::lay_row, core::settings.win_bottom, 0);
     EXPECT_EQ(editor::first_break, 2u);
 }
 
@@ -309,12 +309,12 @@ TEST(Layout, LineStartOnAnLfAndMissingLfs) {
     textdoc::load("ab\r\ncd\r");
     text::marks[text::line_pos] = textdoc::cell_pos(2); // the CR: a line start without LF
     editor::cur_ruler = ruler(0, 126, 60);
-    editor::layout_line(editor::lay_row, app::settings.win_bottom, 0);
+    editor::layout_line(editor::lay_row, core::settings.win_bottom, 0);
     EXPECT_EQ(cells_text(editor::edit_cells), "<");
     EXPECT_EQ(textdoc::text(), "ab\n\r\ncd\r\x1a");
 
     text::marks[text::line_pos] = textdoc::cell_pos(4); // the LF before "cd"
-    editor::layout_line(editor::lay_row, app::settings.win_bottom, 0);
+    editor::layout_line(editor::lay_row, core::settings.win_bottom, 0);
     EXPECT_EQ(cells_text(editor::edit_cells), "cd<");
     EXPECT_EQ(textdoc::char_at(text::marks[text::lay_pos]), 'c');
 }
@@ -341,14 +341,14 @@ TEST(Layout, RulerLineStashHiddenOnlyOnTheEditingRow) {
     textdoc::load(doc);
     editor::top_ruler = ruler(0, 126, 3);
     text::marks[text::top_line] = text::marks[text::doc_start];
-    editor::layout_line(editor::lay_row, app::settings.win_top, 0);
+    editor::layout_line(editor::lay_row, core::settings.win_top, 0);
     EXPECT_EQ(cells_text(editor::edit_cells), "^L--T<");
     EXPECT_EQ(textdoc::text(), doc + "\n\x1a");
     EXPECT_EQ(editor::edit_cells[1].attr, 0x85);
 
     editor::cur_ruler = ruler(0, 126, 3);
     text::marks[text::line_pos] = text::marks[text::doc_start];
-    editor::layout_line(editor::lay_row, app::settings.win_bottom, 0);
+    editor::layout_line(editor::lay_row, core::settings.win_bottom, 0);
     EXPECT_EQ(cells_text(editor::edit_cells), "^L--T<");
     EXPECT_EQ(textdoc::text(), "\x0b\x80L\x80-\x80-T\r\n\x1a");
     EXPECT_EQ(editor::edit_cells[1].attr, 0x80);

@@ -19,18 +19,21 @@
 #include <vector>
 
 #include "app/doccmds.h"
+#include "app/hooks.h"
 #include "app/menu.h"
 #include "app/settings.h"
+#include "core/params.h"
+#include "core/settings.h"
 #include "docs/docfile.h"
-#include "docs/params.h"
 #include "editor/editor.h"
 #include "platform/dos_files.h"
 #include "platform/near_heap.h"
 #include "support/textdoc.h"
 #include "term/ansi_stream.h"
-#include "term/hardware.h"
+#include "term/hooks.h"
 #include "term/kbd_device.h"
 #include "term/keyboard.h"
+#include "term/shadow.h"
 #include "term/tty.h"
 #include "term/video.h"
 #include "text/store.h"
@@ -238,23 +241,23 @@ void run_monkey(bool ansi, long keys) {
     fs::current_path(dir);
     platform::dos_reset_drives();
 
-    app::settings = app::Settings{};
+    core::settings = core::Settings{};
     app::set_window_top(0);
-    app::settings.audio_off = 1;
-    docs::params = docs::Params{};
+    core::settings.audio_off = 1;
+    core::params = core::Params{};
     platform::near_heap_init();
     text::text_buf = 0; // the heap was made again
     if (ansi) {
-        app::settings.ansi_mode = 1;
+        core::settings.ansi_mode = 1;
         term::tty_utf8 = 1;
         ASSERT_EQ(term::alloc_shadow(), 1);
-        app::settings.shadow_made = 1;
+        core::settings.shadow_made = 1;
         term::ansi_sink = discard;
     }
     app::set_glyphs();
     text::set_buf();
     text::null_buf();
-    app::install_commands();
+    app::install_hooks();
 
     monkey = Monkey{};
     monkey.keys_left = keys;
@@ -265,9 +268,9 @@ void run_monkey(bool ansi, long keys) {
     signal(SIGALRM, watchdog);
     alarm(10);
 
-    app::set_field(app::settings.doc_name, sizeof app::settings.doc_name, "LETTER.DOC");
+    core::set_field(core::settings.doc_name, sizeof core::settings.doc_name, "LETTER.DOC");
     ASSERT_EQ(app::edit_doc(1), 0);
-    app::settings.in_doc = 1;
+    core::settings.in_doc = 1;
     uint16_t again = 0;
     // An edit that ends (End, Escape, Alt-Q ...) is begun again until the keys
     // are used up; then the quitting keys must end it.
@@ -278,7 +281,7 @@ void run_monkey(bool ansi, long keys) {
     if (ansi) {
         term::ansi_flush();
         term::free_shadow();
-        app::settings.shadow_made = 0;
+        core::settings.shadow_made = 0;
         term::ansi_sink = nullptr;
     }
     EXPECT_EQ(monkey.failure, "");

@@ -32,7 +32,7 @@ TEST_F(Render, GlyphTable) {
     for (const GlyphCase& c : cases) {
         settings.ansi_mode = c.ansi;
         settings.plain_chars = c.plain;
-        EXPECT_EQ(editor::glyph_of(c.ch), c.glyph)
+        EXPECT_EQ(term::glyph_of(c.ch), c.glyph)
             << "character " << int(c.ch) << " ansi " << c.ansi << " plain " << c.plain;
     }
 }

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
-#include "docs/params.h"
+#include "core/params.h"
+#include "core/settings.h"
 #include "editor/layout.h"
 #include "editor/ruler.h"
 #include "editor/window.h"
@@ -53,14 +53,14 @@ std::vector<uint8_t> columns(uint8_t from, uint8_t to) {
 
 void set_params(uint16_t left, uint16_t para, uint16_t right, std::vector<uint8_t> tabs,
                 bool ended = true) {
-    docs::params.left_margin = left;
-    docs::params.para_begin = para;
-    docs::params.right_margin = right;
+    core::params.left_margin = left;
+    core::params.para_begin = para;
+    core::params.right_margin = right;
     for (unsigned i = 0; i < 21; ++i)
-        docs::params.tabs[i] = 0;
+        core::params.tabs[i] = 0;
     for (unsigned i = 0; i < tabs.size(); ++i)
-        docs::params.tabs[i] = tabs[i];
-    if (ended) docs::params.tabs[tabs.size()] = 0xFF;
+        core::params.tabs[i] = tabs[i];
+    if (ended) core::params.tabs[tabs.size()] = 0xFF;
 }
 
 struct ResetCase {
@@ -267,7 +267,7 @@ TEST(Rulers, LinesThatAreNotRulerLinesOrHoldNoStash) {
 // The window passes a ruler line downwards and comes back: the lines below
 // it take its ruler, and the ruler before it comes back exactly.
 TEST(Rulers, WindowCarriesRulersPastARulerLine) {
-    const app::Settings& s = app::settings;
+    const core::Settings& s = core::settings;
     textdoc::load("first\r\x0b-----L----P-----T-----R\raaaa bbbb cccc dddd\r");
     // Positions are taken afresh each time: writing a stash moves bytes.
     auto first = [] { return textdoc::cell_pos(0); };
@@ -320,7 +320,7 @@ TEST(Rulers, WindowCarriesRulersPastARulerLine) {
 // cur_ruler as editing lines; each must start after the one before. Returns
 // the number of lines, 0 when a line did not move on or there were too many.
 unsigned layout_to_end(text::Pos p, unsigned most) {
-    const app::Settings& s = app::settings;
+    const core::Settings& s = core::settings;
     text::marks[text::line_pos] = p;
     for (unsigned n = 1; n <= most; ++n) {
         editor::layout_line(editor::lay_row, s.win_bottom, 0);

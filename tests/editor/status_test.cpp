@@ -4,7 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "editor/hooks.h"
 #include "editor/window_fixture.h"
+#include "term/hooks.h"
+#include "ui/panel.h"
+#include "ui/questions.h"
 
 namespace {
 
@@ -25,7 +29,7 @@ TEST_F(Status, StatusRowAndRule) {
     EXPECT_EQ(cell_attr(39, top), mono_bright);
     EXPECT_EQ(row_text(settings.text_top - 1), std::string(80, '\xcd'));
 
-    app::set_field(settings.doc_name, sizeof settings.doc_name, "MEMO.DOC");
+    core::set_field(settings.doc_name, sizeof settings.doc_name, "MEMO.DOC");
     settings.plain_chars = 1;
     editor::draw_status();
     EXPECT_EQ(row_text(top), "Doc: MEMO.DOC                          Col:");
@@ -69,10 +73,10 @@ TEST_F(Status, NumbersGoToTheScreenOrThePrintEngine) {
     editor::show_number(10, 3, 40321);
     EXPECT_EQ(text_at(10, 3, 5), "40321");
     EXPECT_EQ(cell_attr(10, 3), mono_bright);
-    editor::number_emit = catch_digit;
+    editor::hooks.number_emit = catch_digit;
     emitted.clear();
     editor::show_number(-1, 3, 907);
-    editor::number_emit = nullptr;
+    editor::hooks.number_emit = nullptr;
     EXPECT_EQ(emitted, "907");
 }
 
@@ -189,7 +193,7 @@ TEST_F(Status, PageCounterOnlyInPageMode) {
 }
 
 TEST_F(Status, BlinkingWord) {
-    editor::put_blinking_word(30, 5, "Loading Document");
+    ui::put_blinking_word(30, 5, "Loading Document");
     EXPECT_EQ(text_at(30, 5, 16), "Loading Document");
     EXPECT_EQ(cell_attr(30, 5), 0x87);
     EXPECT_EQ(cell_attr(36, 5), 0x87);
@@ -200,7 +204,7 @@ TEST_F(Status, BlinkingWord) {
 TEST_F(Status, PanelsKeepTheirFrame) {
     for (int i = 0; i < 80 * 25; ++i)
         term::video_mem[i * 2] = uint8_t('a' + i % 26);
-    editor::clear_panel();
+    ui::clear_panel();
     const int top = settings.top_row;
     EXPECT_EQ(row_text(top + 5).front(), 'a' + (top + 5) * 80 % 26);
     EXPECT_EQ(text_at(1, top + 5, 78), std::string(78, ' '));
@@ -208,7 +212,7 @@ TEST_F(Status, PanelsKeepTheirFrame) {
     EXPECT_NE(text_at(1, top + 12, 78), std::string(78, ' '));
     EXPECT_NE(text_at(1, top + 4, 78), std::string(78, ' '));
     EXPECT_NE(cell_char(79, top + 8), ' ');
-    editor::clear_prompt_panel();
+    ui::clear_prompt_panel();
     EXPECT_EQ(text_at(1, top + 1, 78), std::string(78, ' '));
     EXPECT_EQ(text_at(1, top + 3, 78), std::string(78, ' '));
     EXPECT_NE(text_at(1, top, 78), std::string(78, ' '));
@@ -236,7 +240,7 @@ TEST_F(Status, YesNoKey) {
         key_bytes = c.keys;
         key_at = 0;
         tones = 0;
-        EXPECT_EQ(editor::yes_no_key(), c.answer);
+        EXPECT_EQ(ui::yes_no_key(), c.answer);
         EXPECT_EQ(tones, c.beeps);
         EXPECT_EQ(key_at, c.keys.size());
     }
@@ -275,7 +279,7 @@ TEST_F(StatusAnsi, MarkersWithoutLegendAndPanelsThroughTheTerminal) {
         term::put_str(
             "################################################################################");
     }
-    editor::clear_panel();
+    ui::clear_panel();
     feed(vt);
     const int top = settings.top_row;
     EXPECT_EQ(vt.row_text(top + 5), "|" + std::string(78, ' ') + "|");

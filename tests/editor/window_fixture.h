@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
-#include "docs/params.h"
+#include "core/params.h"
+#include "core/settings.h"
 #include "editor/layout.h"
 #include "editor/render.h"
 #include "editor/ruler.h"
@@ -21,10 +21,11 @@
 #include "support/textdoc.h"
 #include "support/vterm_screen.h"
 #include "term/ansi_stream.h"
-#include "term/hardware.h"
+#include "term/hooks.h"
 #include "term/kbd_device.h"
 #include "term/keyboard.h"
 #include "term/output.h"
+#include "term/shadow.h"
 #include "term/tty.h"
 #include "term/video.h"
 #include "text/store.h"
@@ -33,7 +34,7 @@
 
 namespace wintest {
 
-using app::settings;
+using core::settings;
 using text::marks;
 
 // DOS bytes handed out one a poll; -1 is an empty poll.
@@ -100,7 +101,7 @@ inline bool same_ruler(const editor::Ruler& a, const editor::Ruler& b) {
 class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        settings = app::Settings{};
+        settings = core::Settings{};
         settings.audio_off = 1;
         settings.plain_chars = 1;
         settings.glyph_space = '.';
@@ -115,10 +116,10 @@ class WindowTest : public ::testing::Test {
             term::video_mem[i * 2] = ' ';
             term::video_mem[i * 2 + 1] = 0x07;
         }
-        docs::params = docs::Params{};
+        core::params = core::Params{};
         set_params(0, 126, 69, {});
-        docs::params.page_size = 10;
-        docs::params.form_size = 66;
+        core::params.page_size = 10;
+        core::params.form_size = 66;
         editor::page_mode = 1;
         editor::cur_page = 1;
         editor::cur_line = 1;
@@ -145,13 +146,13 @@ class WindowTest : public ::testing::Test {
 
     static void set_params(uint16_t left, uint16_t para, uint16_t right,
                            std::vector<uint8_t> tabs) {
-        docs::params.left_margin = left;
-        docs::params.para_begin = para;
-        docs::params.right_margin = right;
+        core::params.left_margin = left;
+        core::params.para_begin = para;
+        core::params.right_margin = right;
         unsigned n = 0;
         for (uint8_t t : tabs)
-            docs::params.tabs[n++] = t;
-        docs::params.tabs[n] = 0xFF;
+            core::params.tabs[n++] = t;
+        core::params.tabs[n] = 0xFF;
     }
 
     // Loads the document (text-store bytes without the end byte) and builds

@@ -179,7 +179,7 @@ TEST_F(WindowProperty, RandomDocumentsWalkDownAndUpAlike) {
         std::mt19937 rng(seed);
         std::vector<Ruler> rulers;
         const std::string doc = random_doc(rng, rulers);
-        docs::params.page_size = uint16_t(std::uniform_int_distribution<>(3, 40)(rng));
+        core::params.page_size = uint16_t(std::uniform_int_distribution<>(3, 40)(rng));
         set_params(5, seed % 2 ? 126 : 9, 70, {12, 30});
         const std::vector<State> down = walk_down(doc);
         ASSERT_GT(down.size(), 60u);
@@ -204,13 +204,13 @@ TEST_F(WindowProperty, PageMovesEndWhereLineMovesEnd) {
         // often; ruler lines still stop it now and then.
         std::string doc = random_doc(rng, rulers, seed % 2 ? 19 : 120);
         const uint16_t page_size = uint16_t(std::uniform_int_distribution<>(3, 40)(rng));
-        docs::params.page_size = page_size;
+        core::params.page_size = page_size;
         const std::vector<State> down = walk_down(doc);
         const int last = int(down.size()) - 1;
         for (int start : {0, 3, 17, 18, 19, 40, last / 2, last - 20, last - 5, last}) {
             if (start < 0 || start > last) continue;
             SetUp();
-            docs::params.page_size = page_size;
+            core::params.page_size = page_size;
             open(doc);
             for (int i = 0; i < start; ++i)
                 editor::up_window();

@@ -163,7 +163,7 @@ TEST_F(Window, PageAndLineCountsAgreeGoingDownAndUp) {
     for (const CountCase& c : count_cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        docs::params.page_size = c.page_size;
+        core::params.page_size = c.page_size;
         editor::page_mode = c.page_mode;
         open(paragraphs(c.lines));
         const size_t n = c.counts.size();
@@ -197,7 +197,7 @@ TEST_F(Window, StampsGoIntoTheLettersOfAnApLine) {
 
 TEST_F(Window, StampsKeepPagesBeyond127AndLinesBeyond127) {
     // Page size 1: every text line is a page; 300 of them before the AP line.
-    docs::params.page_size = 1;
+    core::params.page_size = 1;
     open(numbered(300) +
          "\x0b"
          "AP\r\n" +
@@ -216,7 +216,7 @@ TEST_F(Window, StampsKeepPagesBeyond127AndLinesBeyond127) {
     EXPECT_EQ(cur_page, 300);
 
     SetUp();
-    docs::params.page_size = 200;
+    core::params.page_size = 200;
     open(numbered(150) +
          "\x0b"
          "SL\r\n" +

@@ -5,14 +5,15 @@
 #include <vector>
 
 #include "term/ansi_stream.h"
-#include "term/hardware.h"
+#include "term/hooks.h"
+#include "term/shadow.h"
 #include "ui/message.h"
 #include "ui/ui_fixture.h"
 
 namespace {
 
 using namespace uitest;
-using app::settings;
+using core::settings;
 
 class KeyboardTest : public ConsoleTest {};
 
@@ -147,7 +148,7 @@ uint16_t record_action(uint16_t key) {
 TEST_F(KeyboardTest, HotKeysRunBetweenASaveAndARestoreOfTheScreen) {
     const std::vector<int> hot_keys[] = {{0x17}, {0x0F}, {0, 0x12}, {0, 0x2C}, {0, 0x55}};
     const uint8_t codes[] = {0x17, 0x0F, 0x92, 0xAC, 0xD5};
-    term::hot_key_action = record_action;
+    commands::hot_key_action = record_action;
     for (unsigned i = 0; i < 5; ++i) {
         SCOPED_TRACE(codes[i]);
         hot = HotRun{};
@@ -170,18 +171,36 @@ TEST_F(KeyboardTest, HotKeysRunBetweenASaveAndARestoreOfTheScreen) {
     }
 }
 
-TEST_F(KeyboardTest, WithoutAnActionAHotKeyOnlySavesAndRestores) {
+// Without an action no program of the hot keys is in the build: the key
+// says so on the message line and touches nothing else; Shift-F2 outside a
+// document starts nothing and says nothing.
+TEST_F(KeyboardTest, WithoutAnActionAHotKeySaysItsProgramIsNotAvailable) {
+    const int msg_row = settings.msg_row;
     fill_pattern();
     uint8_t before[80 * 25 * 2];
     std::memcpy(before, term::video_mem, sizeof before);
     raw({0x0F, 'a'});
     EXPECT_EQ(term::get_key(), 0);
-    EXPECT_EQ(std::memcmp(before, term::video_mem, sizeof before), 0);
+    EXPECT_EQ(trimmed(text_at(settings.msg_col, msg_row, 40)),
+              "SHELL not available in this version!");
+    for (int row = 0; row < 25; ++row) {
+        if (row == msg_row) continue;
+        EXPECT_EQ(std::memcmp(before + row * 160, term::video_mem + row * 160, 160), 0)
+            << "row " << row;
+    }
     EXPECT_EQ(term::get_key(), 'a') << "the next key is read as usual";
+    EXPECT_EQ(settings.msg_shown, 0) << "and takes the message away";
+
+    settings.in_doc = 0;
+    std::memcpy(before, term::video_mem, sizeof before);
+    raw({0, 0x55, 'b'}); // Shift-F2
+    EXPECT_EQ(term::get_key(), 0);
+    EXPECT_EQ(std::memcmp(before, term::video_mem, sizeof before), 0);
+    EXPECT_EQ(term::get_key(), 'b');
 }
 
 TEST_F(KeyboardTest, TheWaitingCallerWritesOnWhereItWas) {
-    term::hot_key_action = record_action;
+    commands::hot_key_action = record_action;
     settings.cur_attr = 0x42;
     term::goto_cell(7, 9);
     uint16_t where = settings.vid_offset;
@@ -196,7 +215,7 @@ TEST_F(KeyboardTest, HotKeyFrameCoversOnlyTheProgramsRows) {
     ASSERT_EQ(settings.top_row, 3);
     fill_pattern();
     std::string above = row_text(2);
-    term::hot_key_action = [](uint16_t) -> uint16_t {
+    commands::hot_key_action = [](uint16_t) -> uint16_t {
         hot.rows_seen.push_back(row_text(2) + "|" + row_text(3));
         return 0;
     };
@@ -211,7 +230,7 @@ TEST_F(KeyboardTest, NoHeapForTheSaveMeansNothingIsStarted) {
     platform::near_heap_init(3000); // the 4001-byte save buffer cannot fit
     fill_pattern();
     hot = HotRun{};
-    term::hot_key_action = record_action;
+    commands::hot_key_action = record_action;
     raw({0, 0x2C}); // Alt-Z
     EXPECT_EQ(term::get_key(), 0);
     EXPECT_TRUE(hot.keys.empty());
@@ -255,7 +274,7 @@ class AnsiKeyboardTest : public KeyboardTest {
 };
 
 TEST_F(AnsiKeyboardTest, HotKeyErasesAndRedrawsFromTheShadow) {
-    term::hot_key_action = [](uint16_t) -> uint16_t {
+    commands::hot_key_action = [](uint16_t) -> uint16_t {
         term::ansi_flush();
         hot.rows_seen.push_back(ansi_out);
         ansi_out.clear();
@@ -273,8 +292,8 @@ TEST_F(AnsiKeyboardTest, HotKeyErasesAndRedrawsFromTheShadow) {
 
 TEST_F(AnsiKeyboardTest, ReloadAfterTheSpellingCheckerReplacesTheRedraw) {
     settings.in_doc = 1;
-    term::hot_key_action = [](uint16_t key) -> uint16_t { return key == 0xD5; };
-    term::hot_key_reload = [] { ++reloads; };
+    commands::hot_key_action = [](uint16_t key) -> uint16_t { return key == 0xD5; };
+    commands::hot_key_reload = [] { ++reloads; };
     raw({0, 0x55});
     EXPECT_EQ(term::get_key(), 0);
     term::ansi_flush();

@@ -3,14 +3,17 @@
 // a terminal emulator too), and the shadow screen with its interruptible
 // redraws.
 #include "app/settings.h"
-#include "docs/params.h"
+#include "core/params.h"
+#include "core/settings.h"
 #include "platform/near_heap.h"
 #include "support/vterm_screen.h"
 #include "term/ansi_stream.h"
-#include "term/hardware.h"
+#include "term/hooks.h"
 #include "term/kbd_device.h"
 #include "term/keyboard.h"
 #include "term/output.h"
+#include "term/shadow.h"
+#include "term/speaker.h"
 #include "term/tty.h"
 #include "term/video.h"
 
@@ -22,7 +25,7 @@
 
 namespace {
 
-using app::settings;
+using core::settings;
 using namespace term;
 
 std::string sent;
@@ -49,8 +52,8 @@ int scripted_key() {
 class Output : public ::testing::Test {
   protected:
     void SetUp() override {
-        settings = app::Settings{};
-        docs::params = docs::Params{};
+        settings = core::Settings{};
+        core::params = core::Params{};
         platform::near_heap_init();
         std::memset(video_mem, 0, sizeof video_mem);
         ansi_sink = catch_bytes;
@@ -96,9 +99,9 @@ TEST_F(Output, AttrOfTakesTheColumnOfTheAdapterOrOfBlackAndWhite) {
         EXPECT_EQ(attr_of(r.cls), r.mono);
         console_mode(false);
         EXPECT_EQ(attr_of(r.cls), r.colour);
-        docs::params.black_white = 1;
+        core::params.black_white = 1;
         EXPECT_EQ(attr_of(r.cls), r.mono) << "black and white on a colour adapter";
-        docs::params.black_white = 0;
+        core::params.black_white = 0;
     }
     settings.colors[4] = 0x2E;
     EXPECT_EQ(attr_of(8), 0x2E);

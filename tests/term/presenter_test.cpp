@@ -1,7 +1,7 @@
 // The console presenter read back through a terminal emulator: every code
 // page 437 glyph, every attribute class on both adapters, frames that send
 // only what changed, the cursor, and the notice on a small terminal.
-#include "app/settings.h"
+#include "core/settings.h"
 #include "support/vterm_screen.h"
 #include "term/cp437.h"
 #include "term/output.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-using app::settings;
+using core::settings;
 
 void poke(int row, int col, uint8_t ch, uint8_t attr) {
     term::video_mem[(row * 80 + col) * 2] = ch;
@@ -32,7 +32,7 @@ std::string frame(int cols = 80, int rows = 25) {
 class Presenter : public ::testing::Test {
   protected:
     void SetUp() override {
-        settings = app::Settings{};
+        settings = core::Settings{};
         settings.vid_seg = 0xB800;
         term::tty_utf8 = 1;
         term::tty_linux = 0;

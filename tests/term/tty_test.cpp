@@ -4,6 +4,7 @@
 // waits for Enter on the normal screen; a small terminal gets a notice and
 // the screen comes back when it grows.
 #include "support/tmux.h"
+#include "term/hooks.h"
 #include "term/tty.h"
 
 #include <gtest/gtest.h>
@@ -155,7 +156,7 @@ TEST(HangupHook, RunsOnTermAndHupAndTheSignalStillEndsTheProgram) {
         if (pid == 0) {
             close(fds[0]);
             rescue_fd = fds[1];
-            term::set_hangup_hook(rescue);
+            term::hooks.hangup = rescue;
             term::tty_start(); // standard output is no terminal: handlers only
             raise(sig);
             _exit(0);

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "term/hooks.h"
 #include "term/kbd_device.h"
 #include "term/keyboard.h"
 #include "text/store_fixture.h"

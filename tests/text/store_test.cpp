@@ -2,6 +2,7 @@
 // finds room, overwriting, deleting, the full store and compaction.
 #include <gtest/gtest.h>
 
+#include "term/hooks.h"
 #include "term/kbd_device.h"
 #include "term/keyboard.h"
 #include "text/store_fixture.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "docs/params.h"
+#include "core/params.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ void set_list(uint8_t* list, std::initializer_list<int> values) {
     list[n] = 0xFF;
 }
 
-void set_user(docs::UserAttr& u, const char* name, std::initializer_list<int> set,
+void set_user(core::UserAttr& u, const char* name, std::initializer_list<int> set,
               std::initializer_list<int> reset) {
     std::strncpy(u.name, name, sizeof u.name - 1);
     set_list(u.set_codes, set);
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: mkpar FILE\n");
         return 2;
     }
-    docs::Params p{};
+    core::Params p{};
     p.left_margin = 10;
     p.para_begin = 126; // paragraphs start at the left margin
     p.right_margin = 75;

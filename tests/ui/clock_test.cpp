@@ -8,7 +8,7 @@
 namespace {
 
 using namespace uitest;
-using app::settings;
+using core::settings;
 
 class ClockTest : public ConsoleTest {
   protected:

@@ -5,14 +5,15 @@
 
 #include "support/vterm_screen.h"
 #include "term/ansi_stream.h"
-#include "term/hardware.h"
+#include "term/hooks.h"
+#include "term/shadow.h"
 #include "ui/message.h"
 #include "ui/ui_fixture.h"
 
 namespace {
 
 using namespace uitest;
-using app::settings;
+using core::settings;
 namespace k = term::keys;
 
 class MessageTest : public ConsoleTest {};
@@ -254,7 +255,7 @@ TEST_F(MessageTest, AHotKeyInAFieldLeavesTheFieldWaiting) {
     int row = settings.input_row;
     static int runs;
     runs = 0;
-    term::hot_key_action = [](uint16_t) -> uint16_t {
+    commands::hot_key_action = [](uint16_t) -> uint16_t {
         ++runs;
         term::clear_screen();
         term::goto_cell(0, 1);

@@ -10,7 +10,7 @@
 namespace {
 
 using namespace uitest;
-using app::settings;
+using core::settings;
 namespace k = term::keys;
 
 class RectTest : public ConsoleTest {};

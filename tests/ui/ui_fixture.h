@@ -15,14 +15,18 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "core/settings.h"
 #include "platform/near_heap.h"
-#include "term/hardware.h"
+#include "term/hooks.h"
 #include "term/kbd_device.h"
 #include "term/keyboard.h"
 #include "term/output.h"
+#include "term/speaker.h"
 #include "term/video.h"
 #include "ui/clock.h"
 
+#include "app/hooks.h"
+#include "commands/hot_keys.h"
 #include "support/screen_mem.h"
 
 namespace uitest {
@@ -59,7 +63,7 @@ inline std::string screen_dump() {
 // The message line from msg_col to the row end, trailing blanks cut.
 inline std::string message() {
     return trimmed(
-        text_at(app::settings.msg_col, app::settings.msg_row, 80 - app::settings.msg_col));
+        text_at(core::settings.msg_col, core::settings.msg_row, 80 - core::settings.msg_col));
 }
 
 // Error tones (beep) heard since the fixture started.
@@ -72,7 +76,7 @@ inline int scripted_key() {
     if (script.at < script.bytes.size()) {
         int b = script.bytes[script.at++];
         if (b < 0) return -1;
-        if (app::settings.msg_shown) script.messages.push_back(message());
+        if (core::settings.msg_shown) script.messages.push_back(message());
         if (script.on_key) script.on_key();
         return b;
     }
@@ -119,9 +123,10 @@ inline void fill_pattern() {
 class ConsoleTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        app::settings = app::Settings{};
+        core::settings = core::Settings{};
+        app::install_hooks();
         app::set_window_top(0);
-        app::settings.audio_off = 0;
+        core::settings.audio_off = 0;
         beeps = 0;
         term::tone_hook = count_tone;
         platform::near_heap_init();
@@ -136,16 +141,16 @@ class ConsoleTest : public ::testing::Test {
         term::last_key = 0;
         term::alt_flag = 0;
         term::ctrl_flag = 0;
-        term::hot_key_action = nullptr;
-        term::hot_key_reload = nullptr;
+        commands::hot_key_action = nullptr;
+        commands::hot_key_reload = nullptr;
         ui::clock_reset();
     }
 
     void TearDown() override {
         term::kbd_source = nullptr;
         term::tone_hook = nullptr;
-        term::hot_key_action = nullptr;
-        term::hot_key_reload = nullptr;
+        commands::hot_key_action = nullptr;
+        commands::hot_key_reload = nullptr;
         script = Script{};
     }
 

@@ -1,18 +1,14 @@
 // shadow is a near-heap block of (bottom_row + 1) * 80 bytes while
 // shadow_made is set, 0 otherwise; shadow_cells is its size.
-#include "term/hardware.h"
+#include "term/shadow.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/near_heap.h"
 #include "term/ansi_stream.h"
 #include "term/keyboard.h"
 #include "term/output.h"
-#include "term/presenter.h"
-#include "term/tty.h"
 
 #include <cstring>
-#include <linux/kd.h>
-#include <sys/ioctl.h>
 
 namespace term {
 
@@ -20,11 +16,10 @@ uint16_t shadow_index = 0;
 uint16_t shadow_frozen = 0;
 uint16_t redraw_pending = 0;
 int16_t resume_row = -1;
-void (*tone_hook)(uint16_t, uint16_t, uint16_t) = nullptr;
 
 namespace {
 
-using app::settings;
+using core::settings;
 
 uint16_t shadow = 0;
 uint16_t shadow_cells = 0;
@@ -32,20 +27,6 @@ uint16_t shadow_cells = 0;
 uint8_t* row_ptr(uint16_t row) {
     return platform::seg_ptr(uint16_t(shadow + row * 80));
 }
-
-struct ToneRow {
-    uint16_t cycles, high, low;
-    bool rings; // rings the bell where no real tone can be made
-};
-
-constexpr ToneRow attention = {140, 26, 60, false};
-constexpr ToneRow quit = {350, 36, 26, true};
-constexpr ToneRow start = {15, 55, 45, false};
-constexpr ToneRow completion = {40, 65, 55, false};
-constexpr ToneRow error = {200, 20, 15, true};
-constexpr ToneRow click = {7, 10, 10, false};
-
-constexpr ToneRow tones[] = {attention, quit, start, completion, error, click};
 
 // Paints shadow row r; 1 when a key arrived (the row is then unfinished and
 // the key waits in pending_key).
@@ -155,56 +136,5 @@ void redraw_screen() {
             return;
         }
 }
-
-void speaker_tone(uint16_t cycles, uint16_t high, uint16_t low) {
-    if (settings.ansi_mode || settings.audio_off) return;
-    if (tone_hook) tone_hook(cycles, high, low);
-    if (!tty_active || cycles == 0) return;
-    if (tty_linux) {
-        // One busy-wait count stands for 1/35000 s of a cycle: the error
-        // tone is 1 kHz for 0.2 s, the others keep their relative pitch
-        // and length.
-        unsigned period = unsigned(high) + low;
-        if (period == 0) return;
-        unsigned hz = 35000 / period;
-        unsigned ms = unsigned(cycles) * 1000 / hz;
-        if (ms < 10) ms = 10;
-        if (ms > 2000) ms = 2000;
-        unsigned count = 1193180 / hz;
-        ioctl(1, KDMKTONE, (ms << 16) | (count & 0xFFFF));
-        return;
-    }
-    for (const ToneRow& t : tones)
-        if (t.cycles == cycles && t.high == high && t.low == low && t.rings) presenter_bell();
-}
-
-void attention_tone() {
-    speaker_tone(attention.cycles, attention.high, attention.low);
-}
-void quit_tone() {
-    if (settings.ansi_mode) {
-        ansi_putc(0x07);
-        return;
-    }
-    speaker_tone(quit.cycles, quit.high, quit.low);
-}
-void start_tone() {
-    speaker_tone(start.cycles, start.high, start.low);
-}
-void completion_tone() {
-    speaker_tone(completion.cycles, completion.high, completion.low);
-}
-void error_tone() {
-    speaker_tone(error.cycles, error.high, error.low);
-}
-void click_tone() {
-    speaker_tone(click.cycles, click.high, click.low);
-}
-
-void wait_retrace() {}
-void video_off() {}
-void video_on() {}
-
-void install_crit() {}
 
 } // namespace term

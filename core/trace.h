@@ -1,8 +1,8 @@
 // The trace hook: routines pass it a fixed label on entry. It does nothing.
 #pragma once
 
-namespace app {
+namespace core {
 
 inline void trace(const char*) {}
 
-} // namespace app
+} // namespace core

@@ -1,7 +1,7 @@
-// The headless backend: runs the whole program in a forked child with a
+// The headless runner: runs the whole program in a forked child with a
 // scripted keyboard and no terminal, and hands back what it showed.
 //
-//   using namespace platform;
+//   using namespace test;
 //   RunResult r = headless_run({"qe", "-o"}, dir,
 //                              {keys("2"), snapshot("menu"), keys("MEMO.DOC\r"),
 //                               ext(0x3B) /* F1 */, gap_ms(300), polls(2000), snapshot()});
@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace test {
 
 struct Step {
     enum Kind { bytes, extended, gap, idle, snap } kind;
@@ -91,11 +91,4 @@ struct RunResult {
 RunResult headless_run(const std::vector<std::string>& args, const std::string& dir,
                        const std::vector<Step>& script, const RunOptions& options = {});
 
-// 1 inside a headless child: the terminal is never touched there.
-extern int headless_active;
-
-// Ends a headless child: the last snapshot and the status go to the parent.
-// Called by dos_exit; does nothing outside a headless child.
-void headless_finish(int status);
-
-} // namespace platform
+} // namespace test

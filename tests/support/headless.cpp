@@ -2,16 +2,16 @@
 // parent reads afterwards; its records (snapshots, tones) go to a second
 // file; its exit status comes back through waitpid. Nothing of a run is left
 // in the parent's memory.
-#include "platform/headless.h"
+#include "support/headless.h"
 
-#include "app/settings.h"
 #include "app/startup.h"
 #include "platform/dos_files.h"
 #include "platform/dos_time.h"
 #include "platform/near_heap.h"
 #include "term/ansi_stream.h"
-#include "term/hardware.h"
+#include "term/hooks.h"
 #include "term/kbd_device.h"
+#include "term/shadow.h"
 #include "term/video.h"
 
 #include <cerrno>
@@ -24,9 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace platform {
-
-int headless_active = 0;
+namespace test {
 
 namespace {
 
@@ -169,6 +167,13 @@ int next_key() {
     }
 }
 
+// The program's exit: the last snapshot and the status go to the parent.
+[[noreturn]] void finish_child(int status) {
+    term::ansi_flush();
+    finish_snapshot();
+    _exit(status);
+}
+
 void set_env(const std::string& e) {
     std::size_t eq = e.find('=');
     if (eq == std::string::npos)
@@ -213,16 +218,18 @@ std::string read_file(int fd) {
     for (const std::string& e : o.env)
         set_env(e);
 
-    headless_active = 1;
+    term::tty_disabled = 1;
+    term::exit_hook = finish_child;
     script = &steps;
     settle = o.settle_polls;
     term::kbd_source = next_key;
     term::tone_hook = on_tone;
     std::memset(term::video_mem, 0, sizeof term::video_mem);
-    near_heap_init(o.heap_size ? o.heap_size : heap_default_size);
-    dos_reset_drives();
+    platform::near_heap_init(o.heap_size ? o.heap_size : platform::heap_default_size);
+    platform::dos_reset_drives();
     if (o.year)
-        set_fake_local_time(o.year, o.month, o.day, o.hour, o.minute, o.second, o.clock_advancing);
+        platform::set_fake_local_time(o.year, o.month, o.day, o.hour, o.minute, o.second,
+                                      o.clock_advancing);
     if (o.before) o.before();
     std::atexit(at_exit);
 
@@ -231,8 +238,7 @@ std::string read_file(int fd) {
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     int status = app::qe_main(int(args.size()), argv.data());
-    headless_finish(status);
-    _exit(status);
+    finish_child(status);
 }
 
 } // namespace
@@ -276,13 +282,6 @@ std::string Screen::shadow_line(int row) const {
     while (!s.empty() && s.back() == ' ')
         s.pop_back();
     return s;
-}
-
-void headless_finish(int status) {
-    if (!headless_active) return;
-    term::ansi_flush();
-    finish_snapshot();
-    _exit(status);
 }
 
 RunResult headless_run(const std::vector<std::string>& args, const std::string& dir,
@@ -340,4 +339,4 @@ RunResult headless_run(const std::vector<std::string>& args, const std::string& 
     return result;
 }
 
-} // namespace platform
+} // namespace test

@@ -1,14 +1,16 @@
 // The panel-clearing helpers of the main menu and the print job: they blank
 // the inside of a framed area and leave the frame sides standing.
-#include "app/settings.h"
-#include "editor/status.h"
-#include "term/hardware.h"
+#include "ui/panel.h"
+
+#include "core/settings.h"
 #include "term/output.h"
+#include "term/shadow.h"
+#include "term/video.h"
 #include "ui/rect.h"
 
-namespace editor {
+namespace ui {
 
-using app::settings;
+using core::settings;
 
 namespace {
 
@@ -16,7 +18,7 @@ namespace {
 // row to its end, records the blanks in the shadow and redraws the sides.
 void clear_inside(uint16_t top, uint16_t bottom) {
     if (!settings.ansi_mode) {
-        ui::rect_clear(ui::rect{0, top, 79, bottom});
+        rect_clear(rect{0, top, 79, bottom});
         return;
     }
     const uint16_t left = settings.left_col;
@@ -45,4 +47,15 @@ void clear_prompt_panel() {
     clear_inside(settings.top_row, static_cast<uint16_t>(settings.top_row + 4));
 }
 
-} // namespace editor
+void put_blinking_word(uint16_t col, uint16_t row, const char* text) {
+    term::goto_cell(col, row);
+    settings.cur_attr = term::attr_of(3);
+    term::wait_retrace();
+    const char* p = text;
+    while (*p && *p != ' ')
+        term::put_char(static_cast<uint8_t>(*p++));
+    settings.cur_attr = term::attr_of(0);
+    term::put_str(p);
+}
+
+} // namespace ui

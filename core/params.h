@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace docs {
+namespace core {
 
 #pragma pack(push, 1)
 struct UserAttr {
@@ -33,4 +33,4 @@ static_assert(sizeof(Params) == 227, "the parameter file is 227 bytes");
 
 extern Params params;
 
-} // namespace docs
+} // namespace core

@@ -1,0 +1,7 @@
+#include "core/params.h"
+
+namespace core {
+
+Params params{};
+
+} // namespace core

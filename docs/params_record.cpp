@@ -1,7 +1,0 @@
-#include "docs/params.h"
-
-namespace docs {
-
-Params params{};
-
-} // namespace docs

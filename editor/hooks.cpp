@@ -1,0 +1,7 @@
+#include "editor/hooks.h"
+
+namespace editor {
+
+Hooks hooks{};
+
+} // namespace editor

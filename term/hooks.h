@@ -1,0 +1,35 @@
+// Every function pointer through which the terminal layer calls out. The
+// upcalls into the layers above are set once at start-up (app::install_hooks)
+// and are skipped while null; the backends let a test or a tool stand in for
+// the terminal and are null in the program.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace term {
+
+struct Hooks {
+    // get_key: a key arrived while a message stands on the message line.
+    void (*clear_msg)();
+    // get_key: carries out a global hot key; get_key then returns 0.
+    void (*hot_key)(uint8_t code);
+    // SIGHUP or SIGTERM: rescues unsaved text before the terminal is given
+    // back and the program ends. Async-signal-safe.
+    void (*hangup)();
+};
+extern Hooks hooks;
+
+// A source of DOS key bytes (-1 when none waits): while it is set the
+// terminal is not read and an empty poll never waits.
+extern int (*kbd_source)();
+// Sees every speaker tone (before any sound is made; not in ANSI mode or -o).
+extern void (*tone_hook)(uint16_t cycles, uint16_t high, uint16_t low);
+// Receives the ANSI stream's flushed bytes instead of standard output.
+extern void (*ansi_sink)(const char* s, std::size_t n);
+// Called by dos_exit with the exit status, before the program ends.
+extern void (*exit_hook)(int status);
+// 1 while a backend stands in for the terminal: it is never touched then.
+extern int tty_disabled;
+
+} // namespace term

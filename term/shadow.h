@@ -1,0 +1,30 @@
+// The shadow screen of ANSI mode: one character byte per cell for rows 0 to
+// bottom_row, 80 a row. It always records what the output primitives sent
+// unless it is frozen, so a window or screen can be repainted from it.
+#pragma once
+
+#include <cstdint>
+
+namespace term {
+
+// Shadow screen: one character byte per cell, rows 0 to bottom_row, 80 a row.
+extern uint16_t shadow_index;   // write index, set by goto_cell
+extern uint16_t shadow_frozen;  // 1: written characters are not recorded
+extern uint16_t redraw_pending; // an interrupted or scrolled text window waits
+extern int16_t resume_row;      // row an interrupted redraw_text goes on from, -1 none
+
+// 1 done, 0 no memory. Every cell a space, not frozen.
+uint16_t alloc_shadow();
+void free_shadow();
+void clear_shadow();
+// Writes past the last row are dropped.
+void shadow_put(uint8_t ch);
+uint8_t shadow_at(uint16_t row, uint16_t col); // a recorded character; a space outside
+void shadow_scroll_up();
+void shadow_scroll_down();
+// Repaint the text window (resuming an interrupted one) or rows top_row to
+// bottom_row from the shadow; both stop at the first waiting key.
+void redraw_text();
+void redraw_screen();
+
+} // namespace term
