@@ -12,6 +12,7 @@
 #include "editor/render.h"
 #include "editor/status.h"
 #include "platform/dos_files.h"
+#include "term/key_codes.h"
 #include "term/keyboard.h"
 #include "term/output.h"
 #include "term/speaker.h"
@@ -54,7 +55,7 @@ void blank_at(uint16_t col, uint16_t offset, uint16_t n) {
 uint16_t read_name(char* buf, uint16_t col, uint16_t offset) {
     settings.cur_attr = term::attr_of(0);
     term::goto_cell(col, row(offset));
-    return ui::edit_field(buf, name_width, '\r', 0x20, 'z', 1);
+    return ui::edit_field(buf, name_width, term::keys::enter, 0x20, 'z', 1);
 }
 
 void not_found() {

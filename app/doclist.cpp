@@ -10,6 +10,7 @@
 #include "editor/status.h"
 #include "platform/dos_files.h"
 #include "platform/near_heap.h"
+#include "term/key_codes.h"
 #include "term/keyboard.h"
 #include "term/output.h"
 #include "ui/message.h"
@@ -17,14 +18,14 @@
 
 namespace app {
 
+namespace k = term::keys;
+
 using core::set_field;
 using core::settings;
 
 char list_pattern[30] = "";
 
 namespace {
-
-constexpr uint16_t key_return = 0x0D, key_escape = 0x1B;
 
 // Extensions shown bright, compared over the three stored bytes.
 constexpr const char* bright_exts[] = {"DOC", "TXT", "LST", "PRN", "LET",
@@ -137,7 +138,7 @@ void list_docs() {
     list_header();
     term::goto_cell(22, settings.top_row + 7);
     term::put_plain("List Documents: ");
-    if (ui::edit_field(list_pattern, 29, key_return, 0x20, 0x7A, 1) == 0) {
+    if (ui::edit_field(list_pattern, 29, k::enter, 0x20, 0x7A, 1) == 0) {
         leave_list();
         settings.cur_attr = keep;
         return;
@@ -167,14 +168,14 @@ void list_docs() {
         term::put_str("Enter Disk, RETURN or ESC: ");
         for (;;) {
             uint16_t key = term::wait_key();
-            if (key == key_return) {
+            if (key == k::enter) {
                 if (state == Listing::complete)
                     leaving = true;
                 else if (state == Listing::more)
                     state = show_page(fcb, dta);
                 break;
             }
-            if (key == key_escape) {
+            if (key == k::esc) {
                 leaving = true;
                 break;
             }
@@ -202,7 +203,7 @@ uint16_t change_dir() {
         term::goto_cell(20, settings.top_row + 6);
         term::put_plain("Change Current Directory (Esc to Exit):");
         term::goto_cell(10, settings.top_row + 8);
-        if (ui::edit_field(path, 60, key_return, 0x20, 0x7A, 1) == 0 || path[0] == '\0') break;
+        if (ui::edit_field(path, 60, k::enter, 0x20, 0x7A, 1) == 0 || path[0] == '\0') break;
         if (platform::dos_chdir(path) < 0) {
             ui::prompt("INVALID directory specification!");
             term::beep();

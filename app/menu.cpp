@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "docs/param_file.h"
 #include "editor/status.h"
+#include "term/key_codes.h"
 #include "term/keyboard.h"
 #include "term/output.h"
 #include "term/speaker.h"
@@ -21,6 +22,8 @@
 #include "ui/rect.h"
 
 namespace app {
+
+namespace k = term::keys;
 
 using core::params;
 using core::settings;
@@ -53,12 +56,6 @@ constexpr MenuItem menu_layout[11] = {
 constexpr uint16_t digit_col = 27 + 12;
 
 MenuItem menu_items[11];
-
-// Key codes of the menu (extended keys are scan code | 80h).
-constexpr uint16_t key_return = 0x0D, key_escape = 0x1B, key_ctrl_e = 0x05;
-constexpr uint16_t key_f1 = 0xBB, key_f9 = 0xC3, key_f10 = 0xC4, key_alt_f10 = 0xF1;
-constexpr uint16_t key_up = 0xC8, key_down = 0xD0, key_left = 0xCB, key_right = 0xCD;
-constexpr uint16_t key_end = 0xCF;
 
 // Selects an attribute class for the writes that follow.
 void use_class(uint16_t cls) {
@@ -335,26 +332,26 @@ uint16_t main_menu() {
             settings.menu_sel = key - '0';
             break;
         }
-        if (key >= key_f1 && key <= key_f9) {
-            settings.menu_sel = key - key_f1 + 1;
+        if (key >= k::f1 && key <= k::f9) {
+            settings.menu_sel = key - k::f1 + 1;
             break;
         }
-        if (key == key_return) break;
-        if (key == key_end || key == key_ctrl_e) {
+        if (key == k::enter) break;
+        if (key == k::end || key == k::ctrl_e) {
             settings.menu_sel = 9;
             break;
         }
         switch (key) {
         case ' ': move_highlight(sel + 1); continue;
-        case key_down: move_highlight(sel + 1 == 10 ? sel : sel + 1); continue;
-        case key_up: move_highlight(sel - 1 == 0 ? sel : sel - 1); continue;
-        case key_right: move_highlight(sel + 5 >= 10 ? sel : sel + 5); continue;
-        case key_left: move_highlight(sel <= 5 ? sel : sel - 5); continue;
-        case key_escape: move_highlight(sel == 2 ? 9 : 2); continue;
-        case key_alt_f10: move_highlight(9); continue;
+        case k::down: move_highlight(sel + 1 == 10 ? sel : sel + 1); continue;
+        case k::up: move_highlight(sel - 1 == 0 ? sel : sel - 1); continue;
+        case k::right: move_highlight(sel + 5 >= 10 ? sel : sel + 5); continue;
+        case k::left: move_highlight(sel <= 5 ? sel : sel - 5); continue;
+        case k::esc: move_highlight(sel == 2 ? 9 : 2); continue;
+        case k::alt_f10: move_highlight(9); continue;
         default: break;
         }
-        if (key == '0' || key == key_f10) settings.menu_sel = 10;
+        if (key == '0' || key == k::f10) settings.menu_sel = 10;
         commands::help(1, 1);
     }
     term::move_cursor(0, 25);

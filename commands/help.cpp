@@ -11,6 +11,7 @@
 #include "platform/data_dir.h"
 #include "platform/dos_files.h"
 #include "platform/near_heap.h"
+#include "term/key_codes.h"
 #include "term/keyboard.h"
 #include "term/output.h"
 #include "term/shadow.h"
@@ -19,6 +20,8 @@
 
 namespace commands {
 
+namespace k = term::keys;
+
 ui::rect help_box;
 uint8_t help_placed = 0;
 
@@ -26,8 +29,6 @@ namespace {
 
 constexpr uint16_t page_rows = 10;
 constexpr uint16_t row_chars = 59;
-constexpr uint16_t key_escape = 0x1B;
-constexpr uint16_t key_up = 0xC8, key_down = 0xD0, key_left = 0xCB, key_right = 0xCD;
 
 // A help file read as DOS text: CR LF or LF end a line, 1Ah ends the file.
 struct HelpFile {
@@ -178,11 +179,11 @@ void help(uint16_t topic, uint16_t page) {
         if (rows == 0) break;
         for (;;) {
             uint16_t key = term::wait_key();
-            if (key == key_escape) {
+            if (key == k::esc) {
                 done = true;
                 break;
             }
-            if (key == key_up || key == key_down || key == key_left || key == key_right) {
+            if (key == k::up || key == k::down || key == k::left || key == k::right) {
                 if (console && !core::settings.preserve_screen) move_box(under);
                 continue;
             }

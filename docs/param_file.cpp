@@ -12,6 +12,7 @@
 #include "docs/docfile.h"
 #include "platform/dos_env.h"
 #include "platform/dos_files.h"
+#include "term/key_codes.h"
 #include "term/keyboard.h"
 #include "term/output.h"
 #include "term/std_io.h"
@@ -50,7 +51,8 @@ uint16_t param_field(uint16_t width, uint16_t col, uint16_t row, uint8_t* low_by
     term::goto_cell(col, row);
     core::settings.cur_attr = term::attr_of(8);
     term::put_str(label);
-    if (ui::edit_field(param_text, width == 0 ? 3 : width, 0x0D, 0x20, 0x7F, 1) == 0) return 0;
+    if (ui::edit_field(param_text, width == 0 ? 3 : width, term::keys::enter, 0x20, 0x7F, 1) == 0)
+        return 0;
     if (width == 0 && low_byte) *low_byte = text_number(param_text);
     return 1;
 }
@@ -116,7 +118,7 @@ uint16_t read_params(const char* name) {
 uint16_t ask_param_name(char* name) {
     term::goto_cell(1, core::settings.input_row);
     term::put_plain("ENTER Name of Parameter Document: ");
-    uint16_t done = ui::edit_field(name, 29, 0x0D, 0x20, 0x7A, 1);
+    uint16_t done = ui::edit_field(name, 29, term::keys::enter, 0x20, 0x7A, 1);
     uint8_t keep = core::settings.cur_attr;
     core::settings.cur_attr = term::attr_of(0);
     term::goto_cell(1, core::settings.input_row);

@@ -7,6 +7,7 @@
 #include "docs/docfile.h"
 #include "platform/near_heap.h"
 #include "platform/rescue.h"
+#include "term/key_codes.h"
 #include "term/output.h"
 #include "term/speaker.h"
 #include "term/tty.h"
@@ -114,7 +115,7 @@ uint16_t ask_name() {
         term::goto_cell(0, static_cast<uint16_t>(settings.top_row + 1));
         term::put_plain("ENTER Name of Document: ");
         // The field is 14 wide; the name buffer holds 30 bytes.
-        if (!ui::edit_field(settings.doc_name, 14, '\r', 0x20, 0x7A, 1)) {
+        if (!ui::edit_field(settings.doc_name, 14, term::keys::enter, 0x20, 0x7A, 1)) {
             settings.doc_name[0] = 0;
             blank_name_row();
             return 0;

@@ -13,6 +13,7 @@
 #include "editor/ruler.h"
 #include "editor/status.h"
 #include "editor/window.h"
+#include "term/key_codes.h"
 #include "term/keyboard.h"
 #include "term/output.h"
 #include "term/shadow.h"
@@ -22,6 +23,7 @@
 
 namespace editor {
 
+namespace k = term::keys;
 using core::settings;
 using text::marks;
 using text::Pos;
@@ -278,59 +280,59 @@ struct Binding {
 
 // clang-format off
 constexpr Binding bindings[] = {
-    {{0xC8, 0x18, 0}, 0, 1, 0, act_line_up},        // Up, Ctrl-X
-    {{0xD0, 0x1A, 0}, 0, 1, 0, act_line_down},      // Down, Ctrl-Z
-    {{0xCB, 0x13, 0}, 0, 0, 0, act_char_left},      // Left, Ctrl-S
-    {{0xCD, 0x04, 0}, 0, 0, 0, act_char_right},     // Right, Ctrl-D
-    {{0x01, 0xBB, 0xF3}, 0, 0, 0, act_word_left},   // Ctrl-A, F1, Ctrl-Left
-    {{0x06, 0xBC, 0xF4}, 0, 0, 0, act_word_right},  // Ctrl-F, F2, Ctrl-Right
-    {{0xC7, 0xBD, 0}, 0, 0, 0, act_line_start},     // Home, F3
-    {{0xBE, 0, 0}, 0, 0, 0, act_line_finish},       // F4
-    {{0xC9, 0, 0}, 0, 0, 0, act_page_up},           // PgUp
-    {{0xD1, 0, 0}, 0, 0, 0, act_page_down},         // PgDn
-    {{0xF5, 0, 0}, 0, 0, 0, act_doc_end},           // Ctrl-End
-    {{0xF7, 0, 0}, 0, 0, 0, act_reenter},           // Ctrl-Home
-    {{0xD3, 0x07, 0}, 0, 0, 1, act_del_char},       // Del, Ctrl-G
-    {{0x14, 0xD4, 0}, 0, 0, 1, act_del_word},       // Ctrl-T, Shift-F1
-    {{0xD6, 0, 0}, 0, 0, 1, act_del_rest},          // Shift-F3
-    {{0x19, 0xA0, 0}, 0, 0, 1, act_del_line},       // Ctrl-Y, Alt-D
-    {{0x08, 0, 0}, 0, 0, 1, act_backspace},         // Backspace, Ctrl-H
-    {{0xC4, 0x15, 0}, 0, 0, 1, act_undelete},       // F10, Ctrl-U
-    {{0xC3, 0x10, 0}, 0, 0, 1, act_format_marker},  // F9, Ctrl-P
-    {{0xD2, 0x16, 0}, 0, 0, 0, act_insert_mode},    // Ins, Ctrl-V
-    {{0xDD, 0, 0}, 0, 0, 0, act_page_mode},         // Shift-F10
-    {{0xF0, 0, 0}, 0, 0, 0, act_ext_mode},          // Alt-F9
-    {{0xC1, 0x0A, 0}, 0, 1, 1, act_search_back},    // F7, Ctrl-Enter
-    {{0xC2, 0x0C, 0}, 0, 1, 1, act_search_fwd},     // F8, Ctrl-L
-    {{0xDA, 0, 0}, 0, 1, 1, act_search_back_again}, // Shift-F7
-    {{0xDB, 0, 0}, 0, 1, 1, act_search_fwd_again},  // Shift-F8
-    {{0xAE, 0x03, 0xE6}, 0, 0, 0, act_copy},        // Alt-C, Ctrl-C, Ctrl-F9
-    {{0xB2, 0xE4, 0}, 0, 0, 1, act_move},           // Alt-M, Ctrl-F7
-    {{0x97, 0xE7, 0}, 0, 0, 1, act_insert_aux},     // Alt-I, Ctrl-F10
-    {{0xB1, 0x0E, 0xE5}, 0, 0, 0, act_change_names},// Alt-N, Ctrl-N, Ctrl-F8
-    {{0x9F, 0, 0}, 1, 0, 0, act_show_aux},          // Alt-S
-    {{0x93, 0xE3, 0}, 0, 0, 1, act_read_input},     // Alt-R, Ctrl-F6
-    {{0x1B, 0, 0}, 0, 0, 0, act_escape},            // Esc
-    {{0xCF, 0x05, 0xF1}, 0, 0, 0, act_end_edit},    // End, Ctrl-E, Alt-F10
-    {{0xAD, 0, 0}, 1, 0, 0, act_save_end},          // Alt-X
-    {{0x91, 0, 0}, 1, 0, 0, act_save},              // Alt-W
-    {{0x90, 0x11, 0}, 1, 0, 0, act_quit},           // Alt-Q, Ctrl-Q
-    {{0xA3, 0x12, 0}, 0, 0, 0, act_help},           // Alt-H, Ctrl-R
-    {{0xF8, 0xE8, 0x02}, 1, 0, 0, act_attr<text::attr_bold>},    // Alt-1, Alt-F1, Ctrl-B
-    {{0xBF, 0, 0}, 0, 0, 0, act_attr<text::attr_bold>},          // F5
-    {{0xF9, 0xE9, 0x1F}, 1, 0, 0, act_attr<text::attr_undl>},    // Alt-2, Alt-F2, Ctrl-_
-    {{0xC0, 0, 0}, 0, 0, 0, act_attr<text::attr_undl>},          // F6
-    {{0xFA, 0xEA, 0}, 1, 0, 0, act_attr<text::attr_syll>},       // Alt-3, Alt-F3
-    {{0xFB, 0xEB, 0}, 1, 0, 0, act_attr<text::attr_user[0]>},    // Alt-4, Alt-F4
-    {{0xFC, 0xEC, 0}, 1, 0, 0, act_attr<text::attr_user[1]>},    // Alt-5, Alt-F5
-    {{0xFD, 0xED, 0}, 1, 0, 0, act_attr<text::attr_user[2]>},    // Alt-6, Alt-F6
-    {{0xFE, 0xEE, 0}, 1, 0, 0, act_attr<text::attr_user[3]>},    // Alt-7, Alt-F7
-    {{0xFF, 0xEF, 0}, 1, 0, 0, act_clear_attrs},    // Alt-8, Alt-F8
+    {{k::up, k::ctrl_x}, 0, 1, 0, act_line_up},
+    {{k::down, k::ctrl_z}, 0, 1, 0, act_line_down},
+    {{k::left, k::ctrl_s}, 0, 0, 0, act_char_left},
+    {{k::right, k::ctrl_d}, 0, 0, 0, act_char_right},
+    {{k::ctrl_a, k::f1, k::ctrl_left}, 0, 0, 0, act_word_left},
+    {{k::ctrl_f, k::f2, k::ctrl_right}, 0, 0, 0, act_word_right},
+    {{k::home, k::f3}, 0, 0, 0, act_line_start},
+    {{k::f4}, 0, 0, 0, act_line_finish},
+    {{k::pgup}, 0, 0, 0, act_page_up},
+    {{k::pgdn}, 0, 0, 0, act_page_down},
+    {{k::ctrl_end}, 0, 0, 0, act_doc_end},
+    {{k::ctrl_home}, 0, 0, 0, act_reenter},
+    {{k::del, k::ctrl_g}, 0, 0, 1, act_del_char},
+    {{k::ctrl_t, k::shift_f1}, 0, 0, 1, act_del_word},
+    {{k::shift_f3}, 0, 0, 1, act_del_rest},
+    {{k::ctrl_y, k::alt_d}, 0, 0, 1, act_del_line},
+    {{k::backspace}, 0, 0, 1, act_backspace},
+    {{k::f10, k::ctrl_u}, 0, 0, 1, act_undelete},
+    {{k::f9, k::ctrl_p}, 0, 0, 1, act_format_marker},
+    {{k::ins, k::ctrl_v}, 0, 0, 0, act_insert_mode},
+    {{k::shift_f10}, 0, 0, 0, act_page_mode},
+    {{k::alt_f9}, 0, 0, 0, act_ext_mode},
+    {{k::f7, k::ctrl_enter}, 0, 1, 1, act_search_back},
+    {{k::f8, k::ctrl_l}, 0, 1, 1, act_search_fwd},
+    {{k::shift_f7}, 0, 1, 1, act_search_back_again},
+    {{k::shift_f8}, 0, 1, 1, act_search_fwd_again},
+    {{k::alt_c, k::ctrl_c, k::ctrl_f9}, 0, 0, 0, act_copy},
+    {{k::alt_m, k::ctrl_f7}, 0, 0, 1, act_move},
+    {{k::alt_i, k::ctrl_f10}, 0, 0, 1, act_insert_aux},
+    {{k::alt_n, k::ctrl_n, k::ctrl_f8}, 0, 0, 0, act_change_names},
+    {{k::alt_s}, 1, 0, 0, act_show_aux},
+    {{k::alt_r, k::ctrl_f6}, 0, 0, 1, act_read_input},
+    {{k::esc}, 0, 0, 0, act_escape},
+    {{k::end, k::ctrl_e, k::alt_f10}, 0, 0, 0, act_end_edit},
+    {{k::alt_x}, 1, 0, 0, act_save_end},
+    {{k::alt_w}, 1, 0, 0, act_save},
+    {{k::alt_q, k::ctrl_q}, 1, 0, 0, act_quit},
+    {{k::alt_h, k::ctrl_r}, 0, 0, 0, act_help},
+    {{k::alt_1, k::alt_f1, k::ctrl_b}, 1, 0, 0, act_attr<text::attr_bold>},
+    {{k::f5}, 0, 0, 0, act_attr<text::attr_bold>},
+    {{k::alt_2, k::alt_f2, k::ctrl_underscore}, 1, 0, 0, act_attr<text::attr_undl>},
+    {{k::f6}, 0, 0, 0, act_attr<text::attr_undl>},
+    {{k::alt_3, k::alt_f3}, 1, 0, 0, act_attr<text::attr_syll>},
+    {{k::alt_4, k::alt_f4}, 1, 0, 0, act_attr<text::attr_user[0]>},
+    {{k::alt_5, k::alt_f5}, 1, 0, 0, act_attr<text::attr_user[1]>},
+    {{k::alt_6, k::alt_f6}, 1, 0, 0, act_attr<text::attr_user[2]>},
+    {{k::alt_7, k::alt_f7}, 1, 0, 0, act_attr<text::attr_user[3]>},
+    {{k::alt_8, k::alt_f8}, 1, 0, 0, act_clear_attrs},
 };
 // clang-format on
 
 // Ctrl-B, Ctrl-_ and Ctrl-Q stand for their Alt keys: they set alt_flag.
-constexpr uint8_t alt_standins[] = {0x02, 0x1F, 0x11};
+constexpr uint8_t alt_standins[] = {k::ctrl_b, k::ctrl_underscore, k::ctrl_q};
 
 constexpr bool keys_unique() {
     for (const Binding& a : bindings)
@@ -598,7 +600,7 @@ void walk_to_end() {
     ui::prompt("Searching for the End of Document...");
     ext_suspend();
     for (;;) {
-        if (next_key() == 0x1B) break;
+        if (next_key() == k::esc) break;
         if (!up_window()) {
             marks[text::edit_pos] = text::work_pos;
             break;
@@ -622,7 +624,7 @@ uint16_t run_editor(uint16_t reenter) {
         }
         docs::rescue_track();
         show_column(cursor_col);
-        if (term::last_key != 0xC8 && term::last_key != 0xD0) want_col = text_col;
+        if (term::last_key != k::up && term::last_key != k::down) want_col = text_col;
         text::work_pos = marks[text::edit_pos];
         text::get_char();
         show_col_and_char();
