@@ -33,7 +33,7 @@ void rescue_track();
 // The hang-up rescue: when the store holds changed text, writes it in the
 // document format to a rescue file, removes the in-use marker of an open
 // document, gives the terminal back and says on standard error where the
-// text went. Async-signal-safe (installed with term::set_hangup_hook).
+// text went. Async-signal-safe (it is term::hooks.hangup).
 void rescue_text();
 
 } // namespace docs

@@ -414,6 +414,22 @@ TEST_F(MenuLoopTest, CommandZeroReportsAndChangesNothing) {
     EXPECT_EQ(calls.log, (std::vector<std::string>{"Option Not installed - Please call VOSK."}));
 }
 
+// PRINT is not part of this build: menu item 3 and -p say so and leave the
+// menu as it was, with nothing run.
+TEST_F(MenuLoopTest, PrintSaysItIsNotAvailableWithoutItsOperation) {
+    app::menu_hooks.print_job = nullptr;
+    app::menu_hooks.unlock_doc = [](const char*) { calls.log.push_back(message()); };
+    for (char first : {char(0), 'P'}) {
+        calls.log.clear();
+        core::settings.first_command = first;
+        if (!first) keys({'3'});
+        keys({'9'});
+        app::menu_loop();
+        EXPECT_EQ(calls.log, (std::vector<std::string>{"PRINT not available in this version!"}))
+            << "first command " << (first ? first : '-');
+    }
+}
+
 TEST_F(MenuLoopTest, EditorIsEnteredAgainWhileItAsks) {
     calls.editor_again = 2;
     keys({'2', k_shot, '9'});
