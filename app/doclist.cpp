@@ -7,7 +7,6 @@
 
 #include "app/menu.h"
 #include "core/settings.h"
-#include "editor/status.h"
 #include "platform/dos_files.h"
 #include "platform/near_heap.h"
 #include "term/key_codes.h"

@@ -6,6 +6,7 @@
 #include "commands/help.h"
 #include "commands/hot_keys.h"
 #include "docs/docfile.h"
+#include "docs/rescue.h"
 #include "docs/save.h"
 #include "editor/editor.h"
 #include "editor/hooks.h"

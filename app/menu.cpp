@@ -10,7 +10,6 @@
 #include "core/params.h"
 #include "core/settings.h"
 #include "docs/param_file.h"
-#include "editor/status.h"
 #include "term/key_codes.h"
 #include "term/keyboard.h"
 #include "term/output.h"

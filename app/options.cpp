@@ -2,7 +2,6 @@
 
 #include "app/settings.h"
 #include "core/settings.h"
-#include "platform/dos_env.h"
 #include "term/std_io.h"
 
 #include <cstdio>

@@ -10,7 +10,6 @@
 #include "core/params.h"
 #include "core/settings.h"
 #include "docs/docfile.h"
-#include "platform/dos_env.h"
 #include "platform/dos_files.h"
 #include "term/key_codes.h"
 #include "term/keyboard.h"

@@ -6,9 +6,11 @@
 
 #include "core/params.h"
 #include "core/settings.h"
+#include "docs/rescue.h"
 #include "docs/save.h"
 #include "editor/hooks.h"
 #include "editor/layout.h"
+#include "editor/motion.h"
 #include "editor/render.h"
 #include "editor/ruler.h"
 #include "editor/status.h"

@@ -2,6 +2,8 @@
 // and rt_move the cursor (edit_pos) is on the editing line, never on a soft
 // line end; moving right gives the typing attributes to the characters left
 // behind, moving left takes them off again (ruler lines keep their stash).
+#include "editor/motion.h"
+
 #include "core/settings.h"
 #include "core/trace.h"
 #include "editor/layout.h"

@@ -11,11 +11,9 @@
 #include "editor/render.h"
 #include "editor/ruler.h"
 #include "editor/window.h"
-#include "term/keyboard.h"
 #include "term/output.h"
 #include "term/video.h"
 #include "text/store.h"
-#include "ui/message.h"
 
 namespace editor {
 

@@ -54,17 +54,6 @@ uint16_t page_fwd();
 void scroll_up();
 void scroll_down();
 
-// kind 0 one character, 1 one word, 2 to the start (lf_move) or end
-// (rt_move) of the line. Beep at the document start / the end byte.
-void lf_move(uint16_t kind);
-void rt_move(uint16_t kind);
-// One line up or down aiming for want_col; beep on the first / last line.
-void line_up();
-void line_down();
-// The cursor onto the last character of the editing line (its hard return,
-// or the character before its soft line end).
-void line_end();
-
 // The start of the line before the line that starts at p.
 text::Pos prev_line_start(text::Pos p);
 // Inserts a soft line end before p unless p or the character before it is

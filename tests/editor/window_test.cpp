@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/motion.h"
 #include "editor/window_fixture.h"
 
 namespace {
