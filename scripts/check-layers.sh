@@ -4,6 +4,7 @@
 #  - includes run one way, lowest first:
 #      core < platform < term < ui < text < docs < editor < commands < print < app
 #    a folder includes its own headers and those of the folders it may use.
+# With --dot it prints the folders' include graph for Graphviz instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,6 +21,20 @@ declare -A may_use=(
     [app]="core platform term ui text docs editor commands print app"
 )
 program_dirs=(core platform term ui text docs editor commands print app)
+
+if [ "${1:-}" = "--dot" ]; then
+    echo "digraph includes {"
+    for dir in "${program_dirs[@]}"; do
+        [ -d "$dir" ] || continue
+        grep -rhoE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z]+/' "$dir" |
+            sed -E 's/.*"([a-z]+)\//\1/' | sort -u |
+            while read -r target; do
+                if [ "$target" != "$dir" ]; then echo "    \"$dir\" -> \"$target\";"; fi
+            done
+    done
+    echo "}"
+    exit 0
+fi
 
 status=0
 
