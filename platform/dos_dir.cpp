@@ -241,7 +241,10 @@ void assign_short_names(std::vector<std::string> names, std::vector<dir_entry>& 
         alias_parts(names[i], base, ext);
         unsigned& n = next_number[base + "." + ext];
         for (;;) {
-            std::string tail = "~" + std::to_string(++n);
+            // Appended, not "~" + ...: GCC 12 gives a false -Wrestrict on
+            // operator+(const char*, std::string&&) once it is inlined.
+            std::string tail(1, '~');
+            tail += std::to_string(++n);
             make_short(base.substr(0, 8 - tail.size()) + tail, ext, out[i].short_name);
             if (taken.insert(key_of(out[i].short_name)).second || n >= 9999999) break;
         }

@@ -287,8 +287,9 @@ void dos_reset_drives() {
     drives_ready = true;
     for (drive_rec& d : drives)
         d = drive_rec{};
-    drives[2].mapped = true;
-    drives[2].root = "/";
+    // Built whole rather than assigned from a literal: GCC 12 at -O2 and above
+    // gives a false -Wrestrict on std::string::operator=(const char*) here.
+    drives[2] = drive_rec{true, std::string(1, '/'), {}};
     if (const char* env = std::getenv("QE_DRIVES")) {
         const char* s = env;
         while (*s) {

@@ -1,15 +1,38 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing Quorvel needs.
+# Installs the Debian packages that building qe needs; with --tests also those
+# that the tests, the benchmarks, the fuzz targets and the manual page check need.
+# Only missing packages are installed (apt-get, through sudo when not root).
 set -euo pipefail
-pkgs=(build-essential cmake ninja-build pkg-config googletest libgtest-dev libbenchmark-dev
-      libvterm-dev tmux screen clang libclang-rt-dev)
+# The program: a C++20 compiler with its standard library, CMake and Ninja.
+pkgs=(g++ cmake ninja-build)
+case "${1:-}" in
+"") ;;
+--tests)
+  # GoogleTest, Google Benchmark, libvterm (found through pkg-config), the
+  # terminals the tests drive, clang with its sanitizer and fuzzer runtimes,
+  # and man with groff for the manual page check.
+  pkgs+=(pkg-config googletest libgtest-dev libbenchmark-dev libvterm-dev tmux screen
+         clang libclang-rt-dev man-db groff-base)
+  ;;
+*)
+  echo "usage: $0 [--tests]" >&2
+  exit 2
+  ;;
+esac
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo=sudo
-  $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
+[ ${#missing[@]} -eq 0 ] && exit 0
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "Missing Debian packages: ${missing[*]}" >&2
+    echo "Install them as root: apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+  sudo=(sudo)
 fi
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"

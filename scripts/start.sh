@@ -1,9 +1,40 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Quorvel and starts qe in the sample working directory.
+# Installs what building qe needs, builds it (Release) and starts it in the
+# user's working directory, ${XDG_DATA_HOME:-~/.local/share}/quorvel. The first
+# time, and whenever one is missing there, the sample files (QE.PAR, the help
+# files, LETTER.DOC) are copied into it; a file the user already has, in any
+# letter case, is never replaced. The arguments are passed on to qe.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-bash scripts/setup-deps.sh
-cmake -S . -B build/release -G Ninja -DQE_TESTS=OFF -DQE_BENCH=OFF >/dev/null
-cmake --build build/release -j "$(nproc)" --target qe
-cd sample
-exec ../build/release/qe "$@"
+repo=$(cd "$(dirname "$0")/.." && pwd)
+bash "$repo/scripts/setup-deps.sh"
+build=$repo/build/start
+cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQE_TESTS=OFF -DQE_BENCH=OFF \
+  >/dev/null
+cmake --build "$build" -j "$(nproc)" --target qe
+
+data_home=${XDG_DATA_HOME:-}
+# A relative XDG_DATA_HOME is not valid and is ignored.
+[[ $data_home == /* ]] || data_home=$HOME/.local/share
+work=$data_home/quorvel
+mkdir -p "$work"
+shopt -s nullglob
+for src in "$repo"/sample/*; do
+  name=${src##*/}
+  # Backups, in-use markers and rescue files left in sample/ by earlier runs
+  # are not sample files.
+  case ${name^^} in
+  *.BAK | *.\$\$\$ | *.R[0-9][0-9]) continue ;;
+  esac
+  [ -f "$src" ] || continue
+  have=no
+  for dst in "$work"/*; do
+    dst=${dst##*/}
+    if [ "${dst^^}" = "${name^^}" ]; then
+      have=yes
+      break
+    fi
+  done
+  [ $have = yes ] || cp -- "$src" "$work/$name"
+done
+cd "$work"
+exec "$build/qe" "$@"

@@ -68,7 +68,7 @@ class DataDirTest : public ::testing::Test {
         for (const fs::path& part : fs::path(QE_DATA_REL))
             ups += part == "..";
         for (int i = 0; i < ups; ++i)
-            bin /= "p" + std::to_string(i);
+            bin /= "sub";
         return bin / "bin";
     }
 
@@ -81,7 +81,7 @@ TEST_F(DataDirTest, FoundBesideTheProgramWhereverItIsInstalled) {
         const char* name;
         const char* prefix; // below the temporary directory
         Data data;
-        bool via_link;      // started through a symbolic link in another directory
+        bool via_link; // started through a symbolic link in another directory
     } cases[] = {
         {"no data directory", "plain", none, false},
         {"data directory", "usr", directory, false},
@@ -125,8 +125,8 @@ TEST_F(DataDirTest, TheAnswerIsAbsoluteAndNormalised) {
     // The tree is reached through a linked directory and a path with "."
     // and ".." in it; the answer names the real directory plainly.
     fs::create_directory_symlink(root / "usr", root / "link");
-    fs::path started = root / "link" / "." / fs::relative(bin, root / "usr") / ".." /
-                       bin.filename() / "qe";
+    fs::path started =
+        root / "link" / "." / fs::relative(bin, root / "usr") / ".." / bin.filename() / "qe";
     int status = -1;
     std::string got = run_from_root(started, status);
     EXPECT_EQ(status, 0);
