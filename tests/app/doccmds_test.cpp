@@ -22,9 +22,6 @@ constexpr uint8_t s_alt_q = 0x10, s_alt_x = 0x2D;
 
 using test::read_file;
 using test::write_file;
-bool shows(const Screen& s, const std::string& text) {
-    return s.text().find(text) != std::string::npos;
-}
 
 class DocCommands : public ::testing::Test {
   protected:
@@ -47,39 +44,39 @@ TEST_F(DocCommands, EnterAsksOnlyWhenTheStoreHoldsText) {
     RunResult r = run({keys("1"), snapshot("empty store"), keys("abc"), ext(s_alt_q), keys("y"),
                        keys("1"), snapshot("question"), keys("n"), snapshot("kept"), keys("1"),
                        keys("y"), snapshot("fresh")});
-    EXPECT_TRUE(shows(r.screens[0], "Use ALT/H for Help!")) << r.screens[0].text();
-    EXPECT_TRUE(shows(r.screens[1], "(Entering a new document)"));
-    EXPECT_TRUE(shows(r.screens[1], "DELETE entire contents of current text buffer? (Y/N):"))
-        << r.screens[1].text();
-    EXPECT_TRUE(shows(r.screens[2], "Selection:")) << r.screens[2].text();
-    EXPECT_TRUE(shows(r.screens[3], "Doc: [Untitled]"));
-    EXPECT_FALSE(shows(r.screens[3], "abc")) << r.screens[3].text();
+    EXPECT_TRUE(shows(r.screen("empty store"), "Use ALT/H for Help!"));
+    EXPECT_TRUE(shows(r.screen("question"), "(Entering a new document)"));
+    EXPECT_TRUE(
+        shows(r.screen("question"), "DELETE entire contents of current text buffer? (Y/N):"));
+    EXPECT_TRUE(shows(r.screen("kept"), "Selection:"));
+    EXPECT_TRUE(shows(r.screen("fresh"), "Doc: [Untitled]"));
+    EXPECT_FALSE(shows(r.screen("fresh"), "abc"));
 }
 
 TEST_F(DocCommands, EditWithAnEmptyNameContinuesTheTextInMemoryUntitled) {
     RunResult r = run({keys("1"), keys("kept text"), ext(s_alt_q), keys("y"), keys("2"), keys("\r"),
                        snapshot("untitled")});
-    EXPECT_TRUE(shows(r.screens[0], "Doc: [Untitled]"));
-    EXPECT_TRUE(shows(r.screens[0], "kept\xFAtext")) << r.screens[0].text();
+    EXPECT_TRUE(shows(r.screen("untitled"), "Doc: [Untitled]"));
+    EXPECT_TRUE(shows(r.screen("untitled"), "kept\xFAtext"));
 }
 
 TEST_F(DocCommands, EditOfAMissingFile) {
     // Yes: a one-byte document is made and opened, not marked in use.
     RunResult yes = run({keys("2"), keys("NEW.DOC\r"), snapshot("asked"), keys("y"),
                          snapshot("editing"), keys("hello"), ext(s_alt_x), keys("9")});
-    EXPECT_TRUE(shows(yes.screens[0], "DOCUMENT does Not Exist!"));
-    EXPECT_TRUE(shows(yes.screens[0], "Create Document? (Y/N):"));
-    EXPECT_TRUE(shows(yes.screens[1], "Doc: NEW.DOC")) << yes.screens[1].text();
+    EXPECT_TRUE(shows(yes.screen("asked"), "DOCUMENT does Not Exist!"));
+    EXPECT_TRUE(shows(yes.screen("asked"), "Create Document? (Y/N):"));
+    EXPECT_TRUE(shows(yes.screen("editing"), "Doc: NEW.DOC"));
     EXPECT_EQ(read_file(dir / "NEW.DOC"), "hello");
     EXPECT_EQ(yes.status, 0);
 
     // No: the question is blanked and the name asked again; Escape ends EDIT.
     RunResult no = run({keys("2"), keys("GONE.DOC\r"), keys("n"), snapshot("again"), keys("\x1b"),
                         snapshot("menu")});
-    EXPECT_FALSE(shows(no.screens[0], "Create Document?")) << no.screens[0].text();
-    EXPECT_TRUE(shows(no.screens[0], "Name Of Document to Edit: GONE.DOC"));
+    EXPECT_FALSE(shows(no.screen("again"), "Create Document?"));
+    EXPECT_TRUE(shows(no.screen("again"), "Name Of Document to Edit: GONE.DOC"));
     EXPECT_FALSE(fs::exists(dir / "GONE.DOC"));
-    EXPECT_TRUE(shows(no.screens[1], "Selection: 2")) << no.screens[1].text();
+    EXPECT_TRUE(shows(no.screen("menu"), "Selection: 2"));
 }
 
 TEST_F(DocCommands, EditOfADocumentInUseAsksAgain) {
@@ -87,27 +84,26 @@ TEST_F(DocCommands, EditOfADocumentInUseAsksAgain) {
     write_file(dir / "IN.$$$", "");
     RunResult r =
         run({keys("2"), keys("IN.DOC\r"), snapshot("refused"), keys("\x1b"), snapshot("menu")});
-    EXPECT_TRUE(shows(r.screens[0], "File currently in use...")) << r.screens[0].text();
-    EXPECT_TRUE(shows(r.screens[0], "Name Of Document to Edit: IN.DOC"));
-    EXPECT_FALSE(shows(r.screens[0], "Doc: IN.DOC"));
+    EXPECT_TRUE(shows(r.screen("refused"), "File currently in use..."));
+    EXPECT_TRUE(shows(r.screen("refused"), "Name Of Document to Edit: IN.DOC"));
+    EXPECT_FALSE(shows(r.screen("refused"), "Doc: IN.DOC"));
     EXPECT_TRUE(fs::exists(dir / "IN.$$$")) << "another copy's marker stays";
-    EXPECT_TRUE(shows(r.screens[1], "Selection: 2")) << r.screens[1].text();
+    EXPECT_TRUE(shows(r.screen("menu"), "Selection: 2"));
 }
 
 TEST_F(DocCommands, DirectEditAfterDashE) {
     write_file(dir / "IN.DOC", "direct\r\n");
     RunResult r = run({snapshot("editing"), ext(s_alt_q), keys("y"), keys("9"), keys("y")},
                       {"qe", "-o", "-eIN.DOC"});
-    EXPECT_TRUE(shows(r.screens[0], "Doc: IN.DOC")) << r.screens[0].text();
-    EXPECT_TRUE(shows(r.screens[0], "direct"));
+    EXPECT_TRUE(shows(r.screen("editing"), "Doc: IN.DOC"));
+    EXPECT_TRUE(shows(r.screen("editing"), "direct"));
     EXPECT_EQ(r.status, 0);
 
     // A missing name whose creation is refused shows the field on the retry.
     RunResult missing =
         run({snapshot("asked"), keys("n"), snapshot("field")}, {"qe", "-o", "-eNONE.DOC"});
-    EXPECT_TRUE(shows(missing.screens[0], "Create Document? (Y/N):"));
-    EXPECT_TRUE(shows(missing.screens[1], "Name Of Document to Edit: NONE.DOC"))
-        << missing.screens[1].text();
+    EXPECT_TRUE(shows(missing.screen("asked"), "Create Document? (Y/N):"));
+    EXPECT_TRUE(shows(missing.screen("field"), "Name Of Document to Edit: NONE.DOC"));
 }
 
 TEST_F(DocCommands, RenameChecksBothNamesAndOffersItselfAgain) {
@@ -117,13 +113,13 @@ TEST_F(DocCommands, RenameChecksBothNamesAndOffersItselfAgain) {
         run({keys("7"), keys("X.DOC\r"), snapshot("missing"), keys("\b\b\b\b\bA.DOC\r"),
              keys("B.DOC\r"), snapshot("duplicate"), keys("\r"), keys("\b\b\b\b\bC.DOC\r"),
              snapshot("again"), keys("\b\b\b\b\b\r"), snapshot("ended")});
-    EXPECT_TRUE(shows(r.screens[0], "DOCUMENT does Not Exist!")) << r.screens[0].text();
-    EXPECT_TRUE(shows(r.screens[1], "DUPLICATE document name!")) << r.screens[1].text();
-    EXPECT_TRUE(shows(r.screens[2], "(Renaming an existing document)")) << r.screens[2].text();
+    EXPECT_TRUE(shows(r.screen("missing"), "DOCUMENT does Not Exist!"));
+    EXPECT_TRUE(shows(r.screen("duplicate"), "DUPLICATE document name!"));
+    EXPECT_TRUE(shows(r.screen("again"), "(Renaming an existing document)"));
     EXPECT_FALSE(fs::exists(dir / "A.DOC"));
     EXPECT_EQ(read_file(dir / "B.DOC"), "b");
     EXPECT_EQ(read_file(dir / "C.DOC"), "a");
-    EXPECT_TRUE(shows(r.screens[3], "Selection:")) << r.screens[3].text();
+    EXPECT_TRUE(shows(r.screen("ended"), "Selection:"));
 }
 
 TEST_F(DocCommands, DeleteAsksAndOffersItselfAgain) {
@@ -133,12 +129,12 @@ TEST_F(DocCommands, DeleteAsksAndOffersItselfAgain) {
         run({keys("6"), keys("A.DOC\r"), snapshot("sure"), keys("n"), snapshot("kept"), keys("6"),
              keys("A.DOC\r"), keys("y"), snapshot("again"), keys("\b\b\b\b\bB.DOC\r"), keys("y"),
              polls(50), keys("\b\b\b\b\b\r"), snapshot("ended")});
-    EXPECT_TRUE(shows(r.screens[0], "Are you SURE? (Y/N):")) << r.screens[0].text();
-    EXPECT_TRUE(shows(r.screens[1], "Selection:"));
-    EXPECT_TRUE(shows(r.screens[2], "Name Of Document to DELETE:")) << r.screens[2].text();
+    EXPECT_TRUE(shows(r.screen("sure"), "Are you SURE? (Y/N):"));
+    EXPECT_TRUE(shows(r.screen("kept"), "Selection:"));
+    EXPECT_TRUE(shows(r.screen("again"), "Name Of Document to DELETE:"));
     EXPECT_FALSE(fs::exists(dir / "A.DOC"));
     EXPECT_FALSE(fs::exists(dir / "B.DOC"));
-    EXPECT_TRUE(shows(r.screens[3], "Selection:")) << r.screens[3].text();
+    EXPECT_TRUE(shows(r.screen("ended"), "Selection:"));
 }
 
 } // namespace

@@ -159,12 +159,27 @@ TEST_F(DocListTest, AnAbsentDriveListsTheCurrentOneUnderItsLetter) {
     EXPECT_EQ(entries(), (std::vector<std::string>{"HERE    .DOC"}));
 }
 
+int error_tones = 0;
+void count_error_tone(uint16_t cycles, uint16_t high, uint16_t low) {
+    if (cycles == 200 && high == 20 && low == 15) ++error_tones;
+}
+
+// Keys other than Return, Escape and the drive letters A to H (either case)
+// sound the error tone and change nothing: "i" is the first letter past H.
 TEST_F(DocListTest, OtherKeysAtThePromptOnlyBeep) {
     touch("X.DOC");
-    list("", {'z', '1', k_shot, k_esc});
+    core::settings.audio_off = 0;
+    error_tones = 0;
+    term::tone_hook = count_error_tone;
+    list("", {k_shot, 'z', '1', 'i', 'I', k_shot, k_esc});
+    term::tone_hook = nullptr;
     EXPECT_TRUE(keys_used());
-    shot(0);
-    EXPECT_EQ(entries().size(), 1u);
+    EXPECT_EQ(error_tones, 4);
+    EXPECT_EQ(core::settings.drive, 'C');
+    ASSERT_EQ(script.shots.size(), 2u);
+    EXPECT_EQ(script.shots[1], script.shots[0]) << "the screen stays as it was";
+    shot(1);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"X       .DOC"}));
 }
 
 TEST_F(DocListTest, EscapeInThePatternLeavesAtOnce) {

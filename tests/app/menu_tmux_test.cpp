@@ -153,8 +153,7 @@ TEST_F(MenuTmuxTest, NewcomersPathThroughTheMenu) {
     ASSERT_TRUE(t.wait_for(shown, 65000, true)) << "the clock did not move on";
     std::string next = clock_of(line_of(t.capture(), 1));
     EXPECT_NE(next, "") << t.capture();
-    EXPECT_EQ(next.substr(11, 2) + next.substr(14, 2) != shown.substr(11, 2) + shown.substr(14, 2),
-              true);
+    EXPECT_NE(next.substr(11, 2) + next.substr(14, 2), shown.substr(11, 2) + shown.substr(14, 2));
 
     t.send_text("9");
     EXPECT_TRUE(t.wait_for("DONE-0", 10000)) << t.capture();

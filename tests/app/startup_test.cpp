@@ -128,8 +128,8 @@ TEST_F(Startup, ExitEndsWithStatus0AndRunningOutOfKeysIsReported) {
     EXPECT_EQ(done.status, 0);
     EXPECT_FALSE(done.ran_out);
     ASSERT_EQ(done.screens.size(), 2u);
-    EXPECT_NE(done.screens[0].text().find("Selection:"), std::string::npos)
-        << done.screens[0].text();
+    EXPECT_NE(done.screen("menu").text().find("Selection:"), std::string::npos)
+        << done.screen("menu").text();
     EXPECT_EQ(done.last().cursor_row, 24) << "the exit leaves the cursor on row 24";
     EXPECT_EQ(done.last().cursor_col, 0);
 
@@ -143,6 +143,7 @@ TEST_F(Startup, ClearScreenAfterW3LeavesRows0To2Alone) {
     opts.before = fill_screen;
     RunResult r = run({"-w3"}, {snapshot("menu"), keys("9")});
     ASSERT_EQ(r.status, 0);
+    ASSERT_EQ(r.screens.size(), 2u) << r.labels(); // the menu and the end
     for (const Screen& s : r.screens) {
         SCOPED_TRACE(s.label);
         for (int row = 0; row < 3; ++row)
@@ -151,7 +152,7 @@ TEST_F(Startup, ClearScreenAfterW3LeavesRows0To2Alone) {
                 ASSERT_EQ(s.attr(row, col), 0x4F) << row << "," << col;
             }
     }
-    EXPECT_EQ(r.screens[0].ch(3, 0), 0xC9) << "the frame starts on row 3";
+    EXPECT_EQ(r.screen("menu").ch(3, 0), 0xC9) << "the frame starts on row 3";
     EXPECT_EQ(r.last().ch(3, 0), ' ') << "rows from 3 down are cleared at exit";
 }
 
@@ -159,7 +160,7 @@ TEST_F(Startup, PreservedRowsComeBackAtExit) {
     opts.before = fill_screen;
     RunResult r = run({"-g"}, {snapshot("menu"), keys("9")});
     ASSERT_EQ(r.status, 0);
-    EXPECT_EQ(r.screens[0].ch(0, 0), 0xC9);
+    EXPECT_EQ(r.screen("menu").ch(0, 0), 0xC9);
     for (int i = 0; i < 25 * 80; ++i) {
         ASSERT_EQ(r.last().cells[2 * i], 'X') << "cell " << i;
         ASSERT_EQ(r.last().cells[2 * i + 1], 0x4F) << "cell " << i;
@@ -185,7 +186,7 @@ TEST_F(Startup, TonesAreWatchedAndSilencedByO) {
     RunResult loud = run({}, {keys("x"), snapshot(), keys("9")});
     RunResult quiet = run({"-o"}, {keys("x"), snapshot(), keys("9")});
     EXPECT_FALSE(loud.tones.empty()) << "a wrong key in the menu complains";
-    EXPECT_TRUE(quiet.tones.empty());
+    EXPECT_EQ(quiet.tones.size(), 0u);
 }
 
 TEST_F(Startup, ShadowThatCannotBeAllocatedEndsWithStatus1) {
@@ -242,12 +243,12 @@ TEST_F(Startup, AnsiModeBytesReadBackAsTheConsoleScreen) {
     RunResult ansi = run({"-a"}, {snapshot("menu"), keys("9")});
     ASSERT_EQ(ansi.status, 0);
     ASSERT_EQ(ansi.screens.size(), 2u);
-    std::string menu = ansi.out.substr(0, ansi.screens[0].out_size);
+    std::string menu = ansi.out.substr(0, ansi.screen("menu").out_size);
 
     test::VtermScreen vt;
     vt.feed(menu);
     for (int row = 0; row < 25; ++row)
-        EXPECT_EQ(vt.row_text(row), utf8_line(console.screens[0], row)) << "row " << row;
+        EXPECT_EQ(vt.row_text(row), utf8_line(console.screen("menu"), row)) << "row " << row;
     // The highlighted menu item in reverse, the product name bright.
     std::string item = vt.row_text(7);
     int at = int(std::string(item).find("2 EDIT"));
@@ -264,7 +265,7 @@ TEST_F(Startup, AnsiModeBytesReadBackAsTheConsoleScreen) {
 
     // The shadow screen holds what the terminal shows.
     for (int row = 0; row < 25; ++row) {
-        std::string shadow = ansi.screens[0].shadow_line(row);
+        std::string shadow = ansi.screen("menu").shadow_line(row);
         std::string shown;
         for (unsigned char ch : shadow)
             shown += test::utf8_of(term::cp437_unicode(ch));

@@ -1,6 +1,8 @@
 // Help screens over real help files: the question, the file name with and
 // without -h, pages of ten rows of 59 columns, the missing-file message, the
 // box that keeps the place it was moved to, and the screen put back.
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "app/menu_fixture.h"
@@ -44,14 +46,24 @@ class HelpTest : public ConsoleTest {
         return v;
     }
 
-    bool screen_restored() {
+    ::testing::AssertionResult screen_restored() {
         // The message line holds the question's remains; compare the rest.
         for (int r = 0; r < 25; ++r) {
             if (r == core::settings.msg_row) continue;
             if (std::memcmp(term::video_mem + r * 160, before.data() + r * 160, 160) != 0)
-                return false;
+                return ::testing::AssertionFailure()
+                       << "row " << r << " is \"" << row_text(r) << "\", was \"" << before_row(r)
+                       << "\" (characters or attributes differ)";
         }
-        return true;
+        return ::testing::AssertionSuccess();
+    }
+
+    // Row r as it was before the help, as text.
+    std::string before_row(int r) const {
+        std::string s;
+        for (int c = 0; c < 80; ++c)
+            s += char(before[std::size_t((r * 80 + c) * 2)]);
+        return s;
     }
 
     std::vector<uint8_t> before;
@@ -64,17 +76,34 @@ TEST_F(HelpTest, FileNameWithAndWithoutAHelpDirectory) {
     core::set_field(core::settings.help_path, sizeof core::settings.help_path, "C:\\QE\\HELP");
     commands::help_file_name(name, 3, 12);
     EXPECT_STREQ(name, "C:\\QE\\HELP\\HELP0312.TXT");
+
+    // help() opens the file of that name: page 12 of topic 3 in a directory.
+    std::filesystem::create_directory(dir + "/HELPDIR");
+    write_file(dir + "/HELPDIR/HELP0312.TXT", "page twelve of topic three\n");
+    core::set_field(core::settings.help_path, sizeof core::settings.help_path, "HELPDIR");
+    keys({'y', k_shot, k_esc});
+    commands::help(3, 12);
+    EXPECT_TRUE(keys_used());
+    shot(0);
+    EXPECT_EQ(char_at(10, 2), 0xC9);
+    EXPECT_EQ(box_rows()[0], "page twelve of topic three");
 }
 
 TEST_F(HelpTest, AnswerOtherThanYShowsNothing) {
     write_file("HELP0101.TXT", numbered_lines(3));
-    for (uint16_t answer : {uint16_t('n'), k_return, k_esc, uint16_t('x')}) {
+    const uint16_t answers[] = {uint16_t('n'), k_return, k_esc, uint16_t('x')};
+    for (uint16_t answer : answers) {
         keys({k_shot, answer});
         commands::help(1, 1);
+        EXPECT_TRUE(keys_used()) << "answer " << answer << " is taken, and nothing after it";
         EXPECT_TRUE(screen_restored()) << "answer " << answer;
     }
-    shot(0);
-    EXPECT_EQ(message(), "Would you like some \"Help\"?");
+    // Every call asked and waited for its answer with the question showing.
+    ASSERT_EQ(script.shots.size(), std::size(answers));
+    for (size_t i = 0; i < std::size(answers); ++i) {
+        shot(i);
+        EXPECT_EQ(message(), "Would you like some \"Help\"?") << "answer " << answers[i];
+    }
 }
 
 TEST_F(HelpTest, TwentyFiveLinesGiveThreePages) {
@@ -102,10 +131,17 @@ TEST_F(HelpTest, TwentyFiveLinesGiveThreePages) {
 
 TEST_F(HelpTest, AFileEndingAtAPageEndShowsNoEmptyPage) {
     write_file("HELP0101.TXT", numbered_lines(10));
-    keys({'y', ' '});
+    keys({'y', k_shot, ' '});
     commands::help(1, 1);
     EXPECT_TRUE(keys_used());
     EXPECT_TRUE(screen_restored());
+    ASSERT_EQ(script.shots.size(), 1u) << "one page, shown once";
+    shot(0);
+    EXPECT_EQ(char_at(10, 2), 0xC9);
+    std::vector<std::string> want;
+    for (int i = 1; i <= 10; ++i)
+        want.push_back("line " + std::to_string(i));
+    EXPECT_EQ(box_rows(), want);
 }
 
 TEST_F(HelpTest, LongLinesWrapAndControlCharactersShowAsSpaces) {
@@ -129,10 +165,16 @@ TEST_F(HelpTest, LongLinesWrapAndControlCharactersShowAsSpaces) {
 
 TEST_F(HelpTest, EscapeEndsTheHelpAtOnce) {
     write_file("HELP0101.TXT", numbered_lines(30));
-    keys({'Y', k_esc});
+    keys({'Y', k_shot, k_esc});
     commands::help(1, 1);
     EXPECT_TRUE(keys_used());
     EXPECT_TRUE(screen_restored());
+    // A capital Y opened the first page; Escape ended it with two pages left.
+    ASSERT_EQ(script.shots.size(), 1u);
+    shot(0);
+    EXPECT_EQ(char_at(10, 2), 0xC9);
+    EXPECT_EQ(box_rows().front(), "line 1");
+    EXPECT_EQ(box_rows().back(), "line 10");
 }
 
 TEST_F(HelpTest, AMissingFileIsNamedInTheMessage) {
@@ -193,23 +235,40 @@ TEST_F(HelpTest, ArrowsDoNotMoveTheBoxWithPreservedScreen) {
     write_file("HELP0101.TXT", numbered_lines(3));
     keys({'y', k_right, k_right, k_shot, k_esc});
     commands::help(1, 1);
+    EXPECT_TRUE(keys_used());
+    EXPECT_TRUE(screen_restored());
     shot(0);
     EXPECT_EQ(char_at(10, 2), 0xC9);
+    EXPECT_EQ(char_at(12, 2), 0xCD) << "the box stayed where it was";
     EXPECT_EQ(box_rows()[0], "line 1") << "an arrow keeps the page";
 }
 
 TEST_F(HelpTest, TheCallersAttributeIsKept) {
     write_file("HELP0101.TXT", numbered_lines(3));
     core::settings.cur_attr = 0x5C;
-    keys({'y', k_esc});
+    ASSERT_NE(cls(6), 0x5C) << "the box's own attribute must differ to tell them apart";
+    keys({'y', k_shot, k_esc});
     commands::help(1, 1);
+    EXPECT_TRUE(keys_used());
     EXPECT_EQ(core::settings.cur_attr, 0x5C);
+    // While the box showed, it was drawn in its own attribute, not the caller's.
+    shot(0);
+    EXPECT_EQ(char_at(10, 2), 0xC9);
+    EXPECT_EQ(attr_at(10, 2), cls(6));
+    EXPECT_EQ(box_rows()[0], "line 1");
+    EXPECT_EQ(attr_at(11, 3), cls(6));
 }
 
-TEST(HelpFiles, DeliveredPagesFitTheBox) {
-    for (const char* f : {"HELP0101.TXT", "HELP0201.TXT", "HELP0301.TXT"}) {
+// The delivered help files: no line wraps in the box, only printable
+// characters, and help() shows each file page by page, ten of its lines to
+// a page, until the key after the last page.
+TEST_F(HelpTest, DeliveredPagesFitTheBox) {
+    for (uint16_t topic = 1; topic <= 3; ++topic) {
+        const std::string f = "HELP0" + std::to_string(topic) + "01.TXT";
+        SCOPED_TRACE(f);
         std::string text = read_file(std::string(QE_SOURCE_DIR) + "/sample/" + f);
         ASSERT_FALSE(text.empty()) << f;
+        std::vector<std::string> lines;
         int line = 0;
         size_t start = 0;
         while (start < text.size()) {
@@ -218,10 +277,37 @@ TEST(HelpFiles, DeliveredPagesFitTheBox) {
             std::string l = text.substr(start, end - start);
             ++line;
             EXPECT_LE(l.size(), 59u) << f << " line " << line << " wraps";
-            for (unsigned char c : l)
-                EXPECT_TRUE(c >= 0x20 && c < 0x7F) << f << " line " << line;
+            for (unsigned char c : l) {
+                EXPECT_GE(c, 0x20) << f << " line " << line;
+                EXPECT_LT(c, 0x7F) << f << " line " << line;
+            }
+            l.erase(l.find_last_not_of(' ') + 1);
+            lines.push_back(l);
             start = end + 1;
         }
+
+        write_file(f, text);
+        const size_t pages = (lines.size() + 9) / 10;
+        script = Script{};
+        keys({'y'});
+        for (size_t p = 0; p < pages; ++p)
+            keys({k_shot, ' '});
+        commands::help(topic, 1);
+        EXPECT_TRUE(keys_used()) << "the key after page " << pages << " ends the help";
+        EXPECT_TRUE(screen_restored());
+        ASSERT_EQ(script.shots.size(), pages);
+        for (size_t p = 0; p < pages; ++p) {
+            SCOPED_TRACE("page " + std::to_string(p + 1));
+            shot(p);
+            EXPECT_EQ(char_at(10, 2), 0xC9);
+            EXPECT_EQ(char_at(70, 13), 0xBC);
+            std::vector<std::string> want(lines.begin() + std::ptrdiff_t(p * 10),
+                                          lines.begin() +
+                                              std::ptrdiff_t(std::min(lines.size(), p * 10 + 10)));
+            want.resize(10);
+            EXPECT_EQ(box_rows(), want);
+        }
+        std::memcpy(term::video_mem, before.data(), before.size());
     }
 }
 
@@ -240,9 +326,9 @@ TEST_F(HelpTest, AnsiModeFreezesTheShadowAndRepaints) {
                                 keys("\x1b"), polls(3000), snapshot("after"), keys("9")});
     ASSERT_EQ(r.status, 0) << r.out;
     ASSERT_EQ(r.screens.size(), 4u);
-    const Screen& menu = r.screens[0];
-    const Screen& help = r.screens[1];
-    const Screen& after = r.screens[2];
+    const Screen& menu = r.screen("menu");
+    const Screen& help = r.screen("help");
+    const Screen& after = r.screen("after");
     EXPECT_NE(menu.shadow_line(2).find("Welcome to the"), std::string::npos);
     for (int row = 4; row < 15; ++row) {
         EXPECT_EQ(help.shadow_line(row), menu.shadow_line(row)) << "row " << row;

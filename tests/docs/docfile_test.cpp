@@ -287,7 +287,7 @@ TEST_F(DocFile, SaveIntoAMissingDirectoryFails) {
     text::insert_cell(0, 'N');
     EXPECT_EQ(save("NODIR\\MEMO.DOC"), 0);
     EXPECT_TRUE(shown("ERROR Writing File!")) << screen_text();
-    EXPECT_TRUE(entries(dir).empty());
+    EXPECT_EQ(entries(dir), std::set<std::string>{});
 }
 
 // A save that runs out of room, in a child whose file-size limit is
@@ -320,11 +320,12 @@ TEST_F(DocFile, FailedSaveLeavesTheOldFiles) {
                 text::insert_cell(0, 'n');
             text::work_pos = text::text_base;
             int r = docs::write_doc("MEMO.DOC", docs::to_end);
-            _exit(r == 0 && shown("ERROR Writing FIle!") ? 0 : 1);
+            _exit(r != 0 ? 2 : !shown("ERROR Writing FIle!") ? 3 : 0);
         }
         int status = 0;
         waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "2: write_doc did not fail, 3: it did not say so";
         EXPECT_EQ(slurp(path("MEMO.DOC")), old_text);
         EXPECT_EQ(slurp(path("MEMO.BAK")), bak_text);
         EXPECT_EQ(entries(dir), (std::set<std::string>{"MEMO.DOC", "MEMO.BAK"}));
@@ -372,7 +373,7 @@ TEST_F(DocFile, NoBufferNoSave) {
     text::work_pos = text::text_base;
     EXPECT_EQ(docs::write_doc("MEMO.DOC", docs::to_end), 0);
     EXPECT_TRUE(shown_at_key("No memory available -- Function not performed!")) << screen_at_key;
-    EXPECT_TRUE(entries(dir).empty());
+    EXPECT_EQ(entries(dir), std::set<std::string>{});
     clear_screen_mem();
     spit(path("IN.DOC"), "abc");
     screen_at_key.clear();

@@ -23,11 +23,12 @@ constexpr uint8_t s_end = 0x4F, s_alt_q = 0x10, s_alt_w = 0x11;
 
 using test::read_file;
 using test::write_file;
-bool shows(const Screen& s, const std::string& text) {
-    return s.text().find(text) != std::string::npos;
-}
-bool editing(const Screen& s) {
-    return shows(s, "Doc: ") && !shows(s, "Selection:");
+// In the editor: its status line is there and the menu is not.
+::testing::AssertionResult editing(const Screen& s) {
+    const bool in = shows(s, "Doc: ") && !shows(s, "Selection:");
+    return (in ? ::testing::AssertionSuccess() : ::testing::AssertionFailure())
+           << "screen \"" << s.label << "\" " << (in ? "is" : "is not") << " the editor's:\n"
+           << s.text();
 }
 
 class Save : public ::testing::Test {
@@ -54,11 +55,11 @@ class Save : public ::testing::Test {
 TEST_F(Save, UntitledDeclinedEndsAtOnce) {
     RunResult r = run({keys("1"), keys("text"), ext(s_end), snapshot("asked"), keys("n"),
                        snapshot("menu"), keys("9"), snapshot("abandon"), keys("y")});
-    EXPECT_TRUE(shows(r.screens[0], "Save document?")) << r.screens[0].text();
-    EXPECT_TRUE(shows(r.screens[1], "Selection:")) << r.screens[1].text();
-    EXPECT_FALSE(shows(r.screens[1], "Are You Sure?"));
+    EXPECT_TRUE(shows(r.screen("asked"), "Save document?"));
+    EXPECT_TRUE(shows(r.screen("menu"), "Selection:"));
+    EXPECT_FALSE(shows(r.screen("menu"), "Are You Sure?"));
     // The text was not saved: leaving asks.
-    EXPECT_TRUE(shows(r.screens[2], "Abandon document?")) << r.screens[2].text();
+    EXPECT_TRUE(shows(r.screen("abandon"), "Abandon document?"));
     EXPECT_EQ(r.status, 0);
 }
 
@@ -68,10 +69,10 @@ TEST_F(Save, NamedDeclinedIsConfirmed) {
     s.insert(s.end(), {ext(s_end), keys("n"), snapshot("sure"), keys("n"), snapshot("again"),
                        keys("y"), snapshot("menu"), keys("9")});
     RunResult r = run(s);
-    EXPECT_TRUE(shows(r.screens[0], "Are You Sure?")) << r.screens[0].text();
-    EXPECT_TRUE(shows(r.screens[1], "Save document?")) << r.screens[1].text();
-    EXPECT_FALSE(shows(r.screens[1], "Are You Sure?"));
-    EXPECT_TRUE(shows(r.screens[2], "Selection:"));
+    EXPECT_TRUE(shows(r.screen("sure"), "Are You Sure?"));
+    EXPECT_TRUE(shows(r.screen("again"), "Save document?"));
+    EXPECT_FALSE(shows(r.screen("again"), "Are You Sure?"));
+    EXPECT_TRUE(shows(r.screen("menu"), "Selection:"));
     EXPECT_EQ(read_file(dir / "IN.DOC"), "new old\r\n");
     EXPECT_EQ(read_file(dir / "IN.BAK"), "old\r\n");
     EXPECT_EQ(r.status, 0) << "no abandon question after a save";
@@ -81,23 +82,23 @@ TEST_F(Save, NamedDeclinedIsConfirmed) {
     s2.insert(s2.end(), {ext(s_end), keys("n"), keys("y"), snapshot("menu"), keys("9"),
                          snapshot("abandon"), keys("n"), snapshot("kept")});
     RunResult r2 = run(s2);
-    EXPECT_TRUE(shows(r2.screens[0], "Selection:")) << r2.screens[0].text();
+    EXPECT_TRUE(shows(r2.screen("menu"), "Selection:"));
     EXPECT_EQ(read_file(dir / "IN.DOC"), "new old\r\n") << "unchanged by the declined save";
-    EXPECT_TRUE(shows(r2.screens[1], "Abandon document?")) << r2.screens[1].text();
-    EXPECT_TRUE(shows(r2.screens[2], "Selection:")) << r2.screens[2].text();
-    EXPECT_FALSE(shows(r2.screens[2], "Abandon document?"));
+    EXPECT_TRUE(shows(r2.screen("abandon"), "Abandon document?"));
+    EXPECT_TRUE(shows(r2.screen("kept"), "Selection:"));
+    EXPECT_FALSE(shows(r2.screen("kept"), "Abandon document?"));
 }
 
 TEST_F(Save, EscapeAtTheQuestionOrTheNameStaysInTheEdit) {
     RunResult r = run({keys("1"), keys("text"), ext(s_end), keys("\x1b"), snapshot("question"),
                        ext(s_end), keys("y"), snapshot("name"), keys("\x1b"), snapshot("field")});
-    EXPECT_TRUE(editing(r.screens[0])) << r.screens[0].text();
-    EXPECT_FALSE(shows(r.screens[0], "Save document?"));
-    EXPECT_TRUE(shows(r.screens[1], "ENTER Name of Document:")) << r.screens[1].text();
-    EXPECT_TRUE(editing(r.screens[2])) << r.screens[2].text();
-    EXPECT_FALSE(shows(r.screens[2], "ENTER Name of Document:"));
-    EXPECT_TRUE(shows(r.screens[2], "text"));
-    EXPECT_TRUE(shows(r.screens[2], "Doc: [Untitled]"));
+    EXPECT_TRUE(editing(r.screen("question")));
+    EXPECT_FALSE(shows(r.screen("question"), "Save document?"));
+    EXPECT_TRUE(shows(r.screen("name"), "ENTER Name of Document:"));
+    EXPECT_TRUE(editing(r.screen("field")));
+    EXPECT_FALSE(shows(r.screen("field"), "ENTER Name of Document:"));
+    EXPECT_TRUE(shows(r.screen("field"), "text"));
+    EXPECT_TRUE(shows(r.screen("field"), "Doc: [Untitled]"));
 }
 
 TEST_F(Save, NameOfAnExistingOrBusyFileIsAskedAgain) {
@@ -107,11 +108,11 @@ TEST_F(Save, NameOfAnExistingOrBusyFileIsAskedAgain) {
         run({keys("1"), keys("mine"), ext(s_end), keys("y"), keys("LETTER.DOC\r"),
              snapshot("rewrite"), keys("n"), snapshot("emptied"), keys("BUSY.DOC\r"), keys("y"),
              snapshot("busy"), keys("MINE.DOC\r"), snapshot("menu"), keys("9")});
-    EXPECT_TRUE(shows(r.screens[0], "Rewrite existing Document?")) << r.screens[0].text();
-    EXPECT_TRUE(shows(r.screens[1], "ENTER Name of Document:"));
-    EXPECT_FALSE(shows(r.screens[1], "LETTER.DOC")) << r.screens[1].text();
-    EXPECT_TRUE(shows(r.screens[2], "File currently in use...")) << r.screens[2].text();
-    EXPECT_TRUE(shows(r.screens[3], "Selection:")) << r.screens[3].text();
+    EXPECT_TRUE(shows(r.screen("rewrite"), "Rewrite existing Document?"));
+    EXPECT_TRUE(shows(r.screen("emptied"), "ENTER Name of Document:"));
+    EXPECT_FALSE(shows(r.screen("emptied"), "LETTER.DOC"));
+    EXPECT_TRUE(shows(r.screen("busy"), "File currently in use..."));
+    EXPECT_TRUE(shows(r.screen("menu"), "Selection:"));
     EXPECT_EQ(read_file(dir / "MINE.DOC"), "mine");
     EXPECT_EQ(read_file(dir / "BUSY.DOC"), "theirs");
     EXPECT_TRUE(fs::exists(dir / "BUSY.$$$"));
@@ -123,9 +124,10 @@ TEST_F(Save, NameOfAnExistingOrBusyFileIsAskedAgain) {
 
 TEST_F(Save, RewriteAnsweredYesReplacesTheFileKeepingABackup) {
     const std::string letter = read_file(dir / "LETTER.DOC");
+    ASSERT_FALSE(letter.empty()) << "the sample letter is there to be replaced";
     RunResult r = run({keys("1"), keys("short"), ext(s_end), keys("y"), keys("LETTER.DOC\r"),
                        keys("y"), snapshot("menu"), keys("9")});
-    EXPECT_TRUE(shows(r.screens[0], "Selection:")) << r.screens[0].text();
+    EXPECT_TRUE(shows(r.screen("menu"), "Selection:"));
     EXPECT_EQ(read_file(dir / "LETTER.DOC"), "short");
     EXPECT_EQ(read_file(dir / "LETTER.BAK"), letter);
 }
@@ -136,12 +138,12 @@ TEST_F(Save, AltWSavesAndTheEditGoesOn) {
              {ext(s_alt_w), snapshot("saved"), keys("more "), ext(s_alt_q), snapshot("quit"),
               keys("n"), snapshot("stays"), ext(s_alt_q), keys("y"), snapshot("menu"), keys("9")});
     RunResult r = run(s);
-    EXPECT_TRUE(editing(r.screens[0])) << r.screens[0].text();
+    EXPECT_TRUE(editing(r.screen("saved")));
     EXPECT_EQ(read_file(dir / "IN.DOC"), "new old\r\n");
-    EXPECT_TRUE(shows(r.screens[1], "QUIT editing WITHOUT saving Document? (Y/N):"));
-    EXPECT_TRUE(editing(r.screens[2])) << r.screens[2].text();
-    EXPECT_TRUE(shows(r.screens[2], "new\xFAmore\xFAold"));
-    EXPECT_TRUE(shows(r.screens[3], "Selection:"));
+    EXPECT_TRUE(shows(r.screen("quit"), "QUIT editing WITHOUT saving Document? (Y/N):"));
+    EXPECT_TRUE(editing(r.screen("stays")));
+    EXPECT_TRUE(shows(r.screen("stays"), "new\xFAmore\xFAold"));
+    EXPECT_TRUE(shows(r.screen("menu"), "Selection:"));
     // Saved during this edit: EXIT asks nothing (a later change is not tracked).
     EXPECT_EQ(r.status, 0);
 }
@@ -169,11 +171,10 @@ TEST_F(Save, CtrlQAsksTheQuitQuestionToo) {
     s.insert(s.end(), {keys("\x11"), snapshot("quit"), keys("\x1b"), snapshot("stays"),
                        keys("\x11"), keys("y"), snapshot("menu")});
     RunResult r = run(s);
-    EXPECT_TRUE(shows(r.screens[0], "QUIT editing WITHOUT saving Document? (Y/N):"))
-        << r.screens[0].text();
-    EXPECT_TRUE(editing(r.screens[1]));
-    EXPECT_TRUE(shows(r.screens[1], "new\xFAold"));
-    EXPECT_TRUE(shows(r.screens[2], "Selection:")) << r.screens[2].text();
+    EXPECT_TRUE(shows(r.screen("quit"), "QUIT editing WITHOUT saving Document? (Y/N):"));
+    EXPECT_TRUE(editing(r.screen("stays")));
+    EXPECT_TRUE(shows(r.screen("stays"), "new\xFAold"));
+    EXPECT_TRUE(shows(r.screen("menu"), "Selection:"));
     EXPECT_EQ(read_file(dir / "IN.DOC"), "old\r\n");
 }
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/hooks.h"
@@ -28,38 +29,29 @@ namespace fs = std::filesystem;
 using namespace test;
 
 // Scan codes of the extended keys the tests press.
-constexpr uint8_t s_f1 = 0x3B, s_f4 = 0x3E, s_f5 = 0x3F, s_f10 = 0x44, s_home = 0x47, s_up = 0x48,
-                  s_pgup = 0x49, s_left = 0x4B, s_right = 0x4D, s_end = 0x4F, s_down = 0x50,
-                  s_pgdn = 0x51, s_ins = 0x52, s_del = 0x53, s_shift_f3 = 0x56, s_shift_f10 = 0x5D,
-                  s_alt_f9 = 0x70, s_ctrl_right = 0x74, s_ctrl_end = 0x75, s_ctrl_home = 0x77,
-                  s_alt_1 = 0x78, s_alt_8 = 0x7F, s_alt_q = 0x10, s_alt_x = 0x2D;
+constexpr uint8_t s_f1 = 0x3B, s_f4 = 0x3E, s_f5 = 0x3F, s_f10 = 0x44, s_home = 0x47,
+                  s_pgup = 0x49, s_left = 0x4B, s_right = 0x4D, s_down = 0x50, s_pgdn = 0x51,
+                  s_ins = 0x52, s_del = 0x53, s_shift_f3 = 0x56, s_shift_f10 = 0x5D, s_alt_f9 = 0x70,
+                  s_ctrl_right = 0x74, s_ctrl_end = 0x75, s_ctrl_home = 0x77, s_alt_1 = 0x78,
+                  s_alt_8 = 0x7F, s_alt_x = 0x2D;
 
 using test::read_file;
 using test::write_file;
 
-// The tone parameters of the named tones, as the speaker layer gives them.
+// The named tones as cycles, high and low counts: a function starts, a
+// function ends, a warning that needs attention.
 struct ToneKinds {
     Tone start, completion, attention;
 };
-Tone caught;
-void catch_tone(uint16_t c, uint16_t h, uint16_t l) {
-    caught = Tone{c, h, l, 0};
-}
 ToneKinds tone_kinds() {
-    core::settings = core::Settings{};
-    term::tone_hook = catch_tone;
-    ToneKinds k;
-    term::start_tone();
-    k.start = caught;
-    term::completion_tone();
-    k.completion = caught;
-    term::attention_tone();
-    k.attention = caught;
-    term::tone_hook = nullptr;
-    return k;
+    return ToneKinds{{15, 55, 45, 0}, {40, 65, 55, 0}, {140, 26, 60, 0}};
 }
 bool same_tone(const Tone& a, const Tone& b) {
     return a.cycles == b.cycles && a.high == b.high && a.low == b.low;
+}
+// A tone's parameters in a form a failed expectation prints.
+std::tuple<int, int, int> params_of(const Tone& t) {
+    return {t.cycles, t.high, t.low};
 }
 int count_tones(const std::vector<Tone>& tones, const Tone& kind) {
     int n = 0;
@@ -205,30 +197,30 @@ TEST_F(EditorRun, AttributeKeysSoundTheirTonesAndColourThePrompt) {
     for (const Tone& t : r.tones)
         if (same_tone(t, k.start) || same_tone(t, k.completion)) seen.push_back(t);
     ASSERT_EQ(seen.size(), 3u);
-    EXPECT_TRUE(same_tone(seen[0], k.start));
-    EXPECT_TRUE(same_tone(seen[1], k.completion));
-    EXPECT_TRUE(same_tone(seen[2], k.completion));
+    EXPECT_EQ(params_of(seen[0]), params_of(k.start));
+    EXPECT_EQ(params_of(seen[1]), params_of(k.completion));
+    EXPECT_EQ(params_of(seen[2]), params_of(k.completion));
 
-    const Screen& on = r.screens[0];
-    const Screen& off = r.screens[1];
+    const Screen& on = r.screen("on");
+    const Screen& off = r.screen("off");
     EXPECT_EQ(on.line(24),
               " Use 'ALT' with Digit: 1=BOLD 2=UNDL 3=SYLL 4=ITAL 5=COND 6=SUPR 7=SUBS "
               "8=CLEAR");
     // BOLD (columns 25-28) is highlighted while it is the typing attribute.
     EXPECT_NE(on.attr(24, 25), on.attr(24, 32));
     EXPECT_EQ(off.attr(24, 25), off.attr(24, 32));
-    EXPECT_EQ(r.screens[2].line(24), on.line(24));
+    EXPECT_EQ(r.screen("clear").line(24), on.line(24));
 }
 
 TEST_F(EditorRun, ExtendedModeHidesThePromptUntilAnAttributeIsOn) {
     write_file(dir / "IN.DOC", "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\n");
     RunResult r = run({keys("2"), keys("IN.DOC\r"), ext(s_alt_f9), polls(12000), snapshot("ext"),
                        ext(s_alt_1), snapshot("bold")});
-    const Screen& ext_on = r.screens[0];
+    const Screen& ext_on = r.screen("ext");
     // The rows below the editing line show the text that follows it.
     EXPECT_EQ(ext_on.line(22).substr(0, 13), "          two");
     EXPECT_EQ(ext_on.line(24).find("Use 'ALT'"), std::string::npos) << ext_on.text();
-    const Screen& bold = r.screens[1];
+    const Screen& bold = r.screen("bold");
     EXPECT_NE(bold.text().find("<Alt/F9> to reactivate extended mode."), std::string::npos)
         << bold.text();
     EXPECT_EQ(bold.line(24).substr(0, 10), " Use 'ALT'") << bold.text();
@@ -247,13 +239,14 @@ TEST_F(EditorRun, CtrlHomeEntersAgainCountingFromPageOne) {
     script.push_back(ext(s_ctrl_home));
     script.push_back(snapshot("after"));
     RunResult r = run(script);
-    const Screen& before = r.screens[0];
-    const Screen& after = r.screens[1];
+    const Screen& before = r.screen("before");
+    const Screen& after = r.screen("after");
     EXPECT_EQ(after.line(21), before.line(21));
     EXPECT_EQ(after.line(21).substr(0, 18), "          xline\xFA"
                                             "31");
     // The page and line counter of the same line, counted again from page 1.
     EXPECT_EQ(after.line(2).substr(70), before.line(2).substr(70));
+    EXPECT_EQ(after.line(2), std::string(72, ' ') + "1    31") << "page 1 holds 54 lines";
     EXPECT_NE(after.text().find("Use ALT/H for Help!"), std::string::npos) << after.text();
     EXPECT_EQ(after.line(20), before.line(20));
 }
@@ -275,12 +268,12 @@ TEST_F(EditorRun, EscapeCancelsAMarkedBlockElseEndsTheEdit) {
     RunResult r = run({keys("1"), keys("text"), keys("\x1b"), snapshot("cancelled"), keys("\x1b"),
                        snapshot("ends")},
                       {"qe", "-o"}, o);
-    EXPECT_EQ(r.screens[0].text().find("Save document?"), std::string::npos);
-    EXPECT_NE(r.screens[1].text().find("Save document?"), std::string::npos);
+    EXPECT_EQ(r.screen("cancelled").text().find("Save document?"), std::string::npos);
+    EXPECT_NE(r.screen("ends").text().find("Save document?"), std::string::npos);
 
     // With no block part at all Escape goes straight to the question.
     RunResult plain = run({keys("1"), keys("text"), keys("\x1b"), snapshot("ends")});
-    EXPECT_NE(plain.screens[0].text().find("Save document?"), std::string::npos);
+    EXPECT_NE(plain.screen("ends").text().find("Save document?"), std::string::npos);
 }
 
 TEST_F(EditorRun, PageKeysWithPageModeOffOnlyRepaint) {
@@ -291,13 +284,23 @@ TEST_F(EditorRun, PageKeysWithPageModeOffOnlyRepaint) {
     RunResult r = run({keys("2"), keys("IN.DOC\r"), ext(s_pgdn), snapshot("paged"),
                        ext(s_shift_f10), snapshot("off"), ext(s_pgdn), snapshot("still"),
                        ext(s_shift_f10), ext(s_pgup), snapshot("back")});
-    EXPECT_NE(r.screens[0].line(21).substr(0, 16), "          row 1") << r.screens[0].text();
-    EXPECT_NE(r.screens[1].text().find("Page mode toggled!"), std::string::npos);
-    EXPECT_EQ(r.screens[1].line(2).size(), 0u) << "the counter is blanked";
-    EXPECT_EQ(r.screens[2].line(21), r.screens[1].line(21));
-    EXPECT_EQ(r.screens[3].line(21).substr(10), "row\xFA"
-                                                "1\x14")
-        << r.screens[3].text();
+    // Page mode: PgDn moves the window by its 18 text rows (4 to 21), so the
+    // top row shows the line after the old editing line and the editing line
+    // is row 19, counted as line 19 of page 1.
+    const Screen& paged = r.screen("paged");
+    EXPECT_EQ(paged.line(4).substr(10), "row\xFA"
+                                        "2\x14")
+        << paged.text();
+    EXPECT_EQ(paged.line(21).substr(10), "row\xFA"
+                                         "19\x14")
+        << paged.text();
+    EXPECT_EQ(paged.line(2), std::string(72, ' ') + "1    19");
+    EXPECT_NE(r.screen("off").text().find("Page mode toggled!"), std::string::npos);
+    EXPECT_EQ(r.screen("off").line(2).size(), 0u) << "the counter is blanked";
+    EXPECT_EQ(r.screen("still").line(21), r.screen("off").line(21));
+    EXPECT_EQ(r.screen("back").line(21).substr(10), "row\xFA"
+                                                    "1\x14")
+        << r.screen("back").text();
 }
 
 TEST_F(EditorRun, FullStoreWarnsAfterEvery1001stGaugeCheck) {
@@ -306,9 +309,10 @@ TEST_F(EditorRun, FullStoreWarnsAfterEvery1001stGaugeCheck) {
     o.heap_size = 0x2000;
     std::vector<Step> base = {keys("1"), keys(std::string(3000, 'a')), snapshot("full")};
     RunResult a = run(base, {"qe"}, o);
-    ASSERT_NE(a.screens[0].text().find("Text buffer full -- please end edit."), std::string::npos)
-        << a.screens[0].text();
-    EXPECT_NE(a.screens[0].line(0).find("100%"), std::string::npos) << a.screens[0].line(0);
+    ASSERT_NE(a.screen("full").text().find("Text buffer full -- please end edit."),
+              std::string::npos)
+        << a.screen("full").text();
+    EXPECT_NE(a.screen("full").line(0).find("100%"), std::string::npos) << a.screen("full").line(0);
     std::vector<Step> longer = base;
     longer.push_back(polls(5005));
     RunResult b = run(longer, {"qe"}, o);
@@ -329,9 +333,10 @@ TEST_F(EditorRun, UnboundKeysOfferTheHelp) {
         SCOPED_TRACE(int(scan));
         RunResult r =
             run({keys("1"), keys("ab"), ext(scan), snapshot("asked"), keys("n"), snapshot("back")});
-        EXPECT_NE(r.screens[0].text().find("Would you like some \"Help\"?"), std::string::npos)
-            << r.screens[0].text();
-        EXPECT_EQ(r.screens[1].line(21).substr(1), "         ab\x11") << r.screens[1].text();
+        EXPECT_NE(r.screen("asked").text().find("Would you like some \"Help\"?"), std::string::npos)
+            << r.screen("asked").text();
+        EXPECT_EQ(r.screen("back").line(21).substr(1), "         ab\x11")
+            << r.screen("back").text();
     }
 }
 
@@ -361,11 +366,13 @@ TEST_F(EditorRun, KeysOfCommandsNotInThisBuildSaySo) {
         RunResult r = run(
             {keys("1"), keys("ab"), c.key, snapshot("said"), keys("c"), snapshot("typed")}, {"qe"});
         ASSERT_EQ(r.screens.size(), 3u);
-        EXPECT_EQ(r.screens[0].line(3).substr(16, std::strlen(c.message)), c.message)
-            << r.screens[0].text();
-        EXPECT_EQ(r.screens[0].line(21).substr(1), "         ab\x11") << r.screens[0].text();
+        EXPECT_EQ(r.screen("said").line(3).substr(16, std::strlen(c.message)), c.message)
+            << r.screen("said").text();
+        EXPECT_EQ(r.screen("said").line(21).substr(1), "         ab\x11")
+            << r.screen("said").text();
         EXPECT_EQ(count_tones(r.tones, error_tone), 1);
-        EXPECT_EQ(r.screens[1].line(21).substr(1), "         abc\x11") << r.screens[1].text();
+        EXPECT_EQ(r.screen("typed").line(21).substr(1), "         abc\x11")
+            << r.screen("typed").text();
     }
 }
 
@@ -381,7 +388,7 @@ TEST_F(EditorRun, AnEmptyUserAttributeNameShowsNothingAfterItsDigit) {
         par[i] = 0;
     write_file(dir / "QE.PAR", par);
     RunResult r = run({keys("1"), ext(s_alt_8), snapshot("prompt")});
-    EXPECT_EQ(r.screens[0].line(24),
+    EXPECT_EQ(r.screen("prompt").line(24),
               " Use 'ALT' with Digit: 1=BOLD 2=UNDL 3=SYLL 4=     5=COND 6=SUPR "
               "7=SUBS 8=CLEAR");
 }

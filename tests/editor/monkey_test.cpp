@@ -299,7 +299,7 @@ void run_monkey(bool ansi, long keys) {
     EXPECT_EQ(docs::del_extra_nl(), 0);
     const std::string after = textdoc::text();
     EXPECT_EQ(after.size(), before.size());
-    EXPECT_TRUE(after == before)
+    EXPECT_EQ(after, before)
         << "first difference at byte "
         << std::mismatch(before.begin(), before.end(), after.begin(), after.end()).first -
                before.begin();

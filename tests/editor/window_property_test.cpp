@@ -127,10 +127,10 @@ class WindowProperty : public WindowTest {
     }
 };
 
-// The ruler each line of the walk should have: the ruler lines passed set it.
-void expect_rulers_follow_the_ruler_lines(const std::vector<State>& states) {
-    Ruler expected = editor::cur_ruler;
-    expected = states.front().cur;
+// The ruler each line of the walk should have: the one of the parameters
+// (start) until a ruler line is passed, then the one that ruler line sets.
+void expect_rulers_follow_the_ruler_lines(const std::vector<State>& states, const Ruler& start) {
+    Ruler expected = start;
     const int above = settings.win_bottom - settings.win_top;
     std::vector<Ruler> at_line;
     for (size_t k = 0; k < states.size(); ++k) {
@@ -180,10 +180,11 @@ TEST_F(WindowProperty, RandomDocumentsWalkDownAndUpAlike) {
         std::vector<Ruler> rulers;
         const std::string doc = random_doc(rng, rulers);
         core::params.page_size = uint16_t(std::uniform_int_distribution<>(3, 40)(rng));
-        set_params(5, seed % 2 ? 126 : 9, 70, {12, 30});
+        const uint8_t para = seed % 2 ? editor::ruler_no_para : 9;
+        set_params(5, para, 70, {12, 30});
         const std::vector<State> down = walk_down(doc);
         ASSERT_GT(down.size(), 60u);
-        expect_rulers_follow_the_ruler_lines(down);
+        expect_rulers_follow_the_ruler_lines(down, ruler(5, para, 70, {12, 30}));
         for (size_t k = down.size() - 1; k-- > 0;) {
             ASSERT_EQ(editor::dn_window(), 1) << "line " << k;
             expect_same(state(), down[k], "up at line " + std::to_string(k));

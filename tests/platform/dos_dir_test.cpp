@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 
 using namespace platform;
@@ -103,7 +104,9 @@ TEST_F(DosTree, AliasesFollowTheSortedOrderOfTheDirectory) {
     ASSERT_EQ(read_dir(c_dir.string(), again), 0);
     ASSERT_EQ(again.size(), entries.size());
     for (size_t i = 0; i < again.size(); ++i)
-        EXPECT_EQ(std::memcmp(again[i].short_name, entries[i].short_name, 11), 0) << i;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(again[i].short_name), 11),
+                  std::string(reinterpret_cast<const char*>(entries[i].short_name), 11))
+            << i;
     EXPECT_EQ(read_dir((c_dir / "none").string(), again), -dos_path_not_found);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/dos_time.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <gtest/gtest.h>
@@ -82,19 +83,57 @@ TEST_F(DosClock, FakeInstantIsShownInTheLocalZone) {
 }
 
 TEST_F(DosClock, FrozenFakeTimeStaysAdvancingMovesOnClearedIsReal) {
+    // Frozen: 30 ms later the reading is the same to the hundredth (a clock
+    // that moved would show some hundredths by then).
     set_fake_local_time(1995, 6, 1, 9, 0, 0);
-    int64_t frozen = dos_now();
-    timespec pause{0, 20000000};
+    const int64_t frozen = dos_now();
+    timespec pause{0, 30000000};
     nanosleep(&pause, nullptr);
     EXPECT_EQ(dos_now(), frozen);
+    reading still = read_clock();
+    EXPECT_EQ(still.time.hour, 9);
+    EXPECT_EQ(still.time.minute, 0);
+    EXPECT_EQ(still.time.second, 0);
+    EXPECT_EQ(still.time.hundredths, 0);
 
+    // Advancing: it starts at the set instant, shows hundredths as real time
+    // goes by, and turns to the next second one real second after it was set,
+    // not before. Each reading is bracketed by the real clock, so a test that
+    // is descheduled can be late but never wrong.
+    using std::chrono::milliseconds;
+    using std::chrono::steady_clock;
+    const auto set_before = steady_clock::now();
     set_fake_time(frozen, true);
-    int64_t a = dos_now();
+    const auto set_after = steady_clock::now();
+    EXPECT_EQ(dos_now(), frozen);
     nanosleep(&pause, nullptr);
-    int64_t b = dos_now();
-    EXPECT_GE(a, frozen);
-    EXPECT_GE(b, a);
-    EXPECT_LT(b, frozen + 3600); // moved on from the fake time, not from the real one
+    reading moving = read_clock();
+    EXPECT_GE(moving.time.second * 100 + moving.time.hundredths, 3)
+        << "30 ms after the set instant";
+
+    const auto deadline = set_before + std::chrono::seconds(5);
+    steady_clock::duration last_old_read{}, first_new_read{};
+    int64_t now = frozen;
+    while (steady_clock::now() < deadline) {
+        const auto before = steady_clock::now();
+        now = dos_now();
+        const auto after = steady_clock::now();
+        if (now != frozen) {
+            first_new_read = after - set_before; // no shorter than the fake time passed
+            break;
+        }
+        last_old_read = before - set_after; // no longer than the fake time passed
+        timespec tick{0, 1000000};
+        nanosleep(&tick, nullptr);
+    }
+    ASSERT_EQ(now, frozen + 1) << "an advancing clock did not turn over within 5 s";
+    EXPECT_GE(first_new_read, milliseconds(1000)) << "the second turned too early";
+    EXPECT_LT(last_old_read, milliseconds(1000)) << "the second turned too late";
+    reading next = read_clock();
+    EXPECT_EQ(next.date.day, 1);
+    EXPECT_EQ(next.time.hour, 9);
+    EXPECT_EQ(next.time.minute, 0);
+    EXPECT_EQ(next.time.second, 1);
 
     clear_fake_time();
     EXPECT_GT(dos_now(), int64_t(1600000000)); // the host's clock again

@@ -14,6 +14,8 @@
 #include "term/shadow.h"
 #include "term/video.h"
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -282,6 +284,59 @@ std::string Screen::shadow_line(int row) const {
     while (!s.empty() && s.back() == ' ')
         s.pop_back();
     return s;
+}
+
+namespace {
+
+const Screen& missing_screen() {
+    static Screen blank = [] {
+        Screen s;
+        s.label = "(missing)";
+        return s;
+    }();
+    return blank;
+}
+
+} // namespace
+
+::testing::AssertionResult shows(const Screen& s, const std::string& text) {
+    bool there = s.text().find(text) != std::string::npos;
+    ::testing::AssertionResult r =
+        there ? ::testing::AssertionSuccess() : ::testing::AssertionFailure();
+    r << "screen \"" << s.label << "\" " << (there ? "shows" : "does not show") << " \"" << text
+      << "\"";
+    if (&s != &missing_screen()) r << ":\n" << s.text();
+    return r;
+}
+
+std::string RunResult::labels() const {
+    std::string s;
+    for (const Screen& sc : screens)
+        s += (s.empty() ? "\"" : ", \"") + sc.label + "\"";
+    return s.empty() ? "none" : s;
+}
+
+const Screen& RunResult::screen(const std::string& label, const char* file, int line) const {
+    const Screen* found = nullptr;
+    int n = 0;
+    for (const Screen& s : screens)
+        if (s.label == label) {
+            if (!found) found = &s;
+            ++n;
+        }
+    if (n == 1) return *found;
+    ADD_FAILURE_AT(file, line)
+        << (n == 0 ? "no snapshot labelled \"" : "more than one snapshot labelled \"") << label
+        << "\"; the run recorded " << labels() << " (status " << status << ", signal " << signal
+        << (ran_out ? ", ran out of keys)" : ")");
+    return missing_screen();
+}
+
+const Screen& RunResult::last(const char* file, int line) const {
+    if (!screens.empty()) return screens.back();
+    ADD_FAILURE_AT(file, line)
+        << "the run recorded no snapshot at all (status " << status << ", signal " << signal << ")";
+    return missing_screen();
 }
 
 RunResult headless_run(const std::vector<std::string>& args, const std::string& dir,

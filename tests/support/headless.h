@@ -6,8 +6,9 @@
 //                              {keys("2"), snapshot("menu"), keys("MEMO.DOC\r"),
 //                               ext(0x3B) /* F1 */, gap_ms(300), polls(2000), snapshot()});
 //   EXPECT_EQ(r.status, 0);            // -1 when the keys ran out first
-//   r.screens[0].text();                // 25 lines of screen memory
-//   r.screens[0].attr(3, 10);           // attribute byte of row 3, column 10
+//   r.screen("menu").text();            // 25 lines of screen memory
+//   r.screen("menu").attr(3, 10);       // attribute byte of row 3, column 10
+//   r.last();                           // the last snapshot ("end" after the run)
 //   r.out;                              // every byte written to standard output
 //   r.tones;                            // speaker_tone calls, in order
 //
@@ -19,6 +20,8 @@
 // the script is used up the program settles, a last snapshot is taken and
 // the run ends with ran_out set. The child's files are real files in dir.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
@@ -55,6 +58,11 @@ struct Screen {
     std::string shadow_line(int row) const;
 };
 
+// Whether the screen's text holds text. The message names the screen and
+// shows it whichever way it went, so EXPECT_TRUE and EXPECT_FALSE both print
+// what was there.
+::testing::AssertionResult shows(const Screen& s, const std::string& text);
+
 struct Tone {
     uint16_t cycles, high, low;
     std::size_t out_size; // standard output written before the tone
@@ -84,7 +92,19 @@ struct RunResult {
     std::string out; // standard output, byte for byte
     std::vector<Tone> tones;
 
-    const Screen& last() const { return screens.back(); }
+    // The snapshot labelled label. A label the run did not record (the
+    // program ended or was killed before that step) or recorded more than
+    // once is a test failure at the caller's line that names the labels
+    // there are; a blank screen labelled "(missing)" then stands in, so the
+    // test goes on to fail on its own checks instead of reading past the end.
+    // (file and line are the caller's, filled in by the compiler.)
+    const Screen& screen(const std::string& label, const char* file = __builtin_FILE(),
+                         int line = __builtin_LINE()) const;
+    // The last snapshot: "end" when the run ended or ran out of keys. None at
+    // all is a test failure, and the blank screen stands in.
+    const Screen& last(const char* file = __builtin_FILE(), int line = __builtin_LINE()) const;
+    // The labels in the order they were taken, quoted: "menu", "help", "end".
+    std::string labels() const;
 };
 
 // args[0] is the program name; dir becomes the working directory.

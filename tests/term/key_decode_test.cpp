@@ -398,7 +398,7 @@ TEST(KeyDecode, RandomInputKeepsTheRules) {
             got.append(reinterpret_cast<char*>(out), size_t(n));
             for (unsigned char c : got)
                 ASSERT_TRUE(c == 0x09 || c == 0x0D || c >= 0x20)
-                    << "paste " << hex(in) << " gave " << hex(got);
+                    << "byte " << int(c) << ": paste " << hex(in) << " gave " << hex(got);
         }
     }
 }

@@ -183,10 +183,12 @@ TEST_F(KeyboardTest, WithoutAnActionAHotKeySaysItsProgramIsNotAvailable) {
     EXPECT_EQ(term::get_key(), 0);
     EXPECT_EQ(trimmed(text_at(settings.msg_col, msg_row, 40)),
               "SHELL not available in this version!");
+    auto row_cells = [](const uint8_t* mem, int row) {
+        return std::string(reinterpret_cast<const char*>(mem) + row * 160, 160);
+    };
     for (int row = 0; row < 25; ++row) {
         if (row == msg_row) continue;
-        EXPECT_EQ(std::memcmp(before + row * 160, term::video_mem + row * 160, 160), 0)
-            << "row " << row;
+        EXPECT_EQ(row_cells(term::video_mem, row), row_cells(before, row)) << "row " << row;
     }
     EXPECT_EQ(term::get_key(), 'a') << "the next key is read as usual";
     EXPECT_EQ(settings.msg_shown, 0) << "and takes the message away";
@@ -195,7 +197,7 @@ TEST_F(KeyboardTest, WithoutAnActionAHotKeySaysItsProgramIsNotAvailable) {
     std::memcpy(before, term::video_mem, sizeof before);
     raw({0, 0x55, 'b'}); // Shift-F2
     EXPECT_EQ(term::get_key(), 0);
-    EXPECT_EQ(std::memcmp(before, term::video_mem, sizeof before), 0);
+    EXPECT_EQ(std::memcmp(before, term::video_mem, sizeof before), 0) << screen_dump();
     EXPECT_EQ(term::get_key(), 'b');
 }
 

@@ -3,7 +3,10 @@
 // mark must designate the model's cell.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "term/hooks.h"
@@ -20,6 +23,22 @@ struct Cell {
     uint8_t attr, ch; // attr: the attribute byte, 0 for none
     bool operator==(const Cell&) const = default;
 };
+
+std::string hex_cell(const Cell& c) {
+    char s[32];
+    std::snprintf(s, sizeof s, "{attr %02X, ch %02X}", c.attr, c.ch);
+    return s;
+}
+
+// "" when the store reads as the model, else where and how they first differ.
+std::string first_difference(const std::vector<Cell>& store, const std::vector<Cell>& model) {
+    const auto at = std::mismatch(store.begin(), store.end(), model.begin(), model.end());
+    if (at.first == store.end() && at.second == model.end()) return "";
+    const std::size_t i = std::size_t(at.first - store.begin());
+    return "cell " + std::to_string(i) + ": store " +
+           (at.first == store.end() ? std::string("ends") : hex_cell(*at.first)) + ", model " +
+           (at.second == model.end() ? std::string("ends") : hex_cell(*at.second));
+}
 
 int comp_key_after = -1;
 bool key_given = false;
@@ -138,8 +157,11 @@ TEST(StoreModel, RandomEditsKeepTextAndMarks) {
                 Cell want{attr, ch};
                 if (after.cells.size() > k && after.cells[k] == want)
                     model[k] = want;
-                else // adding an attribute byte needs room
-                    EXPECT_TRUE(model[k].attr == 0 && attr && text::blocks_used > text::blocks_max);
+                else { // only adding an attribute byte may fail, for want of room
+                    EXPECT_EQ(model[k].attr, 0) << "cell " << k;
+                    EXPECT_NE(attr, 0) << "cell " << k;
+                    EXPECT_GT(text::blocks_used, text::blocks_max);
+                }
             }
         } else if (op < 97) {
             uint16_t before = text::blocks_used;
@@ -162,7 +184,7 @@ TEST(StoreModel, RandomEditsKeepTextAndMarks) {
 
         r = read_store();
         ASSERT_EQ(r.cells.size(), model.size());
-        ASSERT_TRUE(r.cells == model);
+        ASSERT_EQ(first_difference(r.cells, model), "");
         ++reading;
         for (size_t i = 0; i < r.starts.size(); ++i) {
             stamp[r.starts[i]] = reading;

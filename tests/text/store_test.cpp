@@ -2,6 +2,9 @@
 // finds room, overwriting, deleting, the full store and compaction.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+
 #include "term/hooks.h"
 #include "term/kbd_device.h"
 #include "term/keyboard.h"
@@ -157,7 +160,9 @@ TEST(StoreSize, NoStoreMeansNoChanges) {
     text::work_char = 'y';
     text::put_cell();
     EXPECT_EQ(text::text_comp(), 1);
-    EXPECT_EQ(std::memcmp(before, platform::data_seg, sizeof before), 0);
+    const uint8_t* changed =
+        std::mismatch(before, before + sizeof before, platform::data_seg).first;
+    EXPECT_EQ(changed - before, std::ptrdiff_t(sizeof before)) << "the first byte that changed";
 }
 
 // ---------------------------------------------------------------- reading

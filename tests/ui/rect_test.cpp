@@ -224,6 +224,7 @@ TEST_F(MoveTest, BoxMovesWithTheArrowsAndStopsAtTheEdges) {
     std::vector<std::pair<int, int>> expect = {{0, 11}, {0, 11}, {0, 12}, {0, 13},
                                                {0, 13}, {1, 13}, {1, 12}};
     EXPECT_EQ(corners, expect);
+    ASSERT_GE(seen.size(), 3u);
     EXPECT_EQ(seen[0].ch, 0xC9) << "double frame before the first arrow";
     EXPECT_EQ(seen[2].ch, 0xDA) << "single frame during the move";
 
