@@ -2,7 +2,6 @@
 // the datadir tool are placed in install trees laid out here and run from
 // another directory, and each must report the data directory of its own tree.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "support/run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -18,32 +19,7 @@ namespace fs = std::filesystem;
 // Runs program from the root directory; its standard output without the line
 // end, and its exit status in status.
 std::string run_from_root(const fs::path& program, int& status) {
-    int fds[2];
-    if (pipe(fds) != 0) return "pipe failed";
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        close(fds[0]);
-        close(fds[1]);
-        if (chdir("/") != 0) _exit(126);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string out;
-    char buf[4096];
-    for (;;) {
-        ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n > 0)
-            out.append(buf, size_t(n));
-        else if (n == 0 || errno != EINTR)
-            break;
-    }
-    close(fds[0]);
-    int st = 0;
-    while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
-    }
-    status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    std::string out = test::run_output({program.string()}, "/", &status);
     if (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
 }

@@ -1,5 +1,7 @@
 #include "support/tmux.h"
 
+#include "support/run.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -10,39 +12,6 @@
 namespace test {
 
 namespace {
-
-// Runs argv, returns what it wrote on standard output.
-std::string run(const std::vector<std::string>& argv) {
-    int fds[2];
-    if (pipe(fds) != 0) return "";
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        close(fds[0]);
-        close(fds[1]);
-        std::vector<char*> args;
-        for (const auto& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string out;
-    char buf[4096];
-    for (;;) {
-        ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n > 0)
-            out.append(buf, size_t(n));
-        else if (n == 0 || errno != EINTR)
-            break;
-    }
-    close(fds[0]);
-    int st;
-    while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
-    }
-    return out;
-}
 
 std::string trim_nl(std::string s) {
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
@@ -62,7 +31,7 @@ Tmux::~Tmux() {
 
 std::string Tmux::tmux(std::vector<std::string> args) {
     args.insert(args.begin(), {"tmux", "-u", "-L", socket, "-f", "/dev/null"});
-    return run(args);
+    return run_output(args);
 }
 
 bool Tmux::start(const std::string& command, const std::vector<std::string>& env, int cols,
