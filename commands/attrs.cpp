@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "term/output.h"
 #include "term/speaker.h"
+#include "text/store.h"
 #include "ui/message.h"
 
 namespace commands {
