@@ -3,7 +3,8 @@
 #  - only term/ and platform/ touch POSIX, the terminal or the clock;
 #  - includes run one way, lowest first:
 #      core < platform < term < ui < text < docs < editor < commands < print < app
-#    a folder includes its own headers and those of the folders it may use.
+#    a folder includes its own headers and those of the folders it may use;
+#  - the companion programs (spell/, convert/) stand above print/ beside app/.
 # With --dot it prints the folders' include graph for Graphviz instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,8 +20,10 @@ declare -A may_use=(
     [commands]="core platform term ui text docs editor commands"
     [print]="core platform term ui text docs editor commands print"
     [app]="core platform term ui text docs editor commands print app"
+    [spell]="core platform term ui text docs editor commands print spell"
+    [convert]="core platform term ui text docs editor commands print convert"
 )
-program_dirs=(core platform term ui text docs editor commands print app)
+program_dirs=(core platform term ui text docs editor commands print app spell convert)
 
 if [ "${1:-}" = "--dot" ]; then
     echo "digraph includes {"
@@ -39,7 +42,7 @@ fi
 status=0
 
 bad=$(grep -rnE '#include <(unistd\.h|fcntl\.h|sys/[a-z_]+\.h|termios\.h|signal\.h|csignal|poll\.h|dirent\.h|strings\.h|ctime|time\.h|chrono|thread)>|(^|[^_[:alnum:]])getenv\(' \
-      core app text editor commands docs print ui 2>/dev/null || true)
+      core app text editor commands docs print ui spell convert 2>/dev/null || true)
 if [ -n "$bad" ]; then
     echo "POSIX, terminal or clock use outside term/ and platform/:"
     echo "$bad"
