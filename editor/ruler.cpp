@@ -1,9 +1,10 @@
 // Rulers and ruler lines. A ruler's tab list always ends with FFh within its
 // 21 bytes. A ruler line's stash runs from its 0Bh cell through the cells
 // whose attribute value (bits 0-6) is not 0; the first cell with value 0 ends
-// it. Stash codes keep every byte value exactly: v below 125 is the code
-// v + 1; 125 to 251 are 126 and then v - 124; 252 and above are 127 and then
-// v - 251.
+// it. Values 1 to 127 are stored as themselves. A value 0 or above 127 cannot
+// be: its cell holds 127, and an extension after the ending cell gives, for
+// every cell holding 127 in turn, two cells a and b with the value
+// (a - 1) * 127 + (b - 1). A stash without such values has no extension.
 #include "editor/ruler.h"
 
 #include "core/params.h"
@@ -26,6 +27,7 @@ namespace {
 using text::marks;
 
 constexpr uint16_t stash_max = 3 + ruler_max_tabs; // bytes of a ruler before its FFh
+constexpr uint8_t stash_escape = 127;              // a cell whose value the extension gives
 
 uint8_t upper(uint8_t ch) {
     return ch >= 'a' && ch <= 'z' ? uint8_t(ch - 32) : ch;
@@ -46,7 +48,8 @@ void skip_lf() {
     if (text::work_char == text::ch_lf) next_skip_lf();
 }
 
-// The stash codes of r; returns their number (at most 2 * stash_max).
+// The stash codes of r, the ending cell (0) and the extension, if any;
+// returns their number (at most 4 * stash_max + 1).
 uint16_t stash_codes(const Ruler& r, uint8_t* codes) {
     uint8_t bytes[stash_max];
     uint16_t n = 0;
@@ -55,18 +58,20 @@ uint16_t stash_codes(const Ruler& r, uint8_t* codes) {
     bytes[n++] = r.right;
     for (uint16_t i = 0; i < ruler_max_tabs && r.tabs[i] != ruler_tab_end; ++i)
         bytes[n++] = r.tabs[i];
+    bool extended = false;
     uint16_t k = 0;
     for (uint16_t i = 0; i < n; ++i) {
         const uint8_t v = bytes[i];
-        if (v < 125) {
-            codes[k++] = uint8_t(v + 1);
-        } else if (v < 252) {
-            codes[k++] = 126;
-            codes[k++] = uint8_t(v - 124);
-        } else {
-            codes[k++] = 127;
-            codes[k++] = uint8_t(v - 251);
-        }
+        const bool plain = v >= 1 && v <= stash_escape;
+        codes[k++] = plain ? v : stash_escape;
+        extended = extended || !plain;
+    }
+    if (!extended) return k;
+    codes[k++] = 0;
+    for (uint16_t i = 0; i < n; ++i) {
+        if (codes[i] != stash_escape) continue;
+        codes[k++] = uint8_t(bytes[i] / stash_escape + 1);
+        codes[k++] = uint8_t(bytes[i] % stash_escape + 1);
     }
     return k;
 }
@@ -77,6 +82,15 @@ uint8_t stash_code() {
     skip_lf();
     if (is_hard_end(text::work_char)) return 0;
     return text::work_attr & 0x7F;
+}
+
+// Gives the cell at work_pos (over soft line ends) the stash value 0; the
+// end of the text keeps its byte.
+void clear_stash_cell() {
+    skip_lf();
+    if (text::work_char == text::ch_end || !(text::work_attr & 0x7F)) return;
+    text::work_attr = text::attr_flag;
+    text::put_cell();
 }
 
 // Sets r from the ruler parameters less shift; tabs left of the shift are
@@ -153,23 +167,26 @@ void read_ruler(Ruler& r) {
     text::get_char();
 
     // The stash: a line too short for it gets "-" cells before its hard end.
-    uint8_t codes[2 * stash_max];
+    uint8_t codes[4 * stash_max + 1];
     const uint16_t n = stash_codes(r, codes);
     for (uint16_t i = 0; i < n; ++i) {
         skip_lf();
+        const uint8_t attr = uint8_t(codes[i] | text::attr_flag);
         if (is_hard_end(text::work_char)) {
-            if (!text::insert_cell(codes[i], '-')) break;
+            if (!text::insert_cell(attr, '-')) break;
             text::get_char();
         } else {
-            text::work_attr = uint8_t(codes[i] | text::attr_flag);
+            text::work_attr = attr;
             text::put_cell();
             text::next_char();
         }
     }
-    // A longer stash written before must not run on past this one.
-    if (stash_code() != 0 || (text::work_char == text::ch_cr && (text::work_attr & 0x7F))) {
-        text::work_attr = text::attr_flag;
-        text::put_cell();
+    // A longer stash written before must not run on past this one: the cell
+    // after it reads as 0, and so does the next, where an extension would be.
+    clear_stash_cell();
+    if (!is_hard_end(text::work_char)) {
+        text::next_char();
+        clear_stash_cell();
     }
 
     // The pattern: column 1 is the character after the 0Bh.
@@ -218,18 +235,29 @@ void rpmts(Ruler& r) {
     text::get_char();
     uint8_t bytes[stash_max];
     uint16_t n = 0;
+    uint16_t escaped = 0;
     while (n < stash_max) {
         const uint8_t code = stash_code();
         if (code == 0) break;
-        uint8_t v = uint8_t(code - 1);
-        if (code >= 126) {
-            text::next_char();
-            const uint8_t low = stash_code();
-            if (low == 0) break;
-            v = uint8_t(code == 126 ? 124 + low : 251 + low);
-        }
-        bytes[n++] = v;
+        escaped += code == stash_escape;
+        bytes[n++] = code;
         text::next_char();
+    }
+    // The extension after the ending cell gives the values of cells holding 127.
+    if (escaped && stash_code() == 0 && !is_hard_end(text::work_char)) {
+        text::next_char();
+        if (stash_code() != 0) {
+            for (uint16_t i = 0; i < n; ++i) {
+                if (bytes[i] != stash_escape) continue;
+                const uint8_t a = stash_code();
+                if (a == 0) break;
+                text::next_char();
+                const uint8_t b = stash_code();
+                if (b == 0) break;
+                text::next_char();
+                bytes[i] = uint8_t((a - 1) * stash_escape + (b - 1));
+            }
+        }
     }
     if (n >= 3) {
         r.left = bytes[0];

@@ -139,7 +139,7 @@ TEST(Rulers, IsRulerLine) {
 }
 
 // The ruler in effect before the ruler lines of the cases below.
-const Ruler before = ruler(0, 126, 79, {8, 16});
+const Ruler before = ruler(1, 126, 79, {8, 16});
 
 struct ReadCase {
     const char* name;
@@ -180,27 +180,63 @@ INSTANTIATE_TEST_SUITE_P(Rulers, Read, testing::Values(
     ReadCase{"MarginsParagraphTab", "-----L----P-----T-----R", "-----L----P-----T-----R",
              ruler(6, 11, 23, {17})},
     ReadCase{"LowerCase", "l--t--r-p", "l--t--r-p", ruler(1, 9, 7, {4})},
-    // The stash of `before` needs six cells: "-" cells carry the rest.
-    ReadCase{"ShortLineGetsDashes", "L", "L----", ruler(1, 126, 79)},
-    ReadCase{"NoTabsNoParagraph", "-", "-----", ruler(0, 126, 79)},
+    // The stash of `before` needs five cells: "-" cells carry the rest.
+    ReadCase{"ShortLineGetsDashes", "L", "L---", ruler(1, 126, 79)},
+    ReadCase{"NoTabsNoParagraph", "-", "----", ruler(1, 126, 79)},
     ReadCase{"ForeignCharacters", "-L x.R", "-L??" "?R", ruler(2, 126, 6)},
     ReadCase{"TwentyFirstTab", std::string(21, 'T'), std::string(20, 'T') + "?",
-             ruler(0, 126, 79, columns(1, 20))},
+             ruler(1, 126, 79, columns(1, 20))},
     ReadCase{"ParagraphBeyond126", std::string(129, '-') + "P", std::string(129, '-') + "P",
-             ruler(0, 126, 79)}),
+             ruler(1, 126, 79)}),
     [](const testing::TestParamInfo<ReadCase>& i) { return std::string(i.param.name); });
 // clang-format on
 
+// Stash bytes written by hand from the rules: each value v of the ruler as
+// the attribute byte v | 80h of one cell, from the 0Bh cell on.
 TEST(Rulers, StashAttributesHoldThePreviousRuler) {
-    textdoc::load("\x0b-----L----P-----T-----R\r");
+    struct Case {
+        const char* line;
+        Ruler stashed;
+        std::vector<int> attrs; // per cell from the 0Bh; -1: no attribute byte
+        const char* plain;
+    };
+    const Case cases[] = {
+        {"\x0b-----L----P-----T-----R\r",
+         ruler(10, 126, 70, {20, 30}),
+         {0x8A, 0xFE, 0xC6, 0x94, 0x9E, -1},
+         "\x0b-----L----P-----T-----R\r"},
+        // The ruler of the example line, stashed in a later short ruler line.
+        {"\x0bL\r", ruler(6, 11, 23, {17}), {0x86, 0x8B, 0x97, 0x91, -1}, "\x0bL--\r"},
+        {"\x0bL-R\r", ruler(1, 126, 127, {}), {0x81, 0xFE, 0xFF, -1}, "\x0bL-R\r"},
+    };
+    for (const Case& c : cases) {
+        textdoc::load(c.line);
+        text::marks[text::ruler_pos] = text::marks[text::doc_start];
+        Ruler r = c.stashed;
+        editor::read_ruler(r);
+        EXPECT_EQ(textdoc::plain(), std::string(c.plain) + "\x1a");
+        for (unsigned i = 0; i < c.attrs.size(); ++i)
+            EXPECT_EQ(int(textdoc::attr_at(textdoc::cell_pos(i))), c.attrs[i] < 0 ? 0 : c.attrs[i])
+                << c.line << " cell " << i;
+        editor::rpmts(r);
+        EXPECT_EQ(r, c.stashed);
+    }
+}
+
+// A value the seven bits cannot hold: its cell holds 127 and the extension
+// after the ending cell gives it as (a - 1) * 127 + (b - 1).
+TEST(Rulers, ValuesBeyondSevenBitsGoToTheExtension) {
+    textdoc::load("\x0bL-R\r");
     text::marks[text::ruler_pos] = text::marks[text::doc_start];
-    Ruler r = ruler(10, 126, 70, {20, 30});
+    Ruler r = ruler(0, 126, 200);
     editor::read_ruler(r);
-    // left 10, para 126 (two cells), right 70, tabs 20 and 30, then no attribute.
-    const std::vector<uint8_t> expect = {0x80 | 11, 0x80 | 126, 0x80 | 2, 0x80 | 71,
-                                         0x80 | 21, 0x80 | 31,  0};
+    // 0 -> 127 (a 1, b 1); 200 -> 127 (a 2, b 74); the ending cell 80h.
+    const std::vector<int> expect = {0xFF, 0xFE, 0xFF, 0x80, 0x81, 0x81, 0x82, 0xCA};
+    EXPECT_EQ(textdoc::plain(), "\x0bL-R----\r\x1a");
     for (unsigned i = 0; i < expect.size(); ++i)
-        EXPECT_EQ(textdoc::attr_at(textdoc::cell_pos(i)), expect[i]) << "cell " << i;
+        EXPECT_EQ(int(textdoc::attr_at(textdoc::cell_pos(i))), expect[i]) << "cell " << i;
+    editor::rpmts(r);
+    EXPECT_EQ(r, ruler(0, 126, 200));
 }
 
 TEST(Rulers, WideRulersAndMarginZeroRestoreExactly) {
