@@ -133,7 +133,9 @@ void rt_move(uint16_t kind) {
         const uint8_t c = text::next_char();
         if (kind == 2) {
             full_redraw = 1;
-            // The hard return is the end of its line: the cursor stays on it.
+            // The end of the line is its last character, as for line_end: the
+            // hard return, or the character before a soft line end.
+            if (c == text::ch_lf) text::prev_char();
             if (c == text::ch_end || c == text::ch_lf || c == text::ch_cr) break;
             continue;
         }

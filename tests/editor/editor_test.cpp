@@ -169,6 +169,24 @@ TEST_F(EditorRun, EditingKeys) {
     }
 }
 
+// F4 on a line that wraps stops on its last character, the blank before the
+// soft line end, as Down onto a shorter line does; on the last line of the
+// paragraph it stops on the hard return. Margins 1 and 11 wrap after "bbbb ".
+TEST_F(EditorRun, EndOfLineIsTheLastCharacterOfTheLine) {
+    const std::string ruler_line = "\x0bL---------R\r\n";
+    const std::string doc = ruler_line + "aaaa bbbb cccc dddd\r\n";
+    auto text_after_ruler = [](const std::string& saved) {
+        const size_t at = saved.find("aaaa");
+        return at == std::string::npos ? saved : saved.substr(at);
+    };
+    EXPECT_EQ(text_after_ruler(edit(doc, {ext(s_down), ext(s_f4), keys("!")})),
+              "aaaa bbbb! \ncccc dddd\r\n");
+    EXPECT_EQ(text_after_ruler(edit(doc, {ext(s_down), ext(s_f4), ext(s_f4), keys("!")})),
+              "aaaa bbbb! \ncccc dddd\r\n");
+    EXPECT_EQ(text_after_ruler(edit(doc, {ext(s_down), ext(s_down), ext(s_f4), keys("!")})),
+              "aaaa bbbb \ncccc dddd!\r\n");
+}
+
 // Text without its soft line ends (LF not after CR).
 std::string joined(const std::string& s) {
     std::string out;
