@@ -49,6 +49,13 @@ uint16_t top_text_row() {
     return uint16_t(row);
 }
 
+// Column 0 of the -w row, where the key strings go out. In console mode the
+// terminal's own cursor is brought there too, since they bypass screen memory.
+void cursor_to_top_text() {
+    term::move_cursor(0, top_text_row());
+    if (!settings.ansi_mode) term::present();
+}
+
 } // namespace
 
 void initial_settings() {
@@ -110,7 +117,7 @@ void replay_keys() {
     if (!settings.keys_file[0]) return;
     int h = platform::dos_open(settings.keys_file, platform::dos_read_only);
     if (h < 0) return;
-    term::move_cursor(0, top_text_row());
+    cursor_to_top_text();
     char buf[512];
     bool cr = false;
     for (int n; (n = platform::dos_read(h, buf, sizeof buf)) > 0;) {
@@ -170,7 +177,7 @@ int qe_main(int argc, char** argv) {
     set_glyphs();
     term::move_cursor(0, 25);
     if (settings.keys_file[0]) {
-        term::move_cursor(0, top_text_row());
+        cursor_to_top_text();
         for (const char* s : key_resets)
             term::ansi_puts(s);
     }

@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -180,6 +185,69 @@ TEST_F(Startup, KeyFileGetsTheResetStringsAtStartAndIsReplayedAtExit) {
     RunResult missing = run({"-a:NONE.ANS", "-o"}, {keys("9")});
     EXPECT_EQ(missing.status, 0);
     EXPECT_EQ(missing.out.find("dir"), std::string::npos);
+}
+
+// Runs qe in a pseudo-terminal of 80x25 in dir, types keys once it has drawn
+// its menu, and returns every byte it sent to the terminal until it ended.
+std::string terminal_bytes(const fs::path& dir, const std::vector<std::string>& args,
+                           const std::string& keys_typed) {
+    struct winsize ws = {25, 80, 0, 0};
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+    if (pid < 0) return "";
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        setenv("TERM", "xterm", 1);
+        setenv("LANG", "C.UTF-8", 1);
+        std::vector<char*> argv = {const_cast<char*>(QE_BINARY)};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(QE_BINARY, argv.data());
+        _exit(127);
+    }
+    std::string out;
+    bool typed = false;
+    for (;;) {
+        struct pollfd p = {master, POLLIN, 0};
+        if (poll(&p, 1, 10000) <= 0) break;
+        char buf[4096];
+        const ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0) break;
+        out.append(buf, size_t(n));
+        if (!typed && out.find("Selection") != std::string::npos) {
+            typed = true;
+            if (write(master, keys_typed.data(), keys_typed.size()) < 0) break;
+        }
+    }
+    close(master);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return out;
+}
+
+// The terminal's cursor (row, column) after the bytes before the first
+// occurrence of mark; (-1, -1) when mark was never sent.
+std::pair<int, int> cursor_before(const std::string& bytes, const std::string& mark) {
+    const size_t at = bytes.find(mark);
+    if (at == std::string::npos) return {-1, -1};
+    VtermScreen vt;
+    vt.feed(std::string_view(bytes).substr(0, at));
+    return {vt.cursor_row(), vt.cursor_col()};
+}
+
+// The key strings go to the terminal at column 0 of the -w row, where the
+// terminal's own cursor stands, not only the one in screen memory.
+TEST_F(Startup, KeyStringsGoOutAtColumn0OfTheTopTextRow) {
+    std::ofstream(dir / "KEYS.ANS", std::ios::binary) << "\033[0;68;\"dir\";13p\r\n";
+    for (const char* mode : {"", "-a"}) {
+        SCOPED_TRACE(*mode ? "ANSI mode" : "console mode");
+        std::vector<std::string> args = {"-a:KEYS.ANS", "-w3", "-o"};
+        if (*mode) args.insert(args.begin(), mode);
+        const std::string bytes = terminal_bytes(dir, args, "9");
+        EXPECT_EQ(cursor_before(bytes, "\033[0;59;0;59p"), std::make_pair(3, 0));
+        EXPECT_EQ(cursor_before(bytes, "\033[0;68;\"dir\""), std::make_pair(3, 0));
+    }
 }
 
 TEST_F(Startup, TonesAreWatchedAndSilencedByO) {
