@@ -14,9 +14,11 @@ using core::settings;
 
 namespace {
 
-// Console mode clears the rectangle's inside; ANSI mode erases each inner
-// row to its end, records the blanks in the shadow and redraws the sides.
+// The inside is blanked in class 0, whatever class the caller left. Console
+// mode clears the rectangle's inside; ANSI mode erases each inner row to its
+// end, records the blanks in the shadow and redraws the sides.
 void clear_inside(uint16_t top, uint16_t bottom) {
+    settings.cur_attr = term::attr_of(0);
     if (!settings.ansi_mode) {
         rect_clear(rect{0, top, 79, bottom});
         return;
@@ -24,7 +26,6 @@ void clear_inside(uint16_t top, uint16_t bottom) {
     const uint16_t left = settings.left_col;
     const uint16_t right = settings.right_col;
     const uint8_t side = settings.plain_chars ? '|' : 0xBA;
-    settings.cur_attr = term::attr_of(0);
     for (uint16_t row = static_cast<uint16_t>(top + 1); row < bottom; ++row) {
         term::goto_cell(left, row);
         term::put_repeat(' ', 80); // erase to the end of the row

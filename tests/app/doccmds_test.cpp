@@ -137,4 +137,35 @@ TEST_F(DocCommands, DeleteAsksAndOffersItselfAgain) {
     EXPECT_TRUE(shows(r.screen("ended"), "Selection:"));
 }
 
+// A command chosen by its digit leaves the menu's selection class (blinking)
+// behind; the area it draws in is blanked in class 0, the frame's class, so
+// every row of it that the command leaves blank is blank in that class.
+TEST_F(DocCommands, CommandsBlankTheMenuAreaInClass0) {
+    const std::vector<Step> text_in_store = {keys("1"), keys("abc"), ext(s_alt_q), keys("y")};
+    const std::vector<std::pair<const char*, std::vector<Step>>> commands = {
+        {"EDIT", {keys("2")}},   {"LIST", {keys("4")}},  {"DELETE", {keys("6")}},
+        {"RENAME", {keys("7")}}, {"ENTER question", {}},
+    };
+    for (const auto& [name, steps] : commands) {
+        SCOPED_TRACE(name);
+        std::vector<Step> script = steps;
+        if (script.empty()) {
+            script = text_in_store;
+            script.push_back(keys("1"));
+        }
+        script.push_back(snapshot("command"));
+        RunResult r = run(script);
+        const Screen& s = r.screen("command");
+        const uint8_t class0 = s.attr(5, 0); // the frame's side
+        int blank_rows = 0;
+        for (int row = 5; row <= 11; ++row) {
+            if (s.line(row).find_first_not_of(' ', 1) != s.line(row).size() - 1) continue;
+            ++blank_rows;
+            for (int col = 1; col < 79; ++col)
+                ASSERT_EQ(s.attr(row, col), class0) << "row " << row << ", column " << col;
+        }
+        EXPECT_GE(blank_rows, 2) << s.text();
+    }
+}
+
 } // namespace
