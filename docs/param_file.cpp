@@ -238,8 +238,11 @@ uint16_t param_screen() {
     put_heading(18, 24, "*** SAVING DOCUMENT PARAMETERS ***");
     core::settings.cur_attr = keep;
     if (save_params() == 0) {
+        // The message stays until a key is pressed: the menu's next message
+        // would otherwise replace it before it could be read.
         ui::prompt("Error Saving Parameter FIle!");
         term::beep();
+        term::wait_key();
     }
     return 1;
 }
@@ -248,8 +251,9 @@ uint16_t save_params() {
     int h = platform::dos_create(core::settings.param_name);
     if (h < 0) return 0;
     int n = platform::dos_write(h, param_bytes(), param_size);
-    platform::dos_close(h);
-    return n < 0 ? 0 : 1;
+    // A short count (a full disk) left the file cut: that is a failure too.
+    const int closed = platform::dos_close(h);
+    return n == int(param_size) && closed >= 0 ? 1 : 0;
 }
 
 uint16_t load_params() {

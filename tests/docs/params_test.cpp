@@ -1,6 +1,10 @@
 // The parameter record, its file and its dialogue: list and number
 // conversions, the 227-byte file, the load with its missing-file questions,
 // and the dialogue driven by scripted keys over screen memory.
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <csignal>
 #include <cstddef>
 #include <random>
 
@@ -158,6 +162,23 @@ TEST_F(ParamFileTest, AnyFileContentLoadsItsFirstBytesOnly) {
 TEST_F(ParamFileTest, SaveIntoAMissingDirectoryFails) {
     core::set_field(core::settings.param_name, sizeof core::settings.param_name, "NODIR\\QE.PAR");
     EXPECT_EQ(docs::save_params(), 0);
+}
+
+// A disk that takes only part of the record (here a file-size limit of 100
+// bytes) makes the save a failure, not a success with a cut file.
+TEST_F(ParamFileTest, ASaveCutShortFails) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit lim{100, 100};
+        setrlimit(RLIMIT_FSIZE, &lim);
+        _exit(docs::save_params() == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "save_params reported a cut save as done";
 }
 
 TEST_F(ParamFileTest, MissingFileAsksForAnotherName) {
@@ -326,7 +347,10 @@ TEST_F(ParamScreenTest, AFailedSaveIsReportedAndStillCounts) {
         keys({k_return});
     keys({'n', 'n', 'n', k_del});
     type("NODIR\\X.PAR\r");
+    keys({k_shot, 'x'});
     EXPECT_EQ(docs::param_screen(), 1);
+    EXPECT_TRUE(keys_used()) << "the message waits for a key before the menu goes on";
+    shot(0);
     EXPECT_EQ(message(), "Error Saving Parameter FIle!");
 }
 
