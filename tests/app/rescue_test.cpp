@@ -121,7 +121,7 @@ TEST(RescueNames, NeverTheDocumentNorAnExistingFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.doc);
-        platform::rescue_prepare(c.doc, "");
+        platform::rescue_prepare(c.doc);
         char where[platform::rescue_path_size];
         const int fd = platform::rescue_open(where, sizeof where);
         ASSERT_GE(fd, 0);
