@@ -82,6 +82,36 @@ TEST_F(DocFile, LoadAndSaveBack) {
     }
 }
 
+// Bytes after the first 1Ah are never loaded; other bytes than more 1Ah
+// (the padding of old text files) are worth a warning and a key.
+TEST_F(DocFile, BytesAfterTheEndMarkAreNamed) {
+    struct Case {
+        const char* name;
+        std::string file;
+        bool warned;
+    };
+    const std::string block(252, 'a');
+    const Case cases[] = {
+        {"end mark last", "abc\x1a", false},
+        {"padded with end marks", "abc\x1a\x1a\x1a", false},
+        {"binary after the mark", std::string("abc\x1a\0\x01xyz", 9), true},
+        {"mark as the first byte of the next block, padding after",
+         block + std::string(300, '\x1a'), false},
+        {"mark in the next block, text further on", block + std::string(300, '\x1a') + "z", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        spit(path("BIN.DOC"), c.file);
+        clear_screen_mem();
+        screen_at_key.clear();
+        term::kbd_source = give_return;
+        EXPECT_EQ(load("BIN.DOC"), 1);
+        EXPECT_EQ(document(), c.file.substr(0, c.file.find('\x1a')));
+        EXPECT_EQ(shown_at_key("Text after the end mark (1Ah) is not loaded!"), c.warned)
+            << "at the key: " << screen_at_key;
+    }
+}
+
 TEST_F(DocFile, MissingFileLoadsNothingQuietly) {
     EXPECT_EQ(docs::read_doc("NONE.DOC"), 0);
     EXPECT_EQ(docs::insert_file("NONE.DOC"), 0);
