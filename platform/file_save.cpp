@@ -67,8 +67,13 @@ bool x_link(const char* from, const char* to) {
     return link(from, to) == 0;
 }
 
-bool x_rename(const char* from, const char* to) {
+// replace false: a file made at to meanwhile (by another program) is kept.
+bool x_rename(const char* from, const char* to, bool replace = true) {
     if (inject(call_rename)) return false;
+    if (!replace) {
+        if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+        if (errno != EINVAL && errno != ENOSYS) return false;
+    }
     return rename(from, to) == 0;
 }
 
@@ -417,7 +422,7 @@ int save_end(const char* bak_name) {
     const int fd = sv.fd;
     sv.fd = -1;
     if (!x_close(fd)) return undo();
-    if (!x_rename(sv.t1.c_str(), sv.target.c_str())) return undo();
+    if (!x_rename(sv.t1.c_str(), sv.target.c_str(), sv.had_old)) return undo();
     sv.t1.clear();
     // The new text is in place; an undo from here puts the old file back.
     auto undo_new = [&](void) {
