@@ -319,7 +319,8 @@ int save_begin(const char* name) {
     remove_leftovers(sv.dir);
     // An unnamed file is named at the end through /proc (or, for the
     // superuser, by its descriptor).
-    const bool can_name = access("/proc/self/fd", X_OK) == 0 || geteuid() == 0;
+    const bool can_name =
+        !save_faults.named_temps && (access("/proc/self/fd", X_OK) == 0 || geteuid() == 0);
     sv.fd = can_name ? x_open(sv.dir.c_str(), O_RDWR | O_TMPFILE, 0600) : -1;
     if (!can_name || (sv.fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR))) {
         // No unnamed files on this file system: a named one, removed on

@@ -24,11 +24,13 @@ constexpr int call_kinds = 6;
 
 // Only tests set this: the nth call (from 1) of kind `call` made by a save
 // fails with errno `err`. seen counts every call of each kind so far.
+// named_temps: act as on a file system without unnamed files.
 struct save_faults_rec {
     int call = -1;
     int nth = 0;
     int err = 0;
     int seen[call_kinds] = {};
+    bool named_temps = false;
 };
 extern save_faults_rec save_faults;
 

@@ -160,44 +160,49 @@ TEST_F(FileSave, EveryFailingCallLeavesEverythingAsItWas) {
     };
     const char* kinds[] = {"open", "write", "fsync", "link", "rename", "close"};
     int total[platform::call_kinds] = {};
-    for (const Layout& l : layouts) {
-        SCOPED_TRACE(l.name);
-        // A save that works: how many calls of each kind it makes.
-        clear_dir();
-        l.make(dir);
-        const std::string old_text = exists(path(l.doc)) ? slurp(path(l.doc)) : "";
-        type("new text\r\n");
-        platform::save_faults = {};
-        ASSERT_EQ(save("MEMO.DOC"), 1);
-        EXPECT_EQ(slurp(path(l.doc)), "new text\r\n");
-        if (!old_text.empty())
-            EXPECT_EQ(slurp(path(l.bak)), old_text);
-        else
-            EXPECT_FALSE(exists(path(l.bak))) << "one generation: a stale backup goes";
-        const platform::save_faults_rec counted = platform::save_faults;
-        for (int k = 0; k < platform::call_kinds; ++k) {
-            total[k] += counted.seen[k];
-            for (int n = 1; n <= counted.seen[k]; ++n) {
-                SCOPED_TRACE(std::string(kinds[k]) + " call " + std::to_string(n));
-                clear_dir();
-                l.make(dir);
-                const Tree before = tree_of(dir);
-                type("new text\r\n");
-                clear_screen_mem();
-                platform::save_faults = {};
-                platform::save_faults.call = k;
-                platform::save_faults.nth = n;
-                platform::save_faults.err = EIO;
-                EXPECT_EQ(save("MEMO.DOC"), 0);
-                EXPECT_TRUE(shown("ERROR Writing File!") || shown("ERROR Writing FIle!"))
-                    << screen_text();
-                const Tree after = tree_of(dir);
-                EXPECT_TRUE(after == before) << "before:\n"
-                                             << describe(before) << "after:\n"
-                                             << describe(after);
+    for (const bool named : {false, true})
+        for (const Layout& l : layouts) {
+            SCOPED_TRACE(std::string(l.name) + (named ? ", named temporary files" : ""));
+            // A save that works: how many calls of each kind it makes.
+            clear_dir();
+            l.make(dir);
+            const std::string old_text = exists(path(l.doc)) ? slurp(path(l.doc)) : "";
+            type("new text\r\n");
+            platform::save_faults = {};
+            platform::save_faults.named_temps = named;
+            ASSERT_EQ(save("MEMO.DOC"), 1);
+            for (const std::string& e : entries(dir))
+                EXPECT_NE(e.rfind(".QE", 0), 0u) << "left behind: " << e;
+            EXPECT_EQ(slurp(path(l.doc)), "new text\r\n");
+            if (!old_text.empty())
+                EXPECT_EQ(slurp(path(l.bak)), old_text);
+            else
+                EXPECT_FALSE(exists(path(l.bak))) << "one generation: a stale backup goes";
+            const platform::save_faults_rec counted = platform::save_faults;
+            for (int k = 0; k < platform::call_kinds; ++k) {
+                total[k] += counted.seen[k];
+                for (int n = 1; n <= counted.seen[k]; ++n) {
+                    SCOPED_TRACE(std::string(kinds[k]) + " call " + std::to_string(n));
+                    clear_dir();
+                    l.make(dir);
+                    const Tree before = tree_of(dir);
+                    type("new text\r\n");
+                    clear_screen_mem();
+                    platform::save_faults = {};
+                    platform::save_faults.named_temps = named;
+                    platform::save_faults.call = k;
+                    platform::save_faults.nth = n;
+                    platform::save_faults.err = EIO;
+                    EXPECT_EQ(save("MEMO.DOC"), 0);
+                    EXPECT_TRUE(shown("ERROR Writing File!") || shown("ERROR Writing FIle!"))
+                        << screen_text();
+                    const Tree after = tree_of(dir);
+                    EXPECT_TRUE(after == before) << "before:\n"
+                                                 << describe(before) << "after:\n"
+                                                 << describe(after);
+                }
             }
         }
-    }
     for (int k = 0; k < platform::call_kinds; ++k)
         EXPECT_GT(total[k], 0) << "a save makes " << kinds[k] << " calls";
 }
@@ -337,6 +342,32 @@ TEST_F(FileSave, AKilledSaveLeavesNothing) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(entries(dir), std::set<std::string>{"MEMO.DOC"});
     EXPECT_EQ(slurp(path("MEMO.DOC")), "old text\r\n");
+}
+
+TEST_F(FileSave, ANamedTemporaryFileOfAKilledSaveGoesWithTheNextSave) {
+    spit(path("MEMO.DOC"), "old text\r\n");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        platform::save_faults.named_temps = true;
+        if (platform::save_begin("MEMO.DOC") != 0) _exit(1);
+        platform::save_put("new", 3);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // .QE-PID-HOST-N.TMP, N counting this process's temporary files.
+    const std::string head = ".QE-" + std::to_string(pid) + "-" + host_name() + "-";
+    std::set<std::string> names = entries(dir);
+    ASSERT_EQ(names.size(), 2u);
+    names.erase("MEMO.DOC");
+    const std::string left = *names.begin();
+    EXPECT_EQ(left.rfind(head, 0), 0u) << left;
+    EXPECT_EQ(left.substr(left.size() - 4), ".TMP") << left;
+    EXPECT_EQ(slurp(path(left)), "new");
+    type("newer text");
+    ASSERT_EQ(save("MEMO.DOC"), 1);
+    EXPECT_EQ(entries(dir), (std::set<std::string>{"MEMO.DOC", "MEMO.BAK"}));
 }
 
 TEST_F(FileSave, TheNextSaveRemovesTemporaryFilesOfEndedProcesses) {
