@@ -221,7 +221,7 @@ TEST_F(Save, AReadOnlyDocumentIsSavedUnderAnotherName) {
 TEST_F(Save, EditSaysWhyADocumentCannotBeOpened) {
     fs::create_directory(dir / "SUB");
     write_file(dir / "SECRET.DOC", "private");
-    chmod((dir / "SECRET.DOC").c_str(), 0600); // root's: nobody may not read it
+    chmod((dir / "SECRET.DOC").c_str(), 0); // no one but root may read it
     fs::create_directory(dir / "RO");
     write_file(dir / "RO" / "NOTE.DOC", "note");
     chmod((dir / "RO").c_str(), 0555);
