@@ -175,7 +175,7 @@ uint16_t save_doc(uint8_t ask) {
         }
         unlock_doc(old_name);
     } else if (changed_on_disk(settings.doc_name)) {
-        prompt_at("Document changed on disk since loaded; overwrite? (Y/N): ", 58);
+        prompt_at("Document changed on disk since loaded; overwrite? (Y/N): ", 56);
         term::attention_tone();
         const uint16_t answer = ui::ask_yes_no();
         ui::clear_msg();
