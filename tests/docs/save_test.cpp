@@ -175,17 +175,19 @@ void hooks_as_nobody() {
 }
 
 TEST_F(Save, ChangedOnDiskIsAskedBeforeOverwriting) {
-    // Another program writes the document while it is being edited.
+    // Another program writes the document while it is being edited: a while
+    // after the marker appears (the load follows it at once), well inside
+    // the pause before the save.
     std::thread other([this] {
         for (int i = 0; i < 1000 && !fs::exists(dir / "IN.$$$"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         write_file(dir / "IN.DOC", "theirs, written meanwhile\r\n");
     });
     std::vector<Step> s = edit_in();
     s.insert(s.end(),
-             {gap_ms(800), ext(s_end), keys("y"), snapshot("changed"), keys("n"), snapshot("stays"),
-              ext(s_end), keys("y"), keys("y"), snapshot("menu"), keys("9")});
+             {gap_ms(1500), ext(s_end), keys("y"), snapshot("changed"), keys("n"),
+              snapshot("stays"), ext(s_end), keys("y"), keys("y"), snapshot("menu"), keys("9")});
     RunResult r = run(s);
     other.join();
     EXPECT_TRUE(
