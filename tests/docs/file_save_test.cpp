@@ -384,6 +384,59 @@ TEST_F(FileSave, TheNextSaveRemovesTemporaryFilesOfEndedProcesses) {
     EXPECT_EQ(entries(dir), (std::set<std::string>{"MEMO.DOC", alive, elsewhere, other}));
 }
 
+// ---- Changed on disk -----------------------------------------------------------------
+
+struct ChangeCase {
+    const char* name;
+    std::function<void(const std::string&)> other; // what another program does to the file
+    uint16_t changed;
+};
+
+TEST_F(FileSave, AnyWayAnotherProgramChangesTheFileIsSeen) {
+    const ChangeCase cases[] = {
+        {"nothing", [](const std::string&) {}, 0},
+        {"rewritten, same length",
+         [](const std::string& p) {
+             struct stat st {};
+             stat(p.c_str(), &st);
+             spit(p, "OLD TEXT");
+             const timespec later[2] = {st.st_atim, {st.st_mtim.tv_sec + 1, st.st_mtim.tv_nsec}};
+             utimensat(AT_FDCWD, p.c_str(), later, 0);
+         },
+         1},
+        {"longer, time put back",
+         [](const std::string& p) {
+             struct stat st {};
+             stat(p.c_str(), &st);
+             spit(p, "old text and more");
+             const timespec same[2] = {st.st_atim, st.st_mtim};
+             utimensat(AT_FDCWD, p.c_str(), same, 0);
+         },
+         1},
+        {"replaced by a new file with the same bytes and time",
+         [](const std::string& p) {
+             struct stat st {};
+             stat(p.c_str(), &st);
+             spit(p + ".new", "old text");
+             const timespec same[2] = {st.st_atim, st.st_mtim};
+             utimensat(AT_FDCWD, (p + ".new").c_str(), same, 0);
+             rename((p + ".new").c_str(), p.c_str());
+         },
+         1},
+        {"removed", [](const std::string& p) { unlink(p.c_str()); }, 0},
+    };
+    for (const ChangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        spit(path("MEMO.DOC"), "old text");
+        EXPECT_EQ(load("MEMO.DOC"), 1);
+        EXPECT_EQ(docs::changed_on_disk("memo.doc"), 0) << "just loaded";
+        c.other(path("MEMO.DOC"));
+        EXPECT_EQ(docs::changed_on_disk("MEMO.DOC"), c.changed);
+        EXPECT_EQ(docs::changed_on_disk("OTHER.DOC"), 0) << "only the document loaded counts";
+        unlink(path("MEMO.DOC").c_str());
+    }
+}
+
 // ---- The in-use marker -------------------------------------------------------------
 
 struct MarkerCase {
