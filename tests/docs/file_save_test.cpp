@@ -392,34 +392,27 @@ struct ChangeCase {
     uint16_t changed;
 };
 
+// Writes bytes to the file to and gives it the times of the file p, its
+// modification time sec seconds later.
+void write_with_time_of(const std::string& p, const std::string& to, const std::string& bytes,
+                        long sec) {
+    struct stat st {};
+    stat(p.c_str(), &st);
+    spit(to, bytes);
+    const timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec + sec, st.st_mtim.tv_nsec}};
+    utimensat(AT_FDCWD, to.c_str(), times, 0);
+}
+
 TEST_F(FileSave, AnyWayAnotherProgramChangesTheFileIsSeen) {
     const ChangeCase cases[] = {
         {"nothing", [](const std::string&) {}, 0},
         {"rewritten, same length",
-         [](const std::string& p) {
-             struct stat st {};
-             stat(p.c_str(), &st);
-             spit(p, "OLD TEXT");
-             const timespec later[2] = {st.st_atim, {st.st_mtim.tv_sec + 1, st.st_mtim.tv_nsec}};
-             utimensat(AT_FDCWD, p.c_str(), later, 0);
-         },
-         1},
+         [](const std::string& p) { write_with_time_of(p, p, "OLD TEXT", 1); }, 1},
         {"longer, time put back",
-         [](const std::string& p) {
-             struct stat st {};
-             stat(p.c_str(), &st);
-             spit(p, "old text and more");
-             const timespec same[2] = {st.st_atim, st.st_mtim};
-             utimensat(AT_FDCWD, p.c_str(), same, 0);
-         },
-         1},
+         [](const std::string& p) { write_with_time_of(p, p, "old text and more", 0); }, 1},
         {"replaced by a new file with the same bytes and time",
          [](const std::string& p) {
-             struct stat st {};
-             stat(p.c_str(), &st);
-             spit(p + ".new", "old text");
-             const timespec same[2] = {st.st_atim, st.st_mtim};
-             utimensat(AT_FDCWD, (p + ".new").c_str(), same, 0);
+             write_with_time_of(p, p + ".new", "old text", 0);
              rename((p + ".new").c_str(), p.c_str());
          },
          1},
