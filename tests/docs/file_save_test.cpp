@@ -328,6 +328,11 @@ TEST_F(FileSave, RoomForOneNewCopyIsEnough) {
 // ---- Leftovers ------------------------------------------------------------------
 
 TEST_F(FileSave, AKilledSaveLeavesNothing) {
+    const int probe = open(dir.c_str(), O_RDWR | O_TMPFILE, 0600);
+    if (probe < 0)
+        GTEST_SKIP() << "no unnamed files on this file system (the named temporary files are "
+                        "tested by ANamedTemporaryFileOfAKilledSaveGoesWithTheNextSave)";
+    close(probe);
     spit(path("MEMO.DOC"), "old text\r\n");
     const pid_t pid = fork();
     if (pid == 0) {
