@@ -92,6 +92,15 @@ uint16_t create_empty(const char* name) {
     return written == 1 ? 1 : 0;
 }
 
+// Why a name that is there cannot be edited, or nullptr when nothing of
+// that name exists (so that it may be created).
+const char* cannot_open(const char* name) {
+    const int attr = platform::dos_get_attr(name);
+    if (attr < 0) return nullptr;
+    if (attr & platform::dos_attr_directory) return "CANNOT open: that name is a folder!";
+    return "CANNOT open Document: no permission to read it!";
+}
+
 } // namespace
 
 uint16_t enter_doc() {
@@ -132,6 +141,11 @@ uint16_t edit_doc(uint16_t direct) {
         if (docs::file_exists(settings.doc_name)) {
             if (!docs::lock_doc(settings.doc_name)) continue;
             break;
+        }
+        if (const char* why = cannot_open(settings.doc_name)) {
+            ui::prompt(why);
+            term::beep();
+            continue;
         }
         not_found();
         put_at(25, 6, "Create Document? (Y/N): ");

@@ -1,8 +1,8 @@
 // Document files between disk and the text store, and the naming services
 // of the file commands. The 512-byte transfer buffer comes from the near
 // heap for one call and is freed on every way out; a saved file is always
-// complete: the new text goes to a temporary file that replaces NAME only
-// once it is on disk.
+// complete: platform/file_save puts the new text in place only once it is
+// on disk.
 #include "docs/docfile.h"
 
 #include <cstdio>
@@ -11,7 +11,9 @@
 
 #include "core/trace.h"
 #include "platform/dos_files.h"
+#include "platform/file_save.h"
 #include "platform/near_heap.h"
+#include "platform/rescue.h"
 #include "term/keyboard.h"
 #include "term/output.h"
 #include "term/speaker.h"
@@ -24,8 +26,6 @@ using text::Pos;
 namespace {
 
 uint8_t* const seg = platform::data_seg;
-
-constexpr unsigned path_size = 80; // a name of 29 characters and a temporary name beside it
 
 // Writes the three end bytes from data byte n of block blk; those that do
 // not fit go to the start of a new block when one can be had.
@@ -44,27 +44,6 @@ void put_end(Pos blk, unsigned n) {
         seg[nb + text::block_first + i] = text::ch_end;
 }
 
-// A temporary file beside name, made with create-new so that no other file
-// is ever touched: its handle, or a negative DOS error.
-int create_temp(const char* name, char* temp) {
-    static unsigned serial = 0;
-    size_t dir = 0;
-    for (size_t i = 0; name[i]; ++i)
-        if (name[i] == '\\' || name[i] == '/' || name[i] == ':') dir = i + 1;
-    int h = -platform::dos_file_exists;
-    for (int tries = 0; tries < 1000 && h == -platform::dos_file_exists; ++tries) {
-        std::memcpy(temp, name, dir);
-        std::snprintf(temp + dir, path_size - dir, ".QE%05u.TMP", serial++ % 100000);
-        h = platform::dos_create_new(temp);
-    }
-    return h;
-}
-
-// Writes n bytes of the buffer; 1 when all went out.
-uint16_t put_bytes(int h, Pos buf, uint16_t n) {
-    return platform::dos_write(h, seg + buf, n) == n;
-}
-
 // Moves p over free bytes, stopping at end; false when the chain ends in them.
 bool over_gaps(Pos& p, Pos end) {
     while (seg[p] == text::ch_free && p != end) {
@@ -78,7 +57,7 @@ bool over_gaps(Pos& p, Pos end) {
 
 // Writes the text from work_pos up to the cell at end (not written; to_end:
 // no bound) or the first 1Ah; an empty text is written as the byte 1Ah.
-uint16_t write_text(int h, Pos buf, Pos end) {
+uint16_t write_text(Pos buf, Pos end) {
     if (end == to_end) end = 0; // 0 is never a position of the store
     Pos p = text::work_pos;
     bool finished = !over_gaps(p, end);
@@ -107,35 +86,35 @@ uint16_t write_text(int h, Pos buf, Pos end) {
             len = 1;
         }
         core::trace("Write-File#6");
-        if (len && !put_bytes(h, buf, len)) return 0;
+        if (len && !platform::save_put(seg + buf, len)) return 0;
         total += len;
         if (finished) return 1;
     }
 }
 
-// Copies the file src into the open file h; 1 when all of it came over.
-uint16_t copy_file(const char* src, int h, Pos buf) {
-    int in = platform::dos_open(src, platform::dos_read_only);
-    if (in < 0) return 0;
-    for (;;) {
-        int n = platform::dos_read(in, seg + buf, transfer_size);
-        if (n < 0) break;
-        if (n == 0) {
-            platform::dos_close(in);
-            return 1;
-        }
-        if (!put_bytes(h, buf, uint16_t(n))) break;
-    }
-    platform::dos_close(in);
-    return 0;
+// 1 when the n bytes are all 1Ah (the padding of old text files).
+bool only_end_bytes(const uint8_t* p, unsigned n) {
+    for (unsigned i = 0; i < n; ++i)
+        if (p[i] != text::ch_end) return false;
+    return true;
 }
 
-// Closes and commits h; 1 when the data is on disk.
-uint16_t finish_file(int h) {
-    int c = platform::dos_commit(h);
-    int d = platform::dos_close(h);
-    return c == 0 && d == 0;
+// Reads the rest of the file through the block's data area (which the
+// caller clears afterwards): 1 when nothing but 1Ah bytes are left.
+bool rest_is_end_bytes(int h, uint8_t* scratch) {
+    for (;;) {
+        const int n = platform::dos_read(h, scratch, text::block_text);
+        if (n <= 0) return true;
+        if (!only_end_bytes(scratch, unsigned(n))) return false;
+    }
 }
+
+// The file as it was when loaded or last saved under its name.
+struct disk_rec {
+    char name[name_size] = "";
+    platform::file_stamp stamp;
+};
+disk_rec on_disk;
 
 } // namespace
 
@@ -154,11 +133,22 @@ uint16_t read_doc(const char* name) {
         }
         // The document ends at the first 1Ah; nothing behind it is kept.
         const void* stop = std::memchr(data, text::ch_end, unsigned(n));
-        if (stop) n = int(static_cast<const uint8_t*>(stop) - data);
+        bool more = false;
+        if (stop) {
+            const int at = int(static_cast<const uint8_t*>(stop) - data);
+            more = !only_end_bytes(data + at, unsigned(n - at)) || !rest_is_end_bytes(h, data);
+            n = at;
+        }
         if (stop || n < int(text::block_text)) {
             std::memset(data + n, 0, text::block_text - unsigned(n));
             put_end(blk, unsigned(n));
             platform::dos_close(h);
+            note_on_disk(name);
+            if (more) {
+                ui::prompt("Text after the end mark (1Ah) is not loaded!");
+                term::attention_tone();
+                term::wait_key();
+            }
             return 1;
         }
         Pos nb = text::alloc_block();
@@ -251,54 +241,38 @@ uint16_t write_doc(const char* name, Pos end) {
         return 0;
     }
     std::memset(seg + buf, 0, transfer_size);
-    char bak[name_size];
+    char bak[derived_size];
     ext_name(name, bak, ".BAK");
-    char temp_new[path_size];
-    char temp_bak[path_size];
-    int h = create_temp(name, temp_new);
-    if (h < 0) {
+    if (platform::save_begin(name) != 0) {
         ui::prompt("ERROR Writing File!");
         platform::near_free(buf);
         return 0;
     }
-    uint16_t ok = write_text(h, buf, end);
-    ok = finish_file(h) && ok;
-    // The backup: a committed copy of the present NAME, put in place before
-    // NAME itself is replaced, so that NAME is complete at every moment.
-    const bool had_old = platform::dos_exists(name);
-    bool made_bak = false;
-    if (ok && had_old) {
-        int hb = create_temp(name, temp_bak);
-        if (hb < 0) {
-            ok = 0;
-        } else {
-            made_bak = true;
-            ok = copy_file(name, hb, buf);
-            ok = finish_file(hb) && ok;
-        }
-    }
-    if (ok && made_bak) {
-        ok = platform::dos_replace(temp_bak, bak) == 0;
-        if (ok) made_bak = false;
-    }
-    if (ok) ok = platform::dos_replace(temp_new, name) == 0;
-    if (ok && !had_old) platform::dos_delete(bak); // one generation: a stale backup goes
-    if (!ok) {
-        ui::prompt("ERROR Writing FIle!");
-        platform::dos_delete(temp_new);
-        if (made_bak) platform::dos_delete(temp_bak);
-    }
+    uint16_t ok = write_text(buf, end);
+    if (ok)
+        ok = platform::save_end(bak) == 0;
+    else
+        platform::save_drop();
+    if (!ok) ui::prompt("ERROR Writing FIle!");
     platform::near_free(buf);
     return ok;
 }
 
 void ext_name(const char* name, char* out, const char* ext) {
+    unsigned dir = 0;
+    for (unsigned i = 0; name[i] && i < name_size - 1; ++i)
+        if (name[i] == '\\' || name[i] == '/' || name[i] == ':') dir = i + 1;
     unsigned n = 0;
-    while (n < 25 && name[n] && name[n] != '.') {
+    for (; n < dir; ++n)
         out[n] = name[n];
-        ++n;
+    // Leading dots belong to the name (".profile"), the first dot after them ends it.
+    bool lead = true;
+    for (unsigned stem = 0; stem < 25 && n < name_size - 1 && name[n]; ++stem, ++n) {
+        if (name[n] != '.') lead = false;
+        if (name[n] == '.' && !lead) break;
+        out[n] = name[n];
     }
-    for (unsigned i = 0; ext[i] && n < name_size - 1; ++i)
+    for (unsigned i = 0; ext[i] && n < derived_size - 1; ++i)
         out[n++] = ext[i];
     out[n] = 0;
 }
@@ -334,7 +308,7 @@ namespace {
 
 // The in-use markers this copy made and has not removed yet.
 constexpr int max_held = 4;
-char held[max_held][name_size];
+char held[max_held][derived_size];
 
 bool same_name(const char* a, const char* b) {
     auto up = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
@@ -349,35 +323,105 @@ int held_slot(const char* marker) {
     return -1;
 }
 
+// The marker's content: "PID HOST" of the copy that made it, or "".
+void read_marker(const char* marker, char* tag, unsigned size) {
+    tag[0] = 0;
+    int h = platform::dos_open(marker, platform::dos_read_only);
+    if (h < 0) return;
+    int n = platform::dos_read(h, tag, uint16_t(size - 1));
+    platform::dos_close(h);
+    tag[n > 0 ? n : 0] = 0;
+}
+
+// Why a marker could not be made, from its DOS error.
+const char* lock_failure(int err) {
+    switch (-err) {
+    case platform::dos_path_not_found: return "CANNOT mark Document in use: no such folder!";
+    case platform::dos_too_many_open: return "CANNOT mark Document in use: too many files open!";
+    case platform::dos_invalid_drive: return "CANNOT mark Document in use: no such drive!";
+    default: return "CANNOT mark Document in use: its folder is write-protected!";
+    }
+}
+
 } // namespace
 
 uint16_t lock_doc(const char* name) {
-    char marker[name_size];
+    char marker[derived_size];
     ext_name(name, marker, ".$$$");
-    int h = platform::dos_create_new(marker);
-    if (h == -platform::dos_file_exists) {
-        term::beep();
-        ui::prompt("File currently in use...");
-        return 0;
+    char tag[128];
+    bool took_over = false;
+    for (;;) {
+        int h = platform::dos_create_new(marker);
+        if (h >= 0) {
+            char mine[96];
+            platform::owner_tag(mine, sizeof mine);
+            const uint16_t len = uint16_t(std::strlen(mine));
+            mine[len] = '\n';
+            platform::dos_write(h, mine, uint16_t(len + 1));
+            platform::dos_close(h);
+            break;
+        }
+        if (h != -platform::dos_file_exists) {
+            term::beep();
+            ui::prompt(lock_failure(h));
+            return 0;
+        }
+        read_marker(marker, tag, sizeof tag);
+        if (took_over || !platform::owner_gone(tag) || !platform::take_over_marker(marker, tag)) {
+            term::beep();
+            char line[80] = "File currently in use...";
+            // Who holds it, when the marker says: "PID HOST".
+            const char* space = std::strchr(tag, ' ');
+            if (space && tag[0] >= '0' && tag[0] <= '9') {
+                char host[24] = {};
+                unsigned i = 0;
+                for (const char* p = space + 1; *p && *p != '\n' && *p != '\r' && i < 23; ++p)
+                    host[i++] = *p;
+                std::snprintf(line, sizeof line, "File currently in use... (process %.*s on %s)",
+                              int(space - tag) > 10 ? 10 : int(space - tag), tag, host);
+            }
+            ui::prompt(line);
+            return 0;
+        }
+        took_over = true;
     }
-    if (h < 0) return 0;
-    platform::dos_close(h);
+    if (took_over) ui::prompt("Old in-use marker removed: its program has ended.");
     if (held_slot(marker) < 0)
         for (auto& slot : held)
             if (!slot[0]) {
                 std::strcpy(slot, marker);
                 break;
             }
+    platform::rescue_hold(marker);
     return 1;
 }
 
 void unlock_doc(const char* name) {
-    char marker[name_size];
+    char marker[derived_size];
     ext_name(name, marker, ".$$$");
     int i = held_slot(marker);
     if (i < 0) return;
     held[i][0] = 0;
+    platform::rescue_release(marker);
     platform::dos_delete(marker);
+}
+
+uint16_t changed_on_disk(const char* name) {
+    if (!on_disk.name[0] || !same_name(on_disk.name, name)) return 0;
+    platform::file_stamp now;
+    if (platform::dos_stamp(name, now) != 0) return 0; // gone: nothing to overwrite
+    const platform::file_stamp& was = on_disk.stamp;
+    return now.mtime_ns != was.mtime_ns || now.size != was.size || now.ino != was.ino ||
+                   now.dev != was.dev
+               ? 1
+               : 0;
+}
+
+void note_on_disk(const char* name) {
+    on_disk.name[0] = 0;
+    if (platform::dos_stamp(name, on_disk.stamp) != 0) return;
+    std::strncpy(on_disk.name, name, name_size - 1);
+    on_disk.name[name_size - 1] = 0;
 }
 
 void no_memory() {

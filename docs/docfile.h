@@ -1,7 +1,8 @@
 // Document files: plain byte images of the text store (no header, no
 // trailer; an empty document is the single byte 1Ah), loaded into and saved
 // from it, with one backup generation NAME.BAK and the in-use marker
-// NAME.$$$. Names are 30-byte fields: at most 29 characters and a NUL.
+// NAME.$$$. Names are 30-byte fields: at most 29 characters and a NUL; a
+// derived name keeps the whole directory part, so it may be a little longer.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 namespace docs {
 
 constexpr unsigned name_size = 30;      // a name field, NUL included
+constexpr unsigned derived_size = 34;   // ext_name's output: a name field and a longer extension
 constexpr text::Pos to_end = 0xFFFF;    // write_doc: up to the end of the document
 constexpr uint16_t transfer_size = 512; // the heap buffer of insert_file and write_doc
 
@@ -18,7 +20,9 @@ constexpr uint16_t transfer_size = 512; // the heap buffer of insert_file and wr
 // null_buf), from text_base, 252 bytes a block. 1 when the whole document
 // came in; 0 with no message when it cannot be opened, 0 after "ERROR
 // Reading FIle." or "Document too large!" (the store then ends after what
-// was read). The document ends at the file's first 1Ah.
+// was read). The document ends at the file's first 1Ah; when other bytes
+// follow it, "Text after the end mark (1Ah) is not loaded!" is shown and a
+// key awaited, so that a save is not mistaken for keeping them.
 uint16_t read_doc(const char* name);
 
 // Inserts the file's bytes before the cell at work_pos, up to its first
@@ -29,12 +33,14 @@ uint16_t insert_file(const char* name);
 
 // Writes the text from work_pos up to the cell at `end` (not written) or up
 // to the end of the document (to_end), keeping the previous file as
-// NAME.BAK. The file is replaced only once the new text is safely on disk:
-// on any failure NAME and NAME.BAK stay as they were. 1 on success.
+// NAME.BAK. The file keeps its mode, group and owner, its links and its
+// hard links; NAME and NAME.BAK change only once the new text is safely on
+// disk: on any failure both stay as they were. 1 on success.
 uint16_t write_doc(const char* name, text::Pos end);
 
-// out (name_size bytes) = name cut before its first '.', at most 25
-// characters of it, followed by ext (".BAK", ".$$$").
+// out (derived_size bytes) = the directory part of name as it is, then its
+// last part cut before its first '.' (leading dots belong to it), at most
+// 25 characters of that, followed by ext (".BAK", ".$$$").
 void ext_name(const char* name, char* out, const char* ext);
 
 // "@FILE": replaces the name with the one FILE holds in double quotes (at
@@ -44,13 +50,21 @@ uint16_t resolve_name(char* name);
 // Resolves an @-name in the buffer, then 1 when the file can be opened for reading.
 uint16_t file_exists(char* name);
 
-// Creates NAME.$$$ atomically: 1 when this call made it; 0 with "File
-// currently in use..." when it exists; 0 with no message when it cannot
-// be made.
+// Creates NAME.$$$ atomically, holding "PID HOST" of this copy: 1 when this
+// call made it. A marker left by a process of this host that has ended is
+// taken over, with a message. 0 with "File currently in use..." (and who
+// holds it, when the marker says) when it exists; 0 with a message saying
+// why when it cannot be made.
 uint16_t lock_doc(const char* name);
 // Removes NAME.$$$, but only a marker that this copy made: another copy's
 // marker of the same document stays.
 void unlock_doc(const char* name);
+
+// 1 when the document name was loaded (or last saved) and the file has
+// been changed or replaced by another program since.
+uint16_t changed_on_disk(const char* name);
+// Remembers the file as it is now, as the document loaded under that name.
+void note_on_disk(const char* name);
 
 // Beep, "No memory available -- Function not performed!", wait for a key.
 void no_memory();

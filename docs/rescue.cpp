@@ -1,7 +1,6 @@
 #include "docs/rescue.h"
 
 #include "core/settings.h"
-#include "docs/docfile.h"
 #include "platform/rescue.h"
 #include "term/tty.h"
 #include "text/store.h"
@@ -40,13 +39,11 @@ void rescue_track() {
     if (same_name(tracked_name, settings.doc_name)) return;
     for (unsigned i = 0; i < sizeof tracked_name; ++i)
         tracked_name[i] = settings.doc_name[i];
-    char marker[name_size] = "";
-    if (settings.doc_name[0]) ext_name(settings.doc_name, marker, ".$$$");
-    platform::rescue_prepare(settings.doc_name, marker);
+    platform::rescue_prepare(settings.doc_name);
 }
 
 void rescue_text() {
-    if (settings.in_doc) platform::rescue_unlock();
+    platform::rescue_unlock();
     if (!text::store_ready() || !text::text_changed) return;
     text::Pos p = skip_free(text::marks[text::doc_start]);
     if (text::byte_at(p) == text::ch_end) return;
@@ -80,7 +77,11 @@ void rescue_text() {
     }
     if (ok && len) ok = platform::rescue_put(fd, rescue_chunk, len);
     if (fd >= 0) ok = platform::rescue_close(fd) && ok;
-    if (!ok) where[0] = 0;
+    if (!ok) {
+        // A file without the whole text would only mislead: it goes.
+        if (fd >= 0) platform::rescue_discard(where);
+        where[0] = 0;
+    }
     term::tty_restore();
     platform::rescue_say(where);
 }

@@ -9,10 +9,11 @@ namespace docs {
 // unchanged (the editor calls it every turn).
 void rescue_track();
 
-// The hang-up rescue: when the store holds changed text, writes it in the
-// document format to a rescue file, removes the in-use marker of an open
-// document, gives the terminal back and says on standard error where the
-// text went. Async-signal-safe (it is term::hooks.hangup).
+// The rescue when the program is ended by a signal: removes the in-use
+// markers this copy made; when the store holds changed text, writes it in
+// the document format to a rescue file (removed again when it cannot take
+// the whole text), gives the terminal back and says on standard error where
+// the text went or why it could not. Async-signal-safe (term::hooks.hangup).
 void rescue_text();
 
 } // namespace docs

@@ -5,6 +5,7 @@
 
 #include "core/settings.h"
 #include "docs/docfile.h"
+#include "platform/file_save.h"
 #include "platform/near_heap.h"
 #include "term/key_codes.h"
 #include "term/output.h"
@@ -109,6 +110,7 @@ bool untitled() {
 // Asks for a name until one is free to write (1) or Escape (0).
 uint16_t ask_name() {
     for (;;) {
+        settings.doc_name[0] = 0;
         settings.cur_attr = term::attr_of(0);
         term::goto_cell(0, static_cast<uint16_t>(settings.top_row + 1));
         term::put_plain("ENTER Name of Document: ");
@@ -120,6 +122,13 @@ uint16_t ask_name() {
         }
         show_name();
         if (!settings.doc_name[0]) continue;
+        if (platform::dos_read_only_file(settings.doc_name)) {
+            ui::prompt("READ-ONLY Document! ENTER another Name.");
+            term::beep();
+            settings.doc_name[0] = 0;
+            show_name();
+            continue;
+        }
         if (file_exists(settings.doc_name)) {
             ui::prompt("Rewrite existing Document? ");
             term::attention_tone();
@@ -152,12 +161,32 @@ uint16_t save_doc(uint8_t ask) {
     if (untitled()) {
         settings.doc_name[0] = 0;
         if (!ask_name()) return 0;
+    } else if (platform::dos_read_only_file(settings.doc_name)) {
+        // Never replaced: the text goes under another name, which then
+        // becomes the document's (and holds its marker instead).
+        ui::prompt("READ-ONLY Document! ENTER another Name.");
+        term::attention_tone();
+        char old_name[sizeof settings.doc_name];
+        core::set_field(old_name, sizeof old_name, settings.doc_name);
+        if (!ask_name()) {
+            core::set_field(settings.doc_name, sizeof settings.doc_name, old_name);
+            show_name();
+            return 0;
+        }
+        unlock_doc(old_name);
+    } else if (changed_on_disk(settings.doc_name)) {
+        prompt_at("Document changed on disk since loaded; overwrite? (Y/N): ", 56);
+        term::attention_tone();
+        const uint16_t answer = ui::ask_yes_no();
+        ui::clear_msg();
+        if (answer != 1) return 0;
     }
     ui::prompt("SAVING Current Document on Disk:");
     text::work_pos = text::text_base;
     const uint16_t ok = write_doc(settings.doc_name, to_end);
     blank_name_row();
     if (!ok) return 0;
+    note_on_disk(settings.doc_name);
     settings.doc_saved = 1;
     text::text_changed = 0;
     return 1;

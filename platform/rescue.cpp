@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -14,10 +15,14 @@ namespace platform {
 
 namespace {
 
-char doc_dir[rescue_path_size] = "";     // host directory of the document, "" = current
-char doc_base[16] = "UNTITLED";          // BASE of the rescue names
-char doc_ext[8] = "";                    // the document's extension after its dot
-char marker_path[rescue_path_size] = ""; // host path of NAME.$$$, "" = none
+char doc_dir[rescue_path_size] = ""; // host directory of the document, "" = current
+char doc_base[16] = "UNTITLED";      // BASE of the rescue names
+char doc_ext[8] = "";                // the document's extension after its dot
+unsigned doc_mode = 0666;            // the rescue file's mode (before the umask for 0666)
+bool mode_given = false;             // doc_mode is the document's: set it exactly
+constexpr int max_held = 4;
+char held[max_held][rescue_path_size]; // host paths of the markers this copy made
+volatile int last_error = 0;           // errno of the writer's last failure
 
 unsigned length(const char* s) {
     unsigned n = 0;
@@ -62,8 +67,12 @@ int open_in(const char* dir, char* where, unsigned where_size) {
                              0};
         if (same_ext(ext, doc_ext)) continue; // the document's own name
         if (!candidate(where, where_size, dir, n)) return -1;
-        const int fd = open(where, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) return fd;
+        const int fd = open(where, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, doc_mode);
+        if (fd >= 0) {
+            if (mode_given) fchmod(fd, doc_mode);
+            return fd;
+        }
+        last_error = errno;
         if (errno != EEXIST) return -1;
     }
     return -1;
@@ -71,17 +80,21 @@ int open_in(const char* dir, char* where, unsigned where_size) {
 
 } // namespace
 
-void rescue_prepare(const char* doc_name, const char* marker_name) {
+void rescue_prepare(const char* doc_name) {
     doc_dir[0] = 0;
-    marker_path[0] = 0;
     doc_ext[0] = 0;
+    doc_mode = 0666;
+    mode_given = false;
     std::strcpy(doc_base, "UNTITLED");
-    if (marker_name && marker_name[0] &&
-        dos_host_path(marker_name, marker_path, rescue_path_size) != 0)
-        marker_path[0] = 0;
     if (!doc_name || !doc_name[0]) return;
     char host[rescue_path_size];
     if (dos_host_path(doc_name, host, sizeof host) != 0) return;
+    struct stat st {};
+    if (stat(host, &st) == 0 && S_ISREG(st.st_mode)) {
+        // The text is the document's: no one who may not read it may read this.
+        doc_mode = (st.st_mode & 0777) | S_IRUSR | S_IWUSR;
+        mode_given = true;
+    }
     const char* slash = std::strrchr(host, '/');
     const char* file = slash ? slash + 1 : host;
     if (slash) {
@@ -105,6 +118,26 @@ void rescue_prepare(const char* doc_name, const char* marker_name) {
     }
 }
 
+void rescue_hold(const char* marker_name) {
+    char host[rescue_path_size];
+    if (dos_host_path(marker_name, host, sizeof host) != 0) return;
+    for (auto& slot : held)
+        if (!slot[0]) {
+            std::strcpy(slot, host);
+            return;
+        }
+}
+
+void rescue_release(const char* marker_name) {
+    char host[rescue_path_size];
+    if (dos_host_path(marker_name, host, sizeof host) != 0) return;
+    for (auto& slot : held)
+        if (slot[0] && std::strcmp(slot, host) == 0) {
+            slot[0] = 0;
+            return;
+        }
+}
+
 int rescue_open(char* where, unsigned where_size) {
     int fd = doc_dir[0] ? open_in(doc_dir, where, where_size) : -1;
     if (fd < 0) fd = open_in("", where, where_size);
@@ -116,7 +149,10 @@ int rescue_put(int fd, const uint8_t* p, std::size_t n) {
     while (n) {
         const ssize_t w = write(fd, p, n);
         if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return 0;
+        if (w <= 0) {
+            last_error = w < 0 ? errno : ENOSPC;
+            return 0;
+        }
         p += w;
         n -= static_cast<std::size_t>(w);
     }
@@ -125,11 +161,19 @@ int rescue_put(int fd, const uint8_t* p, std::size_t n) {
 
 int rescue_close(int fd) {
     const int synced = fsync(fd);
-    return close(fd) == 0 && synced == 0;
+    if (synced != 0) last_error = errno;
+    const int closed = close(fd);
+    if (closed != 0) last_error = errno;
+    return closed == 0 && synced == 0;
+}
+
+void rescue_discard(const char* where) {
+    if (where[0]) unlink(where);
 }
 
 void rescue_unlock() {
-    if (marker_path[0]) unlink(marker_path);
+    for (auto& slot : held)
+        if (slot[0]) unlink(slot);
 }
 
 void rescue_say(const char* where) {
@@ -138,6 +182,18 @@ void rescue_say(const char* where) {
     (void)!write(2, head, length(head));
     if (where[0]) {
         (void)!write(2, where, length(where));
+    } else {
+        const char* why = ": error writing the rescue file";
+        switch (last_error) {
+        case ENOSPC: why = ": no space left on the disk"; break;
+        case EDQUOT: why = ": disk quota exceeded"; break;
+        case EACCES:
+        case EPERM: why = ": no permission to write a rescue file"; break;
+        case EROFS: why = ": the file system is read-only"; break;
+        case EIO: why = ": input/output error"; break;
+        default: break;
+        }
+        (void)!write(2, why, length(why));
     }
     (void)!write(2, "\n", 1);
 }

@@ -12,9 +12,14 @@ namespace platform {
 constexpr unsigned rescue_path_size = 512;
 
 // Records where a rescue of the document doc_name (a DOS name; empty for an
-// untitled text) goes and the host path of its in-use marker marker_name
-// (empty: none). Not async-signal-safe: call it whenever the name changes.
-void rescue_prepare(const char* doc_name, const char* marker_name);
+// untitled text) goes, and the document's mode, which the rescue file gets.
+// Not async-signal-safe: call it whenever the name changes.
+void rescue_prepare(const char* doc_name);
+
+// Records the host path of an in-use marker (a DOS name) that this copy
+// made, and forgets it again. Not async-signal-safe.
+void rescue_hold(const char* marker_name);
+void rescue_release(const char* marker_name);
 
 // Creates the rescue file: BASE.R01 to BASE.R99 (the first that does not
 // exist yet, never the document's own name) beside the document, else in
@@ -26,9 +31,12 @@ int rescue_open(char* where, unsigned where_size);
 int rescue_put(int fd, const uint8_t* p, std::size_t n);
 // Commits and closes the file. Async-signal-safe.
 int rescue_close(int fd);
-// Removes the in-use marker recorded by rescue_prepare. Async-signal-safe.
+// Removes a rescue file that could not take its text. Async-signal-safe.
+void rescue_discard(const char* where);
+// Removes every in-use marker held (rescue_hold). Async-signal-safe.
 void rescue_unlock();
-// Tells standard error where the text went (where empty: that it was lost).
+// Tells standard error where the text went (where empty: that it was lost,
+// and why, from the last failure of the writer). Async-signal-safe.
 void rescue_say(const char* where);
 
 } // namespace platform

@@ -31,8 +31,19 @@ namespace {
 volatile std::sig_atomic_t in_fatal = 0;
 int handlers_set = 0;
 
-constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int end_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// Faults (and aborts): the text is rescued as far as it can be, then the
+// signal ends the program as it would have.
+constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+// Requests to end: the text is rescued, the terminal given back, and the
+// signal delivered again. INT and QUIT only come from kill: the keyboard
+// sends them as keys in raw mode. XCPU is the warning before the CPU limit.
+constexpr int end_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGXCPU};
+// Signals whose default would end the program for no reason of its own:
+// caught and dropped (a handler rather than SIG_IGN, so that programs
+// started from here get the defaults back). A write past a file-size limit
+// then comes back short, as on a full disk, and the save reports it.
+constexpr int idle_signals[] = {SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,   SIGVTALRM,
+                                SIGPROF, SIGPWR,  SIGIO,   SIGSTKFLT, SIGXFSZ};
 struct sigaction old_crash[sizeof crash_signals / sizeof crash_signals[0]];
 
 const char enter_console[] = "\033[?1049h\033[?7l\033[?25l";
@@ -78,13 +89,21 @@ void deliver_default(int sig) {
 void on_end(int sig) {
     if (!in_fatal) {
         in_fatal = 1;
-        if (hooks.hangup && (sig == SIGHUP || sig == SIGTERM)) hooks.hangup();
+        if (hooks.hangup) hooks.hangup();
         tty_restore();
     }
     deliver_default(sig);
 }
 
+void on_idle(int) {}
+
 void on_crash(int sig, siginfo_t* info, void*) {
+    // Best effort: the store may be what is broken, so a second fault while
+    // rescuing goes straight to the default action.
+    if (!in_fatal) {
+        in_fatal = 1;
+        if (hooks.hangup) hooks.hangup();
+    }
     tty_restore();
     for (std::size_t i = 0; i < sizeof crash_signals / sizeof crash_signals[0]; ++i) {
         if (crash_signals[i] != sig) continue;
@@ -124,9 +143,14 @@ void install_handlers() {
     sa.sa_handler = on_winch;
     sigaction(SIGWINCH, &sa, nullptr);
 
-    // Past a file-size limit a write must come back short, as on a full
-    // disk, so the save can report it instead of the program being killed.
-    signal(SIGXFSZ, SIG_IGN);
+    std::memset(&sa, 0, sizeof sa);
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = on_idle;
+    sa.sa_flags = SA_RESTART;
+    for (int sig : idle_signals)
+        sigaction(sig, &sa, nullptr);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+        sigaction(sig, &sa, nullptr);
 }
 
 void take_over() {

@@ -15,113 +15,9 @@
 #include <set>
 #include <sstream>
 
-#include "docs/docfile.h"
-#include "platform/dos_files.h"
-#include "term/hooks.h"
-#include "term/kbd_device.h"
-#include "term/keyboard.h"
-#include "text/store_fixture.h"
+#include "docs/docfile_fixture.h"
 
-using namespace store_test;
-using text::Pos;
-
-namespace {
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void spit(const std::string& path, const std::string& data) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << data;
-}
-
-bool exists(const std::string& path) {
-    return access(path.c_str(), F_OK) == 0;
-}
-
-std::set<std::string> entries(const std::string& dir) {
-    std::set<std::string> out;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                out.insert(e->d_name);
-        closedir(d);
-    }
-    return out;
-}
-
-// The document: the non-free bytes from doc_start up to the first 1Ah.
-std::string document() {
-    std::string out;
-    Pos p = text::marks[text::doc_start];
-    for (int guard = 0; guard < 70000; ++guard) {
-        uint8_t c = text::byte_at(p);
-        if (c == text::ch_end) break;
-        if (c) out += char(c);
-        Pos n = p;
-        text::next_byte(n);
-        if (n == p) break;
-        p = n;
-    }
-    return out;
-}
-
-// Key bytes for the waits after a message: Return whenever asked.
-int give_return() {
-    return key_with_snapshot('\r');
-}
-
-// A private working directory: the process's current directory, so that
-// plain DOS names land in it.
-class DocFile : public ::testing::Test {
-  protected:
-    std::string dir;
-    std::string old_cwd;
-    void SetUp() override {
-        char buf[4096];
-        old_cwd = getcwd(buf, sizeof buf);
-        char tmpl[] = "/tmp/qe_docfile_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        ASSERT_EQ(chdir(dir.c_str()), 0);
-        platform::dos_reset_drives();
-        ASSERT_TRUE(fresh_store());
-        clear_screen_mem();
-        term::kbd_source = give_return;
-    }
-    void TearDown() override {
-        term::kbd_source = nullptr;
-        ASSERT_EQ(chdir(old_cwd.c_str()), 0);
-        platform::dos_reset_drives();
-        for (const auto& e : entries(dir))
-            unlink((dir + "/" + e).c_str());
-        rmdir(dir.c_str());
-    }
-    std::string path(const std::string& name) { return dir + "/" + name; }
-
-    // The editor's way to load: reset, read_doc, the two passes.
-    uint16_t load(const char* name, uint16_t* deleted = nullptr) {
-        text::set_buf();
-        text::null_buf();
-        text::work_pos = text::marks[text::doc_start];
-        uint16_t ok = docs::read_doc(name);
-        docs::set_doc_start();
-        uint16_t d = docs::del_extra_nl();
-        if (deleted) *deleted = d;
-        return ok;
-    }
-    // The save's way: from the buffer start to the end.
-    uint16_t save(const char* name) {
-        text::work_pos = text::text_base;
-        return docs::write_doc(name, docs::to_end);
-    }
-};
-
-} // namespace
+using namespace docfile_test;
 
 struct LoadCase {
     const char* name;
@@ -183,6 +79,36 @@ TEST_F(DocFile, LoadAndSaveBack) {
         EXPECT_EQ(document(), c.doc);
         unlink(path("OUT.DOC").c_str());
         unlink(path("OUT.BAK").c_str());
+    }
+}
+
+// Bytes after the first 1Ah are never loaded; other bytes than more 1Ah
+// (the padding of old text files) are worth a warning and a key.
+TEST_F(DocFile, BytesAfterTheEndMarkAreNamed) {
+    struct Case {
+        const char* name;
+        std::string file;
+        bool warned;
+    };
+    const std::string block(252, 'a');
+    const Case cases[] = {
+        {"end mark last", "abc\x1a", false},
+        {"padded with end marks", "abc\x1a\x1a\x1a", false},
+        {"binary after the mark", std::string("abc\x1a\0\x01xyz", 9), true},
+        {"mark as the first byte of the next block, padding after",
+         block + std::string(300, '\x1a'), false},
+        {"mark in the next block, text further on", block + std::string(300, '\x1a') + "z", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        spit(path("BIN.DOC"), c.file);
+        clear_screen_mem();
+        screen_at_key.clear();
+        term::kbd_source = give_return;
+        EXPECT_EQ(load("BIN.DOC"), 1);
+        EXPECT_EQ(document(), c.file.substr(0, c.file.find('\x1a')));
+        EXPECT_EQ(shown_at_key("Text after the end mark (1Ah) is not loaded!"), c.warned)
+            << "at the key: " << screen_at_key;
     }
 }
 
@@ -295,12 +221,14 @@ TEST_F(DocFile, SaveIntoAMissingDirectoryFails) {
 struct FullCase {
     const char* name;
     size_t old_size, bak_size, new_size, limit;
+    bool saves;
 };
 
 TEST_F(DocFile, FailedSaveLeavesTheOldFiles) {
     const FullCase cases[] = {
-        {"new text does not fit", 1000, 700, 9000, 4096},
-        {"the backup copy does not fit", 6000, 700, 1000, 4096},
+        {"new text does not fit", 1000, 700, 9000, 4096, false},
+        // The backup is a second name of the old file, not a copy of it.
+        {"an old file too big to copy is no obstacle", 6000, 700, 1000, 4096, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -320,14 +248,16 @@ TEST_F(DocFile, FailedSaveLeavesTheOldFiles) {
                 text::insert_cell(0, 'n');
             text::work_pos = text::text_base;
             int r = docs::write_doc("MEMO.DOC", docs::to_end);
+            if (c.saves) _exit(r == 1 ? 0 : 4);
             _exit(r != 0 ? 2 : !shown("ERROR Writing FIle!") ? 3 : 0);
         }
         int status = 0;
         waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "2: write_doc did not fail, 3: it did not say so";
-        EXPECT_EQ(slurp(path("MEMO.DOC")), old_text);
-        EXPECT_EQ(slurp(path("MEMO.BAK")), bak_text);
+        EXPECT_EQ(WEXITSTATUS(status), 0)
+            << "2: write_doc did not fail, 3: it did not say so, 4: it failed";
+        EXPECT_TRUE(slurp(path("MEMO.DOC")) == (c.saves ? std::string(c.new_size, 'n') : old_text));
+        EXPECT_TRUE(slurp(path("MEMO.BAK")) == (c.saves ? old_text : bak_text));
         EXPECT_EQ(entries(dir), (std::set<std::string>{"MEMO.DOC", "MEMO.BAK"}));
     }
 }
@@ -442,12 +372,21 @@ TEST(DocNames, ExtName) {
         {"MEMO.DOC", ".$$$", "MEMO.$$$"},
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ1234", ".BAK", "ABCDEFGHIJKLMNOPQRSTUVWXY.BAK"},
         {"ABCDEFGHIJKLMNOPQRSTUVWXY", ".$$$", "ABCDEFGHIJKLMNOPQRSTUVWXY.$$$"},
-        {"OLD.DIR\\MEMO.DOC", ".BAK", "OLD.BAK"},
-        {".DOC", ".BAK", ".BAK"},
+        // The directory part stays as it is; only the last part is cut.
+        {"OLD.DIR\\MEMO.DOC", ".BAK", "OLD.DIR\\MEMO.BAK"},
+        {"v1.2/A.DOC", ".$$$", "v1.2/A.$$$"},
+        {"./A.DOC", ".BAK", "./A.BAK"},
+        {"C:NOTE.TXT", ".BAK", "C:NOTE.BAK"},
+        {"jane.doe\\sub.d\\LETTER", ".$$$", "jane.doe\\sub.d\\LETTER.$$$"},
+        // 25 characters of the last part at most, whatever the directory.
+        {"D\\ABCDEFGHIJKLMNOPQRSTUVWXYZ1", ".BAK", "D\\ABCDEFGHIJKLMNOPQRSTUVWXY.BAK"},
+        // Leading dots belong to the name, so dot-files keep apart.
+        {".DOC", ".BAK", ".DOC.BAK"},
+        {"DIR\\.profile.old", ".$$$", "DIR\\.profile.$$$"},
         {"", ".BAK", ".BAK"},
     };
     for (const auto& c : cases) {
-        char out[docs::name_size];
+        char out[docs::derived_size];
         std::memset(out, 'x', sizeof out);
         docs::ext_name(c.name, out, c.ext);
         EXPECT_STREQ(out, c.want) << c.name;
@@ -495,7 +434,10 @@ TEST_F(DocFile, AtNames) {
 TEST_F(DocFile, LockAndUnlock) {
     EXPECT_EQ(docs::lock_doc("MEMO.DOC"), 1);
     EXPECT_TRUE(exists(path("MEMO.$$$")));
-    EXPECT_EQ(slurp(path("MEMO.$$$")), "");
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    EXPECT_EQ(slurp(path("MEMO.$$$")), std::to_string(getpid()) + " " + host + "\n")
+        << "the marker says who holds the document";
     // A second lock is refused and leaves the marker alone.
     spit(path("MEMO.$$$"), "owner");
     clear_screen_mem();
@@ -510,30 +452,43 @@ TEST_F(DocFile, LockAndUnlock) {
     EXPECT_EQ(docs::lock_doc("other.doc"), 0);
     docs::unlock_doc("OTHER.DOC");
     EXPECT_TRUE(exists(path("OTHER.$$$")));
-    // A marker that cannot be made: no message.
+    // A marker that cannot be made says why.
     clear_screen_mem();
     EXPECT_EQ(docs::lock_doc("NODIR\\MEMO.DOC"), 0);
-    EXPECT_EQ(screen_text().find("in use"), std::string::npos);
+    EXPECT_TRUE(shown("CANNOT mark Document in use: no such folder!")) << screen_text();
 }
 
 TEST_F(DocFile, OnlyOneCopyWinsTheLock) {
-    // Several processes lock the same document at the same moment.
+    // Several processes lock the same document at the same moment, and all
+    // stay alive until every one has tried (a holder that has ended leaves
+    // a marker that may be taken over).
     constexpr int copies = 8;
-    int go[2];
+    int go[2], tried[2], done[2];
     ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(tried), 0);
+    ASSERT_EQ(pipe(done), 0);
     pid_t pids[copies];
     for (int i = 0; i < copies; ++i) {
         pids[i] = fork();
         ASSERT_GE(pids[i], 0);
         if (pids[i] == 0) {
             close(go[1]);
+            close(done[1]);
             char c;
             (void)!read(go[0], &c, 1); // wait for the start
-            _exit(docs::lock_doc("SHARED.DOC") == 1 ? 10 : 11);
+            const int won = docs::lock_doc("SHARED.DOC") == 1;
+            (void)!write(tried[1], "x", 1);
+            (void)!read(done[0], &c, 1); // until all have tried
+            _exit(won ? 10 : 11);
         }
     }
     close(go[0]);
     close(go[1]); // all start now
+    for (int i = 0; i < copies; ++i) {
+        char c;
+        ASSERT_EQ(read(tried[0], &c, 1), 1);
+    }
+    close(done[1]);
     int winners = 0;
     for (pid_t pid : pids) {
         int status = 0;
@@ -544,6 +499,9 @@ TEST_F(DocFile, OnlyOneCopyWinsTheLock) {
         else
             EXPECT_EQ(WEXITSTATUS(status), 11);
     }
+    close(done[0]);
+    close(tried[0]);
+    close(tried[1]);
     EXPECT_EQ(winners, 1);
     EXPECT_TRUE(exists(path("SHARED.$$$")));
 }

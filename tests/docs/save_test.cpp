@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "support/files.h"
+#include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -158,6 +163,88 @@ TEST_F(Save, AnsiModeAsksOnLines) {
     EXPECT_NE(r.out.find("Are You Sure?"), std::string::npos);
     EXPECT_NE(r.out.find(" current document? (Y/N): "), std::string::npos);
     EXPECT_EQ(r.out.find("Save document?"), std::string::npos) << "no boxes in ANSI mode";
+    EXPECT_EQ(r.status, 0);
+}
+
+// Drops to the unprivileged user nobody in the child, after the hooks.
+void hooks_as_nobody() {
+    app::install_hooks();
+    const gid_t none[] = {65534};
+    if (geteuid() == 0 && (setgroups(1, none) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+        _exit(99);
+}
+
+TEST_F(Save, ChangedOnDiskIsAskedBeforeOverwriting) {
+    // Another program writes the document while it is being edited: a while
+    // after the marker appears (the load follows it at once), well inside
+    // the pause before the save.
+    std::thread other([this] {
+        for (int i = 0; i < 1000 && !fs::exists(dir / "IN.$$$"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        write_file(dir / "IN.DOC", "theirs, written meanwhile\r\n");
+    });
+    std::vector<Step> s = edit_in();
+    s.insert(s.end(),
+             {gap_ms(1500), ext(s_end), keys("y"), snapshot("changed"), keys("n"),
+              snapshot("stays"), ext(s_end), keys("y"), keys("y"), snapshot("menu"), keys("9")});
+    RunResult r = run(s);
+    other.join();
+    EXPECT_TRUE(
+        shows(r.screen("changed"), "Document changed on disk since loaded; overwrite? (Y/N):"));
+    EXPECT_TRUE(editing(r.screen("stays")));
+    EXPECT_TRUE(shows(r.screen("menu"), "Selection:"));
+    EXPECT_EQ(read_file(dir / "IN.DOC"), "new old\r\n");
+    EXPECT_EQ(read_file(dir / "IN.BAK"), "theirs, written meanwhile\r\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(Save, AReadOnlyDocumentIsSavedUnderAnotherName) {
+    chmod(dir.c_str(), 0777);
+    chown((dir / "IN.DOC").c_str(), 65534, 65534);
+    chmod((dir / "IN.DOC").c_str(), 0444);
+    std::vector<Step> s = edit_in();
+    s.insert(s.end(), {ext(s_end), keys("y"), snapshot("read-only"), keys("NEW.DOC\r"),
+                       snapshot("menu"), keys("9")});
+    RunOptions o;
+    o.before = hooks_as_nobody;
+    o.settle_polls = 3000;
+    RunResult r = headless_run({"qe", "-o"}, dir.string(), s, o);
+    EXPECT_TRUE(shows(r.screen("read-only"), "READ-ONLY Document! ENTER another Name."));
+    EXPECT_TRUE(shows(r.screen("read-only"), "ENTER Name of Document:"));
+    EXPECT_TRUE(shows(r.screen("menu"), "Selection:"));
+    EXPECT_EQ(read_file(dir / "IN.DOC"), "old\r\n");
+    EXPECT_EQ(read_file(dir / "NEW.DOC"), "new old\r\n");
+    EXPECT_FALSE(fs::exists(dir / "IN.$$$")) << "the old name's marker goes with the name";
+    EXPECT_FALSE(fs::exists(dir / "NEW.$$$"));
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(Save, EditSaysWhyADocumentCannotBeOpened) {
+    fs::create_directory(dir / "SUB");
+    write_file(dir / "SECRET.DOC", "private");
+    chmod((dir / "SECRET.DOC").c_str(), 0); // no one but root may read it
+    fs::create_directory(dir / "RO");
+    write_file(dir / "RO" / "NOTE.DOC", "note");
+    chmod((dir / "RO").c_str(), 0555);
+    chmod(dir.c_str(), 0777);
+    RunOptions o;
+    o.before = hooks_as_nobody;
+    o.settle_polls = 3000;
+    RunResult r =
+        headless_run({"qe", "-o"}, dir.string(),
+                     {keys("2"), keys("SUB\r"), snapshot("folder"), keys("\b\b\bSECRET.DOC\r"),
+                      snapshot("unreadable"), keys(std::string(10, '\b') + "RO\\NOTE.DOC\r"),
+                      snapshot("no marker"), keys("\x1b"), snapshot("menu"), keys("9")},
+                     o);
+    EXPECT_TRUE(shows(r.screen("folder"), "CANNOT open: that name is a folder!"));
+    EXPECT_TRUE(shows(r.screen("unreadable"), "CANNOT open Document: no permission to read it!"));
+    EXPECT_TRUE(shows(r.screen("no marker"),
+                      "CANNOT mark Document in use: its folder is write-protected!"));
+    for (const char* s : {"folder", "unreadable", "no marker"})
+        EXPECT_FALSE(shows(r.screen(s), "Create Document?")) << s;
+    EXPECT_TRUE(shows(r.screen("menu"), "Selection:"));
+    chmod((dir / "RO").c_str(), 0755);
     EXPECT_EQ(r.status, 0);
 }
 
