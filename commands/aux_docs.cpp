@@ -47,8 +47,7 @@ bool insert_at_cursor(const char* name) {
 }
 
 // The locked insertion of a document known to exist, with its messages.
-void insert_locked(const char* name, const char* starting, const char* done,
-                   const char* partly) {
+void insert_locked(const char* name, const char* starting, const char* done, const char* partly) {
     if (!docs::lock_doc(name)) return;
     ui::prompt(starting);
     term::start_tone();

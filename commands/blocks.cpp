@@ -48,8 +48,7 @@ void cut_block(Pos first) {
     while (editor::cursor_col == editor::col_none)
         if (!editor::dn_window()) break;
     text::work_pos = marks[text::edit_pos];
-    while (!same_cell(text::work_pos, marks[text::block_end]) &&
-           text::get_char() != text::ch_end)
+    while (!same_cell(text::work_pos, marks[text::block_end]) && text::get_char() != text::ch_end)
         text::delete_cell();
     if (text::get_char() == text::ch_lf) {
         const Pos here = text::work_pos;
