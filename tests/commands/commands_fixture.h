@@ -21,11 +21,11 @@ using test::ext;
 using test::keys;
 using test::Step;
 
-// Scan codes of the keys the tests press.
+// Scan codes of the keys the tests press (Del at the end of a field empties it).
 constexpr uint8_t f4 = 0x3E, f7 = 0x41, f8 = 0x42, shift_f7 = 0x5A, shift_f8 = 0x5B, home = 0x47,
                   left = 0x4B, right = 0x4D, down = 0x50, up = 0x48, ctrl_end = 0x75, alt_c = 0x2E,
                   alt_m = 0x32, alt_i = 0x17, alt_r = 0x13, alt_n = 0x31, alt_s = 0x1F,
-                  alt_x = 0x2D;
+                  alt_x = 0x2D, del = 0x53;
 
 // The scan of a search reads the keyboard for Escape and drops other keys:
 // keys meant for the editor wait until it is over.
