@@ -202,13 +202,21 @@ void replace_occurrence(uint16_t pat_len) {
         text::delete_cell();
         ++n;
     }
-    const uint16_t repl_len = static_cast<uint16_t>(std::strlen(settings.repl_default));
-    for (uint16_t i = 0; i < repl_len; ++i)
-        editor::insert_burst(0, static_cast<uint8_t>(settings.repl_default[i]));
+    // The cell before the occurrence, kept as a mark while the insertion
+    // moves bytes: the replacement begins after it.
     text::work_pos = marks[text::edit_pos];
-    for (uint16_t i = 0; i < repl_len; ++i)
-        text::prev_char();
-    if (text::get_char() == text::ch_lf) text::next_char();
+    text::prev_char();
+    marks[text::save_pos] = text::work_pos;
+    const auto* repl = reinterpret_cast<const uint8_t*>(settings.repl_default);
+    const uint16_t repl_len = static_cast<uint16_t>(std::strlen(settings.repl_default));
+    editor::insert_text(0, repl, repl_len);
+    text::work_pos = marks[text::edit_pos];
+    if (repl_len) {
+        text::work_pos = marks[text::save_pos];
+        text::next_char();
+    } else if (text::get_char() == text::ch_lf) {
+        text::next_char();
+    }
     marks[text::edit_pos] = text::work_pos;
     // The change may reach the line above (a shorter first word fits there).
     editor::first_break = 0;
