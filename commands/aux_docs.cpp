@@ -3,14 +3,12 @@
 #include "commands/aux_docs.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "core/settings.h"
 #include "docs/docfile.h"
 #include "editor/layout.h"
 #include "editor/render.h"
 #include "editor/status.h"
-#include "editor/window.h"
 #include "term/output.h"
 #include "term/speaker.h"
 #include "text/store.h"
@@ -28,21 +26,18 @@ using text::marks;
 
 constexpr uint16_t name_width = 29;
 
-// Inserts the file at the cursor, then moves the window down until the
-// cursor, which stays on the cell after the inserted text, is on the editing
-// line. False when the file could not be read to its end (what came in stays).
+// Inserts the file at the cursor, then lays the lines out again and moves
+// the window down until the cursor, which stays on the cell after the
+// inserted text, is on the editing line. False when the file could not be read to its end (what
+// came in stays).
 bool insert_at_cursor(const char* name) {
     text::work_pos = marks[text::edit_pos];
     const uint16_t whole = docs::insert_file(name);
     docs::set_doc_start();
     docs::del_extra_nl();
-    editor::layout_line(editor::lay_row, settings.win_bottom, 0);
-    editor::paint_line(settings.win_bottom, 0);
-    while (editor::cursor_col == editor::col_none)
-        if (!editor::up_window()) {
-            marks[text::edit_pos] = text::work_pos;
-            break;
-        }
+    text::work_pos = marks[text::edit_pos];
+    editor::first_break = 0;
+    editor::after_edit();
     return whole != 0;
 }
 

@@ -9,22 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "app/newcomer_path.h"
 #include "support/files.h"
 #include "support/tmux.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string line_of(const std::string& screen, int row) {
-    size_t at = 0;
-    for (int r = 0; r < row && at != std::string::npos; ++r) {
-        at = screen.find('\n', at);
-        if (at != std::string::npos) ++at;
-    }
-    if (at == std::string::npos) return "";
-    return screen.substr(at, screen.find('\n', at) - at);
-}
 
 std::string without_column_0(const std::string& row) {
     size_t n = row.empty() ? 0 : 1;
@@ -40,7 +31,7 @@ bool rows_show(test::Tmux& t, const std::vector<std::pair<int, std::string>>& ro
         const std::string s = t.capture();
         bool all = true;
         for (const auto& [r, text] : rows)
-            all = all && without_column_0(line_of(s, r)) == text;
+            all = all && without_column_0(newcomer::line_of(s, r)) == text;
         if (all) return true;
         usleep(20 * 1000);
     }
