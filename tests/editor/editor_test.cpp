@@ -336,9 +336,9 @@ TEST_F(EditorRun, KeysOfCommandsNotInThisBuildSaySo) {
         Step key;
         const char* message;
     } cases[] = {
-        {ext(0x2C), "SHELL not available in this version!"},               // Alt-Z
-        {keys("\x17"), "SECOND COPY not available in this version!"},      // Ctrl-W
-        {ext(0x55), "SPELLING CHECK not available in this version!"},      // Shift-F2
+        {ext(0x2C), "SHELL not available in this version!"},          // Alt-Z
+        {keys("\x17"), "SECOND COPY not available in this version!"}, // Ctrl-W
+        {ext(0x55), "SPELLING CHECK not available in this version!"}, // Shift-F2
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
