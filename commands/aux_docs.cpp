@@ -28,8 +28,8 @@ constexpr uint16_t name_width = 29;
 
 // Inserts the file at the cursor, then lays the lines out again and moves
 // the window down until the cursor, which stays on the cell after the
-// inserted text, is on the editing line. False when the file could not be read to its end (what
-// came in stays).
+// inserted text, is on the editing line. False when the file could not be
+// read to its end (what came in stays).
 bool insert_at_cursor(const char* name) {
     text::work_pos = marks[text::edit_pos];
     const uint16_t whole = docs::insert_file(name);

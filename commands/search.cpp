@@ -30,6 +30,8 @@ constexpr uint16_t prompt_rows_width = 60;
 constexpr const char* not_found = "SEARCH Pattern NOT Found!";
 constexpr const char* interrupted = "SEARCH Interrupted!";
 
+// The byte where the cell that p designates begins (free bytes before it
+// are passed).
 Pos cell_of(Pos p) {
     while (text::byte_at(p) == text::ch_free) {
         Pos q = p;
