@@ -190,3 +190,22 @@ TEST_F(CommandRun, MessagesAndTones) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CommandRun, EscapeStopsALongScanOnTheWay) {
+    // 600 lines of 8 characters; the scan looks at the keyboard now and
+    // then, and the Escape comes after a few of its looks found nothing.
+    std::string doc;
+    for (int i = 0; i < 600; ++i)
+        doc += "abcdefg\r\n";
+    const std::string saved = edit(
+        doc, {ext(f8), keys("zz"), ext(f8), test::polls(3), keys("\x1b"), settle(), keys("#")});
+    const size_t at = saved.find('#');
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_GT(at, 0u) << "the scan had begun";
+    EXPECT_LT(at, doc.size() / 2) << "the scan stopped long before the end";
+    EXPECT_EQ(saved.substr(0, at) + saved.substr(at + 1), doc);
+}
+
+} // namespace
