@@ -528,6 +528,15 @@ void insert_burst(uint8_t attr, uint8_t ch) {
     }
 }
 
+void insert_text(uint8_t attr, const uint8_t* s, uint16_t n) {
+    if (!n) return;
+    for (uint16_t i = 0; i + 1 < n; ++i) {
+        text::work_pos = marks[text::edit_pos];
+        if (text::insert_cell(attr_byte(attr), s[i])) take_in_new_cell();
+    }
+    insert_burst(attr, s[n - 1]);
+}
+
 void del_right(uint16_t kind) {
     text::work_pos = marks[text::edit_pos];
     if (text::get_char() == text::ch_end) {

@@ -31,6 +31,9 @@ uint16_t run_editor(uint16_t reenter);
 // already waiting; another key ends the burst and waits in pending_key. On a
 // full store each character is refused with its message and the edit goes on.
 void insert_burst(uint8_t attr, uint8_t ch);
+// Inserts the n characters of s at the cursor in that order, then takes in
+// the text keys already waiting as insert_burst does: they follow all of s.
+void insert_text(uint8_t attr, const uint8_t* s, uint16_t n);
 // kind 0 one character (and the line end after the line's last one), 1 up to
 // the next word's first character, 2 to the end of the line; at most
 // undel_max cells go at one key and into undel_buf. Beep on the end byte.

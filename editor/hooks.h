@@ -19,10 +19,10 @@ struct Hooks {
     void (*clear_attrs)();
     void (*attr_bar)(uint16_t force);
 
-    // Search and replace: again 0 asks for the texts first; key is the key
-    // that chose the command (it also ends the texts).
-    uint16_t (*search_fwd)(uint16_t again, uint16_t key);
-    uint16_t (*search_back)(uint16_t again, uint16_t key);
+    // Search and replace: replace 1 also asks for the replacement; key is the
+    // key that chose the command (it also ends the texts).
+    uint16_t (*search_fwd)(uint16_t replace, uint16_t key);
+    uint16_t (*search_back)(uint16_t replace, uint16_t key);
 
     // Blocks and auxiliary documents.
     uint16_t (*block_cmd)(uint16_t move);

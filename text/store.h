@@ -64,6 +64,8 @@ enum Mark : uint8_t {
     next_line, // start of the line after the one last laid out
     ruler_pos, // the line whose ruler is being read or restored
     save_pos,  // a position saved across a ruler read or a search
+    block_pos, // the first cell of a text block whose beginning is marked
+    block_end, // the cell after a text block being written or cut
     mark_count
 };
 extern Pos marks[mark_count];

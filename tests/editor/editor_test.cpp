@@ -281,24 +281,12 @@ TEST_F(EditorRun, CtrlHomeEntersAgainCountingFromPageOne) {
     EXPECT_EQ(after.line(20), before.line(20));
 }
 
-uint16_t cancels = 0;
-uint16_t cancel_once() {
-    if (cancels++ == 0) return 1;
-    term::beep();
-    return 0;
-}
-void install_with_blocks() {
-    app::install_hooks();
-    editor::hooks.cancel_block = cancel_once;
-}
-
 TEST_F(EditorRun, EscapeCancelsAMarkedBlockElseEndsTheEdit) {
-    RunOptions o;
-    o.before = install_with_blocks;
-    RunResult r = run({keys("1"), keys("text"), keys("\x1b"), snapshot("cancelled"), keys("\x1b"),
-                       snapshot("ends")},
-                      {"qe", "-o"}, o);
+    // Alt-C marks a block beginning; the first Escape cancels only that.
+    RunResult r = run({keys("1"), keys("text"), ext(0x2E), keys("\x1b"), snapshot("cancelled"),
+                       keys("\x1b"), snapshot("ends")});
     EXPECT_EQ(r.screen("cancelled").text().find("Save document?"), std::string::npos);
+    EXPECT_TRUE(shows(r.screen("cancelled"), "Text Block Function Cancelled."));
     EXPECT_NE(r.screen("ends").text().find("Save document?"), std::string::npos);
 
     // With no block part at all Escape goes straight to the question.
@@ -378,18 +366,9 @@ TEST_F(EditorRun, KeysOfCommandsNotInThisBuildSaySo) {
         Step key;
         const char* message;
     } cases[] = {
-        {ext(0x41), "SEARCH not available in this version!"},              // F7
-        {keys("\x0c"), "SEARCH not available in this version!"},           // Ctrl-L
-        {ext(0x5B), "REPLACE not available in this version!"},             // Shift-F8
-        {ext(0x2E), "BLOCK COPY not available in this version!"},          // Alt-C
-        {ext(0x32), "BLOCK MOVE not available in this version!"},          // Alt-M
-        {ext(0x17), "INSERT cut/paste not available in this version!"},    // Alt-I
-        {ext(0x13), "READ document not available in this version!"},       // Alt-R
-        {ext(0x31), "CHANGE names not available in this version!"},        // Alt-N
-        {ext(0x1F), "SHOW cut/paste name not available in this version!"}, // Alt-S
-        {ext(0x2C), "SHELL not available in this version!"},               // Alt-Z
-        {keys("\x17"), "SECOND COPY not available in this version!"},      // Ctrl-W
-        {ext(0x55), "SPELLING CHECK not available in this version!"},      // Shift-F2
+        {ext(0x2C), "SHELL not available in this version!"},          // Alt-Z
+        {keys("\x17"), "SECOND COPY not available in this version!"}, // Ctrl-W
+        {ext(0x55), "SPELLING CHECK not available in this version!"}, // Shift-F2
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

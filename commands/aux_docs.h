@@ -1,0 +1,35 @@
+// The auxiliary and input documents inserted at the cursor, the name prompt
+// every file dialogue uses, and the change of the document, auxiliary and
+// parameter file names. input_name keeps the last input document name.
+#pragma once
+
+#include <cstdint>
+
+namespace commands {
+
+extern char input_name[30];
+
+// Reloads the parameter file and sets the glyphs (the menu's set_glyphs,
+// installed at start-up); skipped while null.
+extern void (*param_reload)();
+
+// "ENTER Name of KIND Document: " and the name edited in place (at most 29
+// characters, 20h-7Ah, ended by Return). 1 when a name was entered (an
+// @-name is resolved), 0 on Escape (name unchanged).
+uint16_t ask_doc_name(const char* kind, char* name);
+
+// Inserts the auxiliary document (asking for another name while it is
+// missing) or an input document at the cursor, locked for the length of the
+// insertion. Both return 0.
+uint16_t insert_aux();
+uint16_t read_input_doc();
+
+// Asks for the current document's new name (locking it when it changed),
+// then the auxiliary and the parameter file names; the parameter file must
+// exist and is loaded at once.
+void change_names();
+
+// "Current Auxiliary Document: NAME" on the message line until the next key.
+void show_aux_name();
+
+} // namespace commands

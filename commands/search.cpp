@@ -1,0 +1,255 @@
+// Search and replace. The scan moves the cursor (edit_pos) one character at a
+// time; where it passes a line end the window follows by one line, so the
+// cursor is always on the editing line and never on a line end.
+#include "commands/search.h"
+
+#include <cstring>
+
+#include "core/settings.h"
+#include "editor/editor.h"
+#include "editor/layout.h"
+#include "editor/render.h"
+#include "editor/status.h"
+#include "editor/window.h"
+#include "term/keyboard.h"
+#include "term/output.h"
+#include "ui/message.h"
+
+namespace commands {
+
+uint16_t search_poll_every = 256;
+
+namespace {
+
+using core::settings;
+using text::marks;
+using text::Pos;
+
+constexpr uint16_t field_width = 39;
+constexpr uint16_t prompt_rows_width = 60;
+constexpr const char* not_found = "SEARCH Pattern NOT Found!";
+constexpr const char* interrupted = "SEARCH Interrupted!";
+
+// The byte where the cell that p designates begins (free bytes before it
+// are passed).
+Pos cell_of(Pos p) {
+    while (text::byte_at(p) == text::ch_free) {
+        Pos q = p;
+        text::next_byte(q);
+        if (q == p) break;
+        p = q;
+    }
+    return p;
+}
+
+void clear_prompt_rows() {
+    settings.cur_attr = term::attr_of(0);
+    for (uint16_t r = 1; r <= 2; ++r) {
+        term::goto_cell(0, static_cast<uint16_t>(settings.top_row + r));
+        term::put_repeat(' ', prompt_rows_width);
+    }
+}
+
+uint16_t fail(const char* message) {
+    clear_prompt_rows();
+    ui::prompt(message);
+    term::beep();
+    return 0;
+}
+
+// The prompts and the two fields; 0 when the command ends there.
+uint16_t ask(bool forward, uint16_t replace, uint16_t key) {
+    term::move_cursor(0, 25);
+    settings.cur_attr = term::attr_of(0);
+    if (!editor::ext_mode && editor::marker_col <= settings.right_col)
+        term::put_char_at(settings.plain_chars ? '-' : 0xC4, editor::marker_col,
+                          static_cast<uint16_t>(settings.win_bottom + 1));
+    term::goto_cell(1, static_cast<uint16_t>(settings.top_row + 1));
+    if (settings.ansi_mode)
+        term::put_plain(forward ? "Search ==> for: " : "Search <== for: ");
+    else
+        term::put_plain(forward ? "Search \xAF\x2D\x10 for: " : "Search \x11\x2D\xAE for: ");
+    if (!ui::edit_field(settings.find_default, field_width, key, 0x00, 0xFF, 0) ||
+        !settings.find_default[0]) {
+        clear_prompt_rows();
+        return 0;
+    }
+    if (replace) {
+        settings.cur_attr = term::attr_of(0);
+        term::goto_cell(1, static_cast<uint16_t>(settings.top_row + 2));
+        term::put_plain("and REPLACE by: ");
+        if (!ui::edit_field(settings.repl_default, field_width, key, 0x00, 0xFF, 0)) {
+            clear_prompt_rows();
+            return 0;
+        }
+    }
+    ui::prompt("Searching...");
+    return 1;
+}
+
+// Once every search_poll_every calls a look at the keyboard: true for
+// Escape. Any other key that arrives during a scan is read and dropped.
+uint16_t poll_left = 0;
+bool escape_pressed() {
+    if (poll_left) {
+        --poll_left;
+        return false;
+    }
+    poll_left = search_poll_every ? static_cast<uint16_t>(search_poll_every - 1) : 0;
+    if (!term::key_ready()) return false;
+    const uint8_t k = term::pending_key;
+    term::pending_key = 0;
+    return k == term::keys::esc;
+}
+
+uint8_t char_at_cursor() {
+    text::work_pos = marks[text::edit_pos];
+    return text::get_char();
+}
+
+// One character on; over a line end the window follows (false when it could
+// not: the end of the text).
+bool cursor_forward() {
+    text::work_pos = marks[text::edit_pos];
+    text::next_char();
+    const bool line_end = text::work_char == text::ch_lf;
+    if (line_end) text::next_char();
+    marks[text::edit_pos] = text::work_pos;
+    return !line_end || editor::up_window();
+}
+
+// One character back, the same way; false at the first line.
+bool cursor_back() {
+    const Pos was = marks[text::edit_pos];
+    text::work_pos = was;
+    text::prev_char();
+    if (text::work_pos == was) return false;
+    const bool line_end = text::work_char == text::ch_lf;
+    if (line_end) text::prev_char();
+    marks[text::edit_pos] = text::work_pos;
+    return !line_end || editor::dn_window();
+}
+
+// The pattern in the characters that follow the cursor.
+bool match_after(const uint8_t* pat, uint16_t len) {
+    text::work_pos = marks[text::edit_pos];
+    text::get_char();
+    for (uint16_t i = 0; i < len; ++i) {
+        uint8_t c;
+        do
+            c = text::next_char();
+        while (c == text::ch_lf);
+        if (c == text::ch_end || c != pat[i]) return false;
+    }
+    return true;
+}
+
+// The pattern in the characters before the cursor; start receives the
+// position of its first character.
+bool match_before(const uint8_t* pat, uint16_t len, Pos first, Pos& start) {
+    text::work_pos = marks[text::edit_pos];
+    for (uint16_t i = len; i-- > 0;) {
+        uint8_t c;
+        do {
+            if (cell_of(text::work_pos) == first) return false;
+            c = text::prev_char();
+        } while (c == text::ch_lf);
+        if (c != pat[i]) return false;
+    }
+    start = text::work_pos;
+    return true;
+}
+
+uint16_t scan_fwd(const uint8_t* pat, uint16_t len) {
+    poll_left = 0;
+    for (;;) {
+        if (escape_pressed()) return fail(interrupted);
+        if (match_after(pat, len)) {
+            cursor_forward();
+            return 1;
+        }
+        if (char_at_cursor() == text::ch_end || !cursor_forward()) return fail(not_found);
+    }
+}
+
+uint16_t scan_back(const uint8_t* pat, uint16_t len) {
+    const Pos first = cell_of(marks[text::doc_start]);
+    poll_left = 0;
+    for (;;) {
+        if (cell_of(marks[text::edit_pos]) == first) return fail(not_found);
+        if (escape_pressed()) return fail(interrupted);
+        Pos start = 0;
+        if (match_before(pat, len, first, start)) {
+            start = cell_of(start);
+            while (cell_of(marks[text::edit_pos]) != start)
+                if (!cursor_back()) break;
+            return 1;
+        }
+        if (!cursor_back()) return fail(not_found);
+    }
+}
+
+// The occurrence at the cursor gives way to the replacement. Exactly the
+// characters that matched are deleted: a line end inside the occurrence is
+// stepped over as the comparison did, and the layout joins the lines again.
+void replace_occurrence(uint16_t pat_len) {
+    text::work_pos = marks[text::edit_pos];
+    for (uint16_t n = 0; n < pat_len;) {
+        const uint8_t c = text::get_char();
+        if (c == text::ch_end) break;
+        if (c == text::ch_lf) {
+            text::next_char();
+            continue;
+        }
+        text::delete_cell();
+        ++n;
+    }
+    // The cell before the occurrence, kept as a mark while the insertion
+    // moves bytes: the replacement begins after it.
+    text::work_pos = marks[text::edit_pos];
+    text::prev_char();
+    marks[text::save_pos] = text::work_pos;
+    const auto* repl = reinterpret_cast<const uint8_t*>(settings.repl_default);
+    const uint16_t repl_len = static_cast<uint16_t>(std::strlen(settings.repl_default));
+    editor::insert_text(0, repl, repl_len);
+    text::work_pos = marks[text::edit_pos];
+    if (repl_len) {
+        text::work_pos = marks[text::save_pos];
+        text::next_char();
+    } else if (text::get_char() == text::ch_lf) {
+        text::next_char();
+    }
+    marks[text::edit_pos] = text::work_pos;
+    // The change may reach the line above (a shorter first word fits there).
+    editor::first_break = 0;
+    editor::after_edit();
+}
+
+uint16_t run(bool forward, uint16_t replace, uint16_t key) {
+    if (!ask(forward, replace, key)) return 0;
+    // The scan follows the line ends the layout has placed.
+    editor::layout_line(editor::lay_row, settings.win_bottom, 0);
+    const auto* pat = reinterpret_cast<const uint8_t*>(settings.find_default);
+    const uint16_t len = static_cast<uint16_t>(std::strlen(settings.find_default));
+    if (!(forward ? scan_fwd(pat, len) : scan_back(pat, len))) return 0;
+    if (replace) replace_occurrence(len);
+    editor::full_redraw = 1;
+    clear_prompt_rows();
+    return 1;
+}
+
+} // namespace
+
+bool same_cell(Pos a, Pos b) {
+    return cell_of(a) == cell_of(b);
+}
+
+uint16_t search_fwd(uint16_t replace, uint16_t key) {
+    return run(true, replace, key);
+}
+
+uint16_t search_back(uint16_t replace, uint16_t key) {
+    return run(false, replace, key);
+}
+
+} // namespace commands
