@@ -25,12 +25,6 @@ bool is_digit(uint8_t c) {
     return c >= '0' && c <= '9';
 }
 
-std::size_t text_end(const Document& doc) {
-    for (std::size_t i = 0; i < doc.bytes.size(); ++i)
-        if (doc.bytes[i] == ch_end) return i;
-    return doc.bytes.size();
-}
-
 // A cell from i: its attribute byte (0 none; the last of several counts), its
 // character (none past the end), and the index after it.
 struct Cell {
@@ -56,9 +50,9 @@ Cell cell_at(const Document& doc, std::size_t i, std::size_t end) {
 // The index after the format line that starts at i: after its hard return,
 // soft line ends inside the statement included.
 std::size_t skip_format_line(const Document& doc, std::size_t i, std::size_t end) {
-    while (i < end && doc.bytes[i] != ch_cr)
+    while (i < end && doc.bytes[i] != ch_cr && doc.bytes[i] != ch_end)
         ++i;
-    return i < end ? i + 1 : end;
+    return i < end && doc.bytes[i] == ch_cr ? i + 1 : i;
 }
 
 // Scans the token that starts with the letter or digit cell at i. Returns
@@ -138,13 +132,14 @@ int write_document(const char* name, const Document& doc) {
     return ok ? 1 : 0;
 }
 
+// The end byte stops every scan where it stands, so no scan looks for it first.
 bool next_word(const Document& doc, std::size_t from, Word& word) {
-    const std::size_t end = text_end(doc);
+    const std::size_t end = doc.bytes.size();
     bool line_start = from == 0;
     std::size_t i = from;
     while (i < end) {
         Cell c = cell_at(doc, i, end);
-        if (c.ch < 0) break;
+        if (c.ch < 0 || c.ch == ch_end) break;
         uint8_t ch = uint8_t(c.ch);
         if (line_start && ch == ch_format) {
             i = skip_format_line(doc, c.next, end);
@@ -199,13 +194,12 @@ std::size_t replace_word(Document& doc, const Word& word, const std::string& wit
 }
 
 void line_around(const Document& doc, std::size_t at, std::size_t& begin, std::size_t& end) {
-    const std::size_t stop = text_end(doc);
-    if (at > stop) at = stop;
+    if (at > doc.bytes.size()) at = doc.bytes.size();
     begin = at;
     while (begin > 0 && doc.bytes[begin - 1] != ch_lf)
         --begin;
     end = at;
-    while (end < stop && doc.bytes[end] != ch_lf)
+    while (end < doc.bytes.size() && doc.bytes[end] != ch_lf && doc.bytes[end] != ch_end)
         ++end;
 }
 
