@@ -106,16 +106,10 @@ uint16_t run_program_key(uint16_t key) {
 
 void reload_checked_doc() {
     term::clear_screen();
-    text::set_buf();
-    text::null_buf();
-    const text::Pos start = text::marks[text::doc_start];
-    for (uint8_t m = 0; m < text::mark_count; ++m)
-        text::marks[m] = start;
-    text::work_pos = start;
+    docs::fresh_store();
     docs::read_doc(settings.doc_name);
     docs::set_doc_start();
     docs::del_extra_nl();
-    text::text_changed = 0;
     docs::rescue_track();
     editor::restart_view();
 }

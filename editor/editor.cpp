@@ -520,6 +520,10 @@ void open_view(uint16_t reenter) {
 void restart_view() {
     marks[text::save_pos] = marks[text::edit_pos] = marks[text::doc_start];
     open_view(1);
+    text::work_pos = marks[text::edit_pos];
+    text::get_char();
+    show_col_and_char();
+    show_column(cursor_col);
     view_restarted = 1;
 }
 

@@ -136,6 +136,20 @@ TEST_F(ShellRun, TheCheckerRunsOnTheWrittenDocumentWhichIsLoadedAgain) {
     EXPECT_EQ(s.cursor_col, 10) << "the cursor is at the document start (the left margin)";
 }
 
+// In ANSI mode the reload paints the whole edit view itself, column marker
+// included.
+TEST_F(ShellRun, InAnsiModeTheReloadPaintsTheEditView) {
+    install_as("ririviv");
+    write_file(dir / "MEMO.DOC", "old\r\n");
+    write_file(dir / "CHECKED", "new\r\n");
+    RunResult r = run({"qe", "-o", "-a", "-eMEMO.DOC"}, {polls(50), ext(s_shift_f2), snapshot()},
+                      {"ARGREC_PUT=CHECKED"});
+    const Screen& s = r.last();
+    EXPECT_NE(s.shadow_line(0).find("Doc: MEMO.DOC"), std::string::npos) << s.shadow_line(0);
+    EXPECT_NE(s.shadow_line(0).find("Col: 10"), std::string::npos) << s.shadow_line(0);
+    EXPECT_EQ(s.shadow_line(21).substr(10, 3), "new") << s.shadow_line(21);
+}
+
 TEST_F(ShellRun, AnUntitledDocumentIsSavedUnderANameFirst) {
     install_as("ririviv");
     RunResult r = run({"qe", "-o"}, {keys("1"), keys("ab"), ext(s_shift_f2), snapshot("asked"),
