@@ -386,11 +386,10 @@ int checker_main(int argc, char** argv) {
     load_special(run.special.c_str());
 
     Outcome o = check_all();
-    int status = 0;
     if (o != Outcome::abandon && run.doc.changed) {
         if (!write_document(run.doc_name.c_str(), run.doc)) {
             close_dictionary();
-            return fail("Cannot write " + run.doc_name + ": it is as it was!");
+            return fail("Cannot write " + run.doc_name + " (read-only?): it is as it was!");
         }
     }
     if (o == Outcome::next) {
@@ -402,7 +401,7 @@ int checker_main(int argc, char** argv) {
     }
     close_dictionary();
     end_screen();
-    return status;
+    return 0;
 }
 
 } // namespace spell

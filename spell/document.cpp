@@ -105,6 +105,9 @@ int read_document(const char* name, Document& doc) {
 }
 
 int write_document(const char* name, const Document& doc) {
+    // The rename would replace a file its owner made read-only.
+    const int attr = platform::dos_get_attr(name);
+    if (attr >= 0 && (attr & platform::dos_attr_read_only)) return 0;
     std::string dir = name;
     std::size_t cut = dir.find_last_of("\\/:");
     dir.resize(cut == std::string::npos ? 0 : cut + 1);

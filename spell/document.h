@@ -31,7 +31,8 @@ int read_document(const char* name, Document& doc);
 
 // Writes the bytes to a new file beside the document, commits it and renames
 // it over the document, so the document is either the old or the whole new
-// file. 1 done; 0 when any step fails (the document is then as it was).
+// file. 1 done; 0 when any step fails or the document is read-only (it is
+// then as it was).
 int write_document(const char* name, const Document& doc);
 
 // The first word that begins at or after from in a text line (format lines

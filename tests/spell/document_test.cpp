@@ -163,6 +163,11 @@ TEST_F(SpellFiles, AFailedRewriteLeavesTheDocumentAsItWas) {
     EXPECT_EQ(names, std::vector<std::string>{"MEMO.DOC"}) << "the temporary file is gone";
     Document missing;
     EXPECT_EQ(spell::read_document("NONE.DOC", missing), 0);
+
+    test::write_file(dir / "LOCKED.DOC", "old");
+    std::filesystem::permissions(dir / "LOCKED.DOC", std::filesystem::perms::owner_read);
+    EXPECT_EQ(spell::write_document("LOCKED.DOC", d), 0) << "a read-only document";
+    EXPECT_EQ(test::read_file(dir / "LOCKED.DOC"), "old");
 }
 
 } // namespace
