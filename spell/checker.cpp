@@ -309,6 +309,8 @@ void start_screen() {
         term::set_video_seg(0xB800);
     }
     term::hooks.clear_msg = ui::clear_msg;
+    // The word processor's program keys start nothing here.
+    term::hooks.hot_key = [](uint8_t) { term::beep(); };
     term::tty_start();
     paint_frame();
 }

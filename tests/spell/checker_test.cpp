@@ -107,11 +107,17 @@ TEST_F(CheckerRun, QuittingKeepsTheChangesAndAbandoningLeavesTheFile) {
     EXPECT_EQ(doc(), quick);
 }
 
+// Escape leaves the typed replacement; a key that is none of the checker's
+// (a digit without a suggestion, the word processor's shell key) only beeps.
 TEST_F(CheckerRun, EscapeAtTheReplacementGoesBackToTheWord) {
-    RunResult r = run({keys("r"), keys("zz"), keys("\x1b"), snapshot("back"), keys("9"),
+    RunResult r = run({keys("r"), keys("zz"), keys("\x1b"), snapshot("back"), keys("9"), ext(0x2C),
                        snapshot("beeped"), keys("q")});
     EXPECT_TRUE(shows(r.screen("back"), unknown("qick")));
-    EXPECT_TRUE(shows(r.screen("beeped"), unknown("qick"))) << "a digit with no suggestion";
+    EXPECT_TRUE(shows(r.screen("beeped"), unknown("qick")));
+    int error_tones = 0;
+    for (const Tone& t : r.tones)
+        error_tones += t.cycles == 200 && t.high == 20 && t.low == 15;
+    EXPECT_EQ(error_tones, 2);
     EXPECT_EQ(doc(), original) << "nothing replaced, nothing written";
 }
 
