@@ -63,7 +63,8 @@ TEST_F(SpellDictionary, TheDictionaryIsFoundByPathLanguageOrLocale) {
         for (std::string e : c.env) {
             std::size_t at = e.find("DIR");
             if (at != std::string::npos) e.replace(at, 3, dict_dir);
-            putenv(strdup(e.c_str()));
+            std::size_t eq = e.find('=');
+            setenv(e.substr(0, eq).c_str(), e.c_str() + eq + 1, 1);
         }
         dic.clear();
         EXPECT_EQ(platform::find_dictionary(c.choice, aff, dic, lang), c.found) << c.name;
