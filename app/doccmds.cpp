@@ -70,17 +70,6 @@ bool store_empty() {
     return text::byte_at(p) == text::ch_end;
 }
 
-// A fresh, empty store with every editing position at its start.
-void fresh_store() {
-    text::set_buf();
-    text::null_buf();
-    const text::Pos start = text::marks[text::doc_start];
-    for (uint8_t m = 0; m < text::mark_count; ++m)
-        text::marks[m] = start;
-    text::work_pos = start;
-    text::text_changed = 0;
-}
-
 // Makes the missing document as the one byte 1Ah; 0 when it cannot be made.
 // The create is exclusive, so a file made meanwhile by someone else is kept.
 uint16_t create_empty(const char* name) {
@@ -110,7 +99,7 @@ uint16_t enter_doc() {
         term::attention_tone();
         if (ui::ask_yes_no() != 1) return 1;
     }
-    fresh_store();
+    docs::fresh_store();
     settings.doc_name[0] = 0;
     docs::rescue_track();
     return 0;
@@ -153,7 +142,7 @@ uint16_t edit_doc(uint16_t direct) {
         blank_at(25, 6, 30);
         if (made) break;
     }
-    fresh_store();
+    docs::fresh_store();
     ui::put_blinking_word(30, row(5), "Loading Document");
     docs::rescue_track();
     if (!docs::read_doc(settings.doc_name)) return 1;

@@ -8,6 +8,7 @@
 #include "commands/help.h"
 #include "commands/hot_keys.h"
 #include "commands/search.h"
+#include "commands/shell.h"
 #include "docs/docfile.h"
 #include "docs/rescue.h"
 #include "docs/save.h"
@@ -23,6 +24,8 @@ void install_hooks() {
     term::hooks.clear_msg = ui::clear_msg;
     term::hooks.hot_key = commands::run_hot_key;
     term::hooks.hangup = docs::rescue_text;
+    commands::hot_key_action = commands::run_program_key;
+    commands::hot_key_reload = commands::reload_checked_doc;
 
     editor::hooks.help = commands::help;
     editor::hooks.toggle_attr = commands::toggle_attr;

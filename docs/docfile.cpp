@@ -118,6 +118,16 @@ disk_rec on_disk;
 
 } // namespace
 
+void fresh_store() {
+    text::set_buf();
+    text::null_buf();
+    const text::Pos start = text::marks[text::doc_start];
+    for (uint8_t m = 0; m < text::mark_count; ++m)
+        text::marks[m] = start;
+    text::work_pos = start;
+    text::text_changed = 0;
+}
+
 uint16_t read_doc(const char* name) {
     int h = platform::dos_open(name, platform::dos_read_only);
     if (h < 0) return 0;

@@ -16,6 +16,10 @@ constexpr unsigned derived_size = 34;   // ext_name's output: a name field and a
 constexpr text::Pos to_end = 0xFFFF;    // write_doc: up to the end of the document
 constexpr uint16_t transfer_size = 512; // the heap buffer of insert_file and write_doc
 
+// A fresh, empty store (set_buf, null_buf) with every mark and work_pos at
+// its start and nothing changed: where a document is made or loaded.
+void fresh_store();
+
 // Loads the file into the text store just made and emptied (set_buf,
 // null_buf), from text_base, 252 bytes a block. 1 when the whole document
 // came in; 0 with no message when it cannot be opened, 0 after "ERROR

@@ -367,6 +367,10 @@ void dispatch(uint8_t key) {
     show_help();
 }
 
+// Set when a hot key loaded the document again while a key was awaited; the
+// edit step that was waiting for that key is then void.
+uint8_t view_restarted = 0;
+
 void text_entry(uint8_t key) {
     text::text_changed = 1;
     text::work_pos = marks[text::edit_pos];
@@ -384,7 +388,9 @@ void text_entry(uint8_t key) {
         }
         return;
     }
+    view_restarted = 0;
     insert_burst(type_attr, key);
+    if (view_restarted) return;
     after_edit();
     relayout = 0;
 }
@@ -510,6 +516,16 @@ void open_view(uint16_t reenter) {
 }
 
 } // namespace
+
+void restart_view() {
+    marks[text::save_pos] = marks[text::edit_pos] = marks[text::doc_start];
+    open_view(1);
+    text::work_pos = marks[text::edit_pos];
+    text::get_char();
+    show_col_and_char();
+    show_column(cursor_col);
+    view_restarted = 1;
+}
 
 static_assert(keys_unique(), "every key is bound once, and no text key is bound");
 

@@ -26,6 +26,10 @@ constexpr uint16_t is_text_key(uint8_t k) {
 // view again around the cursor, counting pages from the start. Returns 1
 // when the user pressed Ctrl-Home (enter again), else 0.
 uint16_t run_editor(uint16_t reenter);
+// After the document was loaded again under a running edit: the view as at
+// the start of an edit (cursor and window top at the document start, page 1,
+// line 1, window, ruler and status rows painted).
+void restart_view();
 
 // Inserts ch with the attribute bits attr at the cursor, then every text key
 // already waiting; another key ends the burst and waits in pending_key. On a

@@ -3,15 +3,17 @@
 # that the tests, the benchmarks, the fuzz targets and the manual page check need.
 # Only missing packages are installed (apt-get, through sudo when not root).
 set -euo pipefail
-# The program: a C++20 compiler with its standard library, CMake and Ninja.
-pkgs=(g++ cmake ninja-build)
+# The program: a C++20 compiler with its standard library, CMake and Ninja;
+# the spelling checker: hunspell (found through pkg-config) and its US
+# English dictionary.
+pkgs=(g++ cmake ninja-build pkg-config libhunspell-dev hunspell-en-us)
 case "${1:-}" in
 "") ;;
 --tests)
   # GoogleTest, Google Benchmark, libvterm (found through pkg-config), the
   # terminals the tests drive, clang with its sanitizer and fuzzer runtimes,
   # and man with groff for the manual page check.
-  pkgs+=(pkg-config googletest libgtest-dev libbenchmark-dev libvterm-dev tmux screen
+  pkgs+=(googletest libgtest-dev libbenchmark-dev libvterm-dev tmux screen
          clang libclang-rt-dev man-db groff-base)
   ;;
 *)

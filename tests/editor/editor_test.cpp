@@ -358,33 +358,6 @@ TEST_F(EditorRun, UnboundKeysOfferTheHelp) {
     }
 }
 
-// The keys of commands that this build does not hold say so on the message
-// line with the error tone, and change nothing; the next key works as usual.
-TEST_F(EditorRun, KeysOfCommandsNotInThisBuildSaySo) {
-    const Tone error_tone = {200, 20, 15, 0};
-    struct Case {
-        Step key;
-        const char* message;
-    } cases[] = {
-        {ext(0x2C), "SHELL not available in this version!"},          // Alt-Z
-        {keys("\x17"), "SECOND COPY not available in this version!"}, // Ctrl-W
-        {ext(0x55), "SPELLING CHECK not available in this version!"}, // Shift-F2
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
-        RunResult r = run(
-            {keys("1"), keys("ab"), c.key, snapshot("said"), keys("c"), snapshot("typed")}, {"qe"});
-        ASSERT_EQ(r.screens.size(), 3u);
-        EXPECT_EQ(r.screen("said").line(3).substr(16, std::strlen(c.message)), c.message)
-            << r.screen("said").text();
-        EXPECT_EQ(r.screen("said").line(21).substr(1), "         ab\x11")
-            << r.screen("said").text();
-        EXPECT_EQ(count_tones(r.tones, error_tone), 1);
-        EXPECT_EQ(r.screen("typed").line(21).substr(1), "         abc\x11")
-            << r.screen("typed").text();
-    }
-}
-
 } // namespace
 
 namespace {

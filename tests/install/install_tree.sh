@@ -30,15 +30,22 @@ if ! "$cmake" --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1; th
   cat "$tmp/install.log"
   exit 1
 fi
-for f in "$bindir/qe" "$datadir/HELP0101.TXT" "$datadir/HELP0201.TXT" "$datadir/HELP0301.TXT" \
-         "$datadir/QE.PAR" "$mandir/man1/qe.1"; do
+for f in "$bindir/qe" "$bindir/ririviv" "$datadir/HELP0101.TXT" "$datadir/HELP0201.TXT" "$datadir/HELP0301.TXT" \
+         "$datadir/QE.PAR" "$mandir/man1/qe.1" "$mandir/man1/ririviv.1"; do
   if [ ! -f "$prefix/$f" ]; then
     echo "missing after install: $f"
     fail=1
   fi
 done
-if [ ! -x "$prefix/$bindir/qe" ]; then
-  echo "not executable: $bindir/qe"
+for p in qe ririviv; do
+  if [ ! -x "$prefix/$bindir/$p" ]; then
+    echo "not executable: $bindir/$p"
+    exit 1
+  fi
+done
+# The spelling checker installed beside qe answers -h with its usage.
+if ! "$prefix/$bindir/ririviv" -h | grep -q "^usage: ririviv "; then
+  echo "the installed ririviv -h printed no usage"
   exit 1
 fi
 [ $fail -eq 0 ] || exit 1

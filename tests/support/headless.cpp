@@ -239,7 +239,7 @@ std::string read_file(int fd) {
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    int status = app::qe_main(int(args.size()), argv.data());
+    int status = (o.program ? o.program : app::qe_main)(int(args.size()), argv.data());
     finish_child(status);
 }
 
@@ -325,17 +325,18 @@ const Screen& RunResult::screen(const std::string& label, const char* file, int 
             ++n;
         }
     if (n == 1) return *found;
-    ADD_FAILURE_AT(file, line)
-        << (n == 0 ? "no snapshot labelled \"" : "more than one snapshot labelled \"") << label
-        << "\"; the run recorded " << labels() << " (status " << status << ", signal " << signal
-        << (ran_out ? ", ran out of keys)" : ")");
+    ADD_FAILURE_AT(file, line) << (n == 0 ? "no snapshot labelled \""
+                                          : "more than one snapshot labelled \"")
+                               << label << "\"; the run recorded " << labels() << " (status "
+                               << status << ", signal " << signal
+                               << (ran_out ? ", ran out of keys)" : ")");
     return missing_screen();
 }
 
 const Screen& RunResult::last(const char* file, int line) const {
     if (!screens.empty()) return screens.back();
-    ADD_FAILURE_AT(file, line)
-        << "the run recorded no snapshot at all (status " << status << ", signal " << signal << ")";
+    ADD_FAILURE_AT(file, line) << "the run recorded no snapshot at all (status " << status
+                               << ", signal " << signal << ")";
     return missing_screen();
 }
 

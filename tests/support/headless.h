@@ -82,6 +82,8 @@ struct RunOptions {
     bool clock_advancing = false;
     // Run in the child before the program starts (e.g. to fill screen memory).
     void (*before)() = nullptr;
+    // The program's entry; null runs the word processor (app::qe_main).
+    int (*program)(int argc, char** argv) = nullptr;
 };
 
 struct RunResult {

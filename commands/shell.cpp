@@ -1,0 +1,117 @@
+#include "commands/shell.h"
+
+#include "core/settings.h"
+#include "docs/docfile.h"
+#include "docs/rescue.h"
+#include "docs/save.h"
+#include "editor/editor.h"
+#include "platform/dos_files.h"
+#include "platform/run.h"
+#include "term/handover.h"
+#include "term/key_codes.h"
+#include "term/keyboard.h"
+#include "term/output.h"
+#include "term/std_io.h"
+#include "text/store.h"
+#include "ui/message.h"
+
+namespace commands {
+
+namespace {
+
+using core::settings;
+namespace k = term::keys;
+
+constexpr const char checker_name[] = "RIRIVIV.EXE";
+
+// Shows why nothing ran and waits for a key; always 0.
+uint16_t fail_with(const char* message) {
+    ui::prompt(message);
+    term::wait_key();
+    return 0;
+}
+
+// Runs path with the words, the terminal handed over; 0 when it could not
+// be started.
+uint16_t run_child(const char* path, const char* const* words, int count,
+                   const char* first_line = nullptr) {
+    term::hand_over();
+    if (first_line) term::std_out(first_line);
+    const int result = platform::dos_exec(path, words, count);
+    term::take_back();
+    return result == 0 ? 1 : 0;
+}
+
+void run_clone() {
+    const char* words[sizeof settings.arg_list / sizeof settings.arg_list[0] + 1];
+    int n = 0;
+    for (int i = 1; i < settings.arg_count; ++i)
+        words[n++] = settings.arg_list[i];
+    words[n++] = "-Q";
+    if (!run_child(settings.exe_path, words, n)) fail_with("Cannot execute Program!");
+}
+
+// The command line's file words are not handed on: a Unix shell would take
+// the first for a script to run.
+void run_interpreter() {
+    term::move_cursor(0, 0);
+    if (!run_child(settings.shell_path, nullptr, 0,
+                   "\nType \"EXIT\" to return to the Quorvel...\n"))
+        fail_with("Cannot execute \"COMMAND.COM\"!");
+}
+
+bool untitled() {
+    return settings.doc_name[0] == 0 || settings.doc_name[0] == '[';
+}
+
+uint16_t run_checker() {
+    if (untitled()) {
+        fail_with("Document must be written to disk first!");
+        if (!docs::save_doc(0)) return fail_with("Cannot write document!");
+    }
+    text::work_pos = text::text_base;
+    if (!docs::write_doc(settings.doc_name, docs::to_end)) return 0;
+    const char* words[] = {settings.doc_name, settings.dict_path};
+    if (!run_child(checker_name, words, 2)) fail_with("Cannot execute \"RIRIVIV.EXE\"!");
+    // A document the checker left unreadable is not loaded over the text.
+    if (!platform::dos_exists(settings.doc_name))
+        return fail_with("Cannot read the checked document back: the text is kept!");
+    return 1;
+}
+
+} // namespace
+
+uint16_t run_program_key(uint16_t key) {
+    switch (key) {
+    case k::alt_e:
+    case k::ctrl_w: run_clone(); return 0;
+    case k::alt_z:
+    case k::ctrl_o: run_interpreter(); return 0;
+    case k::shift_f2: break;
+    default: return 0;
+    }
+    if (!settings.in_doc) return 0;
+    // The writes move the one working position; whoever awaited the key goes
+    // on from it when the document is not loaded again.
+    const text::Pos keep_pos = text::work_pos;
+    const uint8_t keep_char = text::work_char, keep_attr = text::work_attr;
+    const uint16_t reload = run_checker();
+    if (!reload) {
+        text::work_pos = keep_pos;
+        text::work_char = keep_char;
+        text::work_attr = keep_attr;
+    }
+    return reload;
+}
+
+void reload_checked_doc() {
+    term::clear_screen();
+    docs::fresh_store();
+    docs::read_doc(settings.doc_name);
+    docs::set_doc_start();
+    docs::del_extra_nl();
+    docs::rescue_track();
+    editor::restart_view();
+}
+
+} // namespace commands

@@ -1,0 +1,138 @@
+// The hot keys' programs in a real terminal: the terminal is lent to the
+// child in the modes the program found and taken back in its own, and the
+// spelling checker ririviv, started from the editor, checks the document
+// that the word processor then shows again.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "support/files.h"
+#include "support/run.h"
+#include "support/tmux.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The screen with the menu clock's digits masked, as the minute may turn.
+std::string without_clock(std::string screen) {
+    for (std::size_t at = screen.find(':'); at != std::string::npos; at = screen.find(':', at + 1))
+        if (at >= 2 && at + 2 < screen.size())
+            for (std::size_t i = at - 2; i <= at + 2; ++i)
+                if (screen[i] >= '0' && screen[i] <= '9') screen[i] = '#';
+    return screen;
+}
+
+class ShellTmux : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = test::sample_dir("shell-tmux");
+        ASSERT_FALSE(dir.empty());
+        unsetenv("COMSPEC");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    bool start(const std::string& args) {
+        return t.start("cd " + dir.string() + " && stty -g > BEFORE && " + QE_BINARY + " " + args +
+                           "; echo DONE-$?; exec sleep 120",
+                       {"LANG=C.UTF-8", "SHELL=/bin/sh"});
+    }
+    // The pane's terminal modes as stty prints them.
+    std::string modes() { return test::run_output({"stty", "-g", "-F", tty}); }
+
+    test::Tmux t;
+    fs::path dir;
+    std::string tty;
+};
+
+TEST_F(ShellTmux, TheShellGetsTheModesTheProgramFoundAndTheProgramGetsItsOwnBack) {
+    ASSERT_TRUE(start("-o"));
+    ASSERT_TRUE(t.wait_for("Selection: 2")) << t.capture();
+    tty = t.format("#{pane_tty}");
+    while (!tty.empty() && tty.back() == '\n')
+        tty.pop_back();
+    const std::string menu = without_clock(t.capture());
+    const std::string own = modes();
+    ASSERT_FALSE(own.empty());
+    const std::string found = test::read_file(dir / "BEFORE");
+    EXPECT_NE(own, found) << "the program runs in modes of its own";
+
+    t.send_keys({"M-z"});
+    ASSERT_TRUE(t.wait_for("Type \"EXIT\" to return to the Quorvel...")) << t.capture();
+    EXPECT_EQ(modes(), found) << "the shell gets the modes found at the start";
+    EXPECT_EQ(t.format("#{alternate_on}"), "0") << "and the normal screen";
+    EXPECT_EQ(t.format("#{cursor_flag}"), "1") << "with the cursor shown";
+
+    // The shell leaves the terminal otherwise; the program puts its own back.
+    t.send_text("stty -echo -icanon; exit\r");
+    ASSERT_TRUE(t.wait_for("Selection: 2")) << t.capture();
+    EXPECT_EQ(modes(), own);
+    EXPECT_EQ(t.format("#{alternate_on}"), "1");
+    EXPECT_EQ(without_clock(t.capture()), menu) << "the screen is painted again";
+
+    t.send_text("9");
+    ASSERT_TRUE(t.wait_for("DONE-0")) << t.capture();
+    EXPECT_EQ(modes(), found);
+}
+
+// From the editor, Shift-F2 writes the document, runs the checker on it with
+// the special dictionary, and shows the checked document.
+TEST_F(ShellTmux, TheCheckerStartedFromTheEditorChecksTheDocument) {
+    const std::string original = "\x0bL-----T-----R\r\n"
+                                 "\x0bHE Lettr heder\r\n"
+                                 "This is a \x88s\x88p\x88"
+                                 "e\x88l\x88i\x88n\x88g test \n"
+                                 "with an \x81u\x81n\x81"
+                                 "d\x81r\x81l\x81i\x81n\x81"
+                                 "e\x81"
+                                 "d "
+                                 "wrod and\x1dQuorvel.\r\n";
+    // Only the replaced words differ; the file qe writes starts with the LF
+    // that keeps its first line a format line.
+    const std::string checked = "\n\x0bL-----T-----R\r\n"
+                                "\x0bHE Lettr heder\r\n"
+                                "This is a \x88s\x88p\x88"
+                                "e\x88l\x88l\x88i\x88n\x88g test \n"
+                                "with an \x81u\x81n\x81"
+                                "d\x81"
+                                "e\x81r\x81l\x81i\x81n\x81"
+                                "e"
+                                "\x81"
+                                "d wrod and\x1dQuorvel.\r\n";
+    test::write_file(dir / "MEMO.DOC", original);
+    ASSERT_TRUE(start("-o -eMEMO.DOC"));
+    ASSERT_TRUE(t.wait_for("Doc: MEMO.DOC")) << t.capture();
+
+    t.send_keys({"S-F2"});
+    ASSERT_TRUE(t.wait_for("Not in the dictionary: speling")) << t.capture();
+    EXPECT_NE(t.capture().find("RIRIVIV spelling check of MEMO.DOC   dictionary en_US"),
+              std::string::npos)
+        << t.capture();
+    t.send_text("r");
+    t.send_text("spelling\r");
+    ASSERT_TRUE(t.wait_for("Not in the dictionary: undrlined")) << t.capture();
+    t.send_text("Runderlined\r");
+    ASSERT_TRUE(t.wait_for("Not in the dictionary: wrod")) << t.capture();
+    t.send_text("s");
+    ASSERT_TRUE(t.wait_for("Not in the dictionary: Quorvel")) << t.capture();
+    t.send_text("d");
+    ASSERT_TRUE(t.wait_for("Spelling check complete: 2 words replaced.")) << t.capture();
+    t.send_text("x");
+    ASSERT_TRUE(t.wait_for("Doc: MEMO.DOC")) << t.capture();
+    EXPECT_EQ(test::read_file(dir / "MEMO.DOC"), checked);
+    EXPECT_EQ(test::read_file(dir / "MEMO.BAK"), original) << "the file before the check";
+    EXPECT_EQ(test::read_file(dir / "KWSSPEC.DIC"), "Quorvel\n");
+
+    // A second check knows the added word.
+    t.send_keys({"S-F2"});
+    ASSERT_TRUE(t.wait_for("Not in the dictionary: wrod")) << t.capture();
+    t.send_text("s");
+    ASSERT_TRUE(t.wait_for("Spelling check complete: 0 words replaced.")) << t.capture();
+    t.send_text("x");
+    ASSERT_TRUE(t.wait_for("Doc: MEMO.DOC")) << t.capture();
+}
+
+} // namespace
