@@ -531,9 +531,9 @@ void first_top() {
         new_line();
 }
 
-// line_pos moves past the hard end of the line laid out last (a statement
-// that the layout broke into several lines is passed as a whole).
-void next_line() {
+// line_pos moves past the hard end of the statement laid out last: one that
+// the layout broke into several lines is passed as a whole.
+void past_statement() {
     for (unsigned guard = 0; guard < 64; ++guard) {
         const uint16_t count = editor::cell_count;
         const bool ended = count == 0 || line_end(line_cells[count - 1].ch);
@@ -652,7 +652,7 @@ void print_line() {
             // layout of this line is taken again to find its end.
             marks[text::line_pos] = line;
             editor::layout_line(editor::lay_print, 0, 0);
-            next_line();
+            past_statement();
             return;
         }
         // A "C" line: its marker and the "C" print as blanks.
@@ -669,7 +669,7 @@ void print_line() {
     print_cells();
     for (int16_t n = page.spacing; n > 0; --n)
         advance();
-    next_line();
+    marks[text::line_pos] = marks[text::next_line];
 }
 
 } // namespace print

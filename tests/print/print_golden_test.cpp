@@ -26,8 +26,24 @@ core::Params form_feed_params() {
 const GoldenCase golden_cases[] = {
     {"LETTER.DOC", "LETTER.PRN", {"LETTER.DOC"}},
     {"FORMFEED.DOC", "FORMFEED.PRN", {"FORMFEED.DOC"}, {}, form_feed_params},
-
+    {"PAGENUM.DOC", "PAGENUM.PRN", {"PAGENUM.DOC"}},
+    {"JUSTIFY.DOC", "JUSTIFY.PRN", {"JUSTIFY.DOC"}},
+    {"SPACING.DOC", "SPACING.PRN", {"SPACING.DOC"}},
+    {"GS.DOC", "GS.PRN", {"GS.DOC"}},
+    {"PAGESIZE.DOC", "PAGESIZE.PRN", {"PAGESIZE.DOC"}},
+    {"RULER.DOC", "RULER.PRN", {"RULER.DOC"}},
+    {"PCCODES.DOC", "PCCODES.PRN", {"PCCODES.DOC"}},
+    {"USERATTR.DOC", "USERATTR.PRN", {"USERATTR.DOC"}},
+    {"BOLDUL.DOC", "BOLDUL.PRN", {"BOLDUL.DOC"}},
+    {"RANGE.DOC", "RANGE.PRN", {"RANGE.DOC", "", "3", "4"}, {}, form_feed_params},
+    {"CHAIN.DOC", "CHAIN.PRN", {"CHAIN.DOC", "2"}, {"PART2.DOC", "PART3.DOC"}},
+    {"INVALID.DOC", "INVALID.PRN", {"INVALID.DOC"}},
+    {"MISC.DOC", "MISC.PRN", {"MISC.DOC"}},
 };
+
+void PrintTo(const GoldenCase& c, std::ostream* os) {
+    *os << c.doc;
+}
 
 class Golden : public ::testing::TestWithParam<GoldenCase> {};
 
