@@ -139,9 +139,11 @@ uint16_t text_rows() {
     return uint16_t(settings.text_bottom - settings.text_top + 1);
 }
 
-// Escape (or End) seen while printing.
-void poll_interrupt() {
-    const uint16_t key = term::get_key();
+// Escape seen while printing. Polls between lines only look for a key (no
+// wait, no screen update); the one at each page end lets the screen show the
+// new page number.
+void poll_interrupt(bool present = false) {
+    const uint16_t key = present ? term::get_key() : poll_key();
     if (key == term::keys::esc) job.interrupted = 1;
 }
 
@@ -234,6 +236,7 @@ void finish_form() {
     term::put_plain(num);
     settings.cur_attr = keep;
     home_output();
+    poll_interrupt(true);
 }
 
 // Only pages that were output wait for the user.
@@ -575,6 +578,10 @@ int32_t numeric_arg(const uint8_t* s) {
         n = n * 10 + (s[i] - '0');
     }
     return n;
+}
+
+uint16_t poll_key() {
+    return term::key_ready() ? term::take_key() : 0;
 }
 
 void reset_copy() {

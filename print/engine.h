@@ -44,6 +44,9 @@ Stmt match_statement(const uint8_t* text);
 // line end, 0 for an empty argument or when the document ends after a digit.
 int32_t numeric_arg(const uint8_t* text);
 
+// A key when one waits, else 0, without waiting or updating the screen.
+uint16_t poll_key();
+
 // The start values of the engine for a new copy.
 void reset_copy();
 

@@ -284,7 +284,7 @@ uint16_t dialogue() {
 
 // Escape or End stops; any other key but Space offers the help of printing.
 void poll_keys() {
-    const uint16_t key = term::get_key();
+    const uint16_t key = poll_key();
     if (key == term::keys::esc || key == term::keys::end) {
         job.interrupted = 1;
     } else if (key && key != ' ') {
