@@ -258,6 +258,7 @@ void page_pause(bool was_output) {
 // lines. It waits (top_due) until something is printed on that page.
 void page_top() {
     page.top_due = 0;
+    page.page_used = 1;
     for (int16_t n = page.top_blank; n > 0; --n)
         new_line();
     if (!in_range()) return;
@@ -276,10 +277,12 @@ void end_page() {
     finish_form();
     page_pause(was_output);
     page.top_due = 1;
+    page.page_used = 0;
 }
 
 // One newline counted into the form and the page; the page ends at its last.
 void advance() {
+    page.page_used = 1;
     new_line();
     --page.form_left;
     if (--page.page_left == 0) end_page();
@@ -527,6 +530,7 @@ bool print_cells() {
 // The top of the first page of a pass: three blank lines, then top_blank.
 void first_top() {
     job.first_line_done = 1;
+    page.page_used = 1;
     for (int i = 0; i < 3; ++i)
         new_line();
     less(page.form_left, 3);
@@ -597,6 +601,7 @@ void reset_copy() {
     page.disp_left = int16_t(text_rows());
     page.disp_col = 0;
     page.top_due = 0;
+    page.page_used = 0;
 }
 
 void home_output() {
@@ -633,10 +638,11 @@ void emit(uint8_t ch) {
 }
 
 void page_break(uint16_t last) {
-    if (page.top_due) {
-        if (last) return; // nothing was printed on the page that waits
-        page_top();
+    if (last && !page.page_used) { // nothing was printed on this page
+        page.top_due = 0;
+        return;
     }
+    if (page.top_due) page_top();
     while (page.page_left > 0) {
         new_line();
         --page.form_left;

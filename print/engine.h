@@ -56,7 +56,7 @@ void print_line();
 
 // Ends the page: the rest of its lines, number, footer, form fill, pause and,
 // unless last, the next page's top. At the end of a pass (last 1) a page
-// that nothing was printed on yet is not output at all.
+// that nothing was printed on is not output at all.
 void page_break(uint16_t last);
 
 // Releases one output byte to the display, the print-image bytes or the
