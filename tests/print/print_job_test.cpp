@@ -160,3 +160,27 @@ TEST(PrintJob, TextInMemoryIsPrintedAndNotDroppedUnasked) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace printtest;
+
+// After a continuation chain the text in memory is the whole first document
+// again, not only its rest after the "CD:" line: EDIT of the text in memory
+// starts on its first line (with only the rest it would start on "last").
+TEST(PrintJob, ChainLeavesTheWholeFirstDocumentInMemory) {
+    JobRun r;
+    run(r,
+        {{"CHAIN.DOC", golden("CHAIN.DOC")},
+         {"PART2.DOC", golden("PART2.DOC")},
+         {"PART3.DOC", golden("PART3.DOC")}},
+        {"CHAIN.DOC"},
+        {test::gap_ms(300), test::keys("2"), test::ext(0x53), test::keys("\r"), test::gap_ms(300),
+         test::snapshot("store"), test::ext(0x4F), test::gap_ms(200)});
+    const test::Screen& s = r.r.screen("store");
+    EXPECT_TRUE(test::shows(s, "    first")) << "the first line is the editing line";
+    EXPECT_FALSE(test::shows(s, "third"));
+    EXPECT_FALSE(fs::exists(r.dir / "$$QEMAIN.DOC"));
+}
+
+} // namespace
