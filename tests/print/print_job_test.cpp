@@ -159,12 +159,6 @@ TEST(PrintJob, TextInMemoryIsPrintedAndNotDroppedUnasked) {
     EXPECT_EQ(test::read_file(r.dir / "FIVE.DOC"), golden("FORMFEED.DOC")) << "the file as it was";
 }
 
-} // namespace
-
-namespace {
-
-using namespace printtest;
-
 // After a continuation chain the text in memory is the whole first document
 // again, not only its rest after the "CD:" line: EDIT of the text in memory
 // starts on its first line (with only the rest it would start on "last").
