@@ -38,6 +38,18 @@ std::string six_pages() {
     return image;
 }
 
+// Menu item 3 and the dialogue up to the display question: the name keys,
+// default copies and pages, no pause, display Y or N.
+void print_dialogue(test::Tmux& t, const std::string& name_keys, const char* display) {
+    t.send_text("3");
+    answer(t, "Name of Document to Print:", name_keys);
+    answer(t, "Enter Number of Copies:", "\r");
+    answer(t, "Enter Beginning Page Number:", "\r");
+    answer(t, "Enter Ending    Page Number:", "\r");
+    answer(t, "Stop after Each Page? (Y/N):", "N");
+    answer(t, "Print to Display? (Y/N):", display);
+}
+
 TEST(PrintTmux, DisplayPagedWithSpaceThenDisk) {
     const fs::path dir =
         work_dir("printtmux", small_params(), {{"RANGE.DOC", golden("RANGE.DOC")}});
@@ -47,13 +59,7 @@ TEST(PrintTmux, DisplayPagedWithSpaceThenDisk) {
         t.start("cd " + dir.string() + " && exec " + qe_binary() + " -o", {"LANG=C.UTF-8"}));
     ASSERT_TRUE(t.wait_for("Selection")) << t.capture();
 
-    t.send_text("3");
-    answer(t, "Name of Document to Print:", "RANGE.DOC\r");
-    answer(t, "Enter Number of Copies:", "\r");
-    answer(t, "Enter Beginning Page Number:", "\r");
-    answer(t, "Enter Ending    Page Number:", "\r");
-    answer(t, "Stop after Each Page? (Y/N):", "N");
-    answer(t, "Print to Display? (Y/N):", "Y");
+    print_dialogue(t, "RANGE.DOC\r", "Y");
 
     // A page is 12 lines on the display and the window 18 rows: it fills at
     // the 18th, 36th, 54th and 72nd line, with L07, L12, L19 and L24 (each not
@@ -67,13 +73,7 @@ TEST(PrintTmux, DisplayPagedWithSpaceThenDisk) {
     t.send_text(" ");
     ASSERT_TRUE(t.wait_for("Selection")) << t.capture();
 
-    t.send_text("3");
-    answer(t, "Name of Document to Print:", "\r"); // the name is still there
-    answer(t, "Enter Number of Copies:", "\r");
-    answer(t, "Enter Beginning Page Number:", "\r");
-    answer(t, "Enter Ending    Page Number:", "\r");
-    answer(t, "Stop after Each Page? (Y/N):", "N");
-    answer(t, "Print to Display? (Y/N):", "N");
+    print_dialogue(t, "\r", "N"); // the name is still there
     answer(t, "Print to Disk? (Y/N):", "Y");
     answer(t, "ENTER Name of print Document:", "SIX.PRN\r");
     ASSERT_TRUE(t.wait_for("Selection")) << t.capture();
