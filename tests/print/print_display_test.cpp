@@ -40,14 +40,15 @@ std::string rule() {
     return std::string(80, '\xCD');
 }
 
-test::RunResult run(const std::string& doc, std::vector<test::Step> after) {
+test::RunResult run(const std::string& doc, std::vector<test::Step> after,
+                    std::vector<std::string> args = {"qe", "-o"}) {
     const fs::path dir = work_dir("display", small_params(), {{doc, golden(doc)}});
     Answers a{doc};
     a.display = true;
     std::vector<test::Step> s = dialogue(a);
     s.insert(s.end(), after.begin(), after.end());
     leave(s);
-    test::RunResult r = test::headless_run({"qe", "-o"}, dir.string(), s);
+    test::RunResult r = test::headless_run(args, dir.string(), s);
     fs::remove_all(dir);
     return r;
 }
@@ -91,6 +92,37 @@ TEST(PrintDisplay, LetterUpToTheEndOfTheDocument) {
     expect_window(end, {"", "", "", "", "     Dear Sir,", "", "     Thanks for all.", "     Yours",
                         "", "", "", "", "Draft", "Acme Ltd", "", "", "     Bob", ""});
     EXPECT_FALSE(test::shows(end, "Print to Disk?"));
+}
+
+// In ANSI mode the lines go into the shadow screen and reach the terminal
+// with the redraw at the end of the document: the shadow holds the window.
+TEST(PrintDisplay, AnsiModeShowsTheSameWindow) {
+    const test::RunResult r =
+        run("LETTER.DOC", {test::gap_ms(300), test::snapshot("done"), test::keys(" ")},
+            {"qe", "-o", "-a"});
+    const test::Screen& end = r.screen("done");
+    const std::vector<std::string> rows = {"",
+                                           "",
+                                           "",
+                                           "",
+                                           "     Dear Sir,",
+                                           "",
+                                           "     Thanks for all.",
+                                           "     Yours",
+                                           "",
+                                           "",
+                                           "",
+                                           "",
+                                           "Draft",
+                                           "Acme Ltd",
+                                           "",
+                                           "",
+                                           "     Bob",
+                                           ""};
+    for (int i = 0; i < 18; ++i)
+        EXPECT_EQ(end.shadow_line(4 + i), rows[std::size_t(i)]) << "row " << 4 + i;
+    EXPECT_NE(r.out.find("END of Document; Key SPACE to Continue:"), std::string::npos);
+    EXPECT_NE(r.out.find("Thanks"), std::string::npos) << "the window was sent";
 }
 
 } // namespace
