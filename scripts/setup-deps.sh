@@ -12,9 +12,10 @@ case "${1:-}" in
 --tests)
   # GoogleTest, Google Benchmark, libvterm (found through pkg-config), the
   # terminals the tests drive, clang with its sanitizer and fuzzer runtimes,
-  # and man with groff for the manual page check.
+  # and man with groff for the manual page check; a private CUPS scheduler
+  # (its pass-through filter is in cups-core-drivers) for the printer test.
   pkgs+=(googletest libgtest-dev libbenchmark-dev libvterm-dev tmux screen
-         clang libclang-rt-dev man-db groff-base)
+         clang libclang-rt-dev man-db groff-base cups-daemon cups-client cups-core-drivers)
   ;;
 *)
   echo "usage: $0 [--tests]" >&2
