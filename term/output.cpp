@@ -96,13 +96,13 @@ void store_cell(uint8_t ch, uint8_t attr) {
     settings.vid_offset = uint16_t(off + 2);
 }
 
-const char* rendition_of(uint8_t attr) {
+} // namespace
+
+const char* ansi_rendition(uint8_t attr) {
     for (const Rendition& r : renditions)
         if (r.attr == attr) return r.seq;
     return "\033[7m";
 }
-
-} // namespace
 
 uint8_t attr_of(uint16_t cls) {
     const AttrClass* c = &other_class;
@@ -145,7 +145,7 @@ void put_char(uint8_t ch) {
     }
     if (settings.cur_attr != last_sgr) {
         send("\033[0m");
-        send(rendition_of(settings.cur_attr));
+        send(ansi_rendition(settings.cur_attr));
         last_sgr = settings.cur_attr;
     }
     send_char(ch);

@@ -1,5 +1,7 @@
 // shadow is a near-heap block of (bottom_row + 1) * 80 bytes while
-// shadow_made is set, 0 otherwise; shadow_cells is its size.
+// shadow_made is set, 0 otherwise; shadow_cells is its size. shadow_attrs
+// keeps beside it, in ordinary memory, the rendition each cell was sent in,
+// so a resized terminal can be repainted as it was.
 #include "term/shadow.h"
 
 #include "core/settings.h"
@@ -7,6 +9,8 @@
 #include "term/ansi_stream.h"
 #include "term/keyboard.h"
 #include "term/output.h"
+#include "term/presenter.h"
+#include "term/tty.h"
 
 #include <cstring>
 
@@ -23,6 +27,15 @@ using core::settings;
 
 uint16_t shadow = 0;
 uint16_t shadow_cells = 0;
+uint8_t shadow_attrs[25 * 80];
+bool size_known = false;
+bool too_small = false;
+
+void set_attrs(uint16_t first, uint16_t n, uint8_t attr) {
+    if (first >= sizeof shadow_attrs) return;
+    if (first + n > int(sizeof shadow_attrs)) n = uint16_t(sizeof shadow_attrs - first);
+    std::memset(shadow_attrs + first, attr, n);
+}
 
 uint8_t* row_ptr(uint16_t row) {
     return platform::seg_ptr(uint16_t(shadow + row * 80));
@@ -33,6 +46,7 @@ uint8_t* row_ptr(uint16_t row) {
 int paint_row(uint16_t r) {
     ansi_printf("\033[%02d;1H", r + 1);
     ansi_puts("\033[0K");
+    set_attrs(uint16_t(r * 80), 80, 0x07);
     ansi_printf("\033[%02d;1H", r + 1);
     bool skipped = false;
     for (uint16_t c = 0; c < 80; ++c) {
@@ -70,11 +84,15 @@ void free_shadow() {
 
 void clear_shadow() {
     if (shadow) std::memset(platform::seg_ptr(shadow), ' ', shadow_cells);
+    std::memset(shadow_attrs, 0x07, sizeof shadow_attrs);
 }
 
 void shadow_put(uint8_t ch) {
     if (shadow_frozen || !shadow) return;
-    if (shadow_index < shadow_cells) platform::seg_ptr(shadow)[shadow_index] = ch;
+    if (shadow_index < shadow_cells) {
+        platform::seg_ptr(shadow)[shadow_index] = ch;
+        set_attrs(shadow_index, 1, last_sgr);
+    }
     ++shadow_index;
 }
 
@@ -90,6 +108,8 @@ void shadow_scroll_up() {
     for (uint16_t r = top; r < bottom; ++r)
         std::memcpy(row_ptr(r), row_ptr(uint16_t(r + 1)), 80);
     std::memset(row_ptr(bottom), ' ', 80);
+    std::memmove(shadow_attrs + top * 80, shadow_attrs + (top + 1) * 80, (bottom - top) * 80u);
+    set_attrs(uint16_t(bottom * 80), 80, 0x07);
 }
 
 void shadow_scroll_down() {
@@ -98,6 +118,8 @@ void shadow_scroll_down() {
     for (uint16_t r = bottom; r > top; --r)
         std::memcpy(row_ptr(r), row_ptr(uint16_t(r - 1)), 80);
     std::memset(row_ptr(top), ' ', 80);
+    std::memmove(shadow_attrs + (top + 1) * 80, shadow_attrs + top * 80, (bottom - top) * 80u);
+    set_attrs(uint16_t(top * 80), 80, 0x07);
 }
 
 void redraw_text() {
@@ -135,6 +157,58 @@ void redraw_screen() {
             redraw_pending = 1;
             return;
         }
+}
+
+namespace {
+
+// Every row of the shadow in its renditions, without waiting for keys. Bytes
+// that would act as controls are shown as blanks.
+void repaint_all() {
+    ansi_puts("\033[0m\033[H\033[2J");
+    int attr = 0x07;
+    for (uint16_t r = 0; r <= settings.bottom_row && r < 25; ++r) {
+        ansi_printf("\033[%d;1H", r + 1);
+        for (uint16_t c = 0; c < 80; ++c) {
+            uint8_t ch = shadow_at(r, c);
+            uint8_t a = shadow_attrs[r * 80 + c];
+            if (ch == 0x1B || ch == 0x07 || ch == 0x08 || ch == 0x0A || ch == 0x0D) ch = ' ';
+            if (a != attr) {
+                ansi_puts("\033[0m");
+                ansi_puts(ansi_rendition(a));
+                attr = a;
+            }
+            direct_out(ch);
+        }
+    }
+    ansi_puts("\0338"); // the cursor as it was
+    last_sgr = 0;       // its rendition: announce the next one afresh
+}
+
+} // namespace
+
+void ansi_follow_size() {
+    if (!tty_active || (size_known && !tty_winch)) return;
+    bool first = !size_known;
+    size_known = true;
+    tty_winch = 0;
+    tty_size(tty_cols, tty_rows);
+    if (tty_cols < 80 || tty_rows < 25) {
+        ansi_flush();
+        if (!too_small) tty_write("\0337", 2);
+        char notice[256];
+        std::size_t n = small_notice(tty_cols, tty_rows, notice, sizeof notice);
+        tty_write(notice, n);
+        too_small = true;
+        ansi_hold = 1;
+        return;
+    }
+    if (first) return;
+    ansi_flush();
+    ansi_hold = 0;
+    if (!too_small) ansi_puts("\0337");
+    too_small = false;
+    repaint_all();
+    ansi_flush();
 }
 
 } // namespace term

@@ -5,6 +5,7 @@
 #include "term/hooks.h"
 #include "term/output.h"
 #include "term/presenter.h"
+#include "term/shadow.h"
 #include "term/tty.h"
 
 #include <cstdlib>
@@ -99,7 +100,11 @@ uint16_t equipment_word() {
 }
 
 void present() {
-    if (!tty_active || core::settings.ansi_mode || tty_disabled) return;
+    if (!tty_active || tty_disabled) return;
+    if (core::settings.ansi_mode) {
+        ansi_follow_size();
+        return;
+    }
     ansi_flush();
     // Bytes that went to the terminal beside the presenter may have moved
     // the cursor or drawn over cells: repaint everything.
