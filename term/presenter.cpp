@@ -390,6 +390,49 @@ void draw_row(int row) {
     }
 }
 
+// The rows other than the cursor row, drawn with the cursor left where the
+// BIOS put it: either drawn and the cursor moved back, or the cursor saved
+// at its place (its rendition too) and restored after; whichever is shorter,
+// counting the rendition the next frame would need to get back.
+void draw_around_cursor() {
+    bool others = false;
+    for (int r = 0; r < height && !others; ++r)
+        others = r != cursor_row && !row_equal(want + r * width, shown + r * width);
+    if (!others) return;
+    static uint32_t shown_before[cells];
+    static char plain[sizeof out];
+    std::memcpy(shown_before, shown, sizeof shown);
+    const std::size_t from = used;
+    const int row0 = term_row, col0 = term_col, pen0 = pen;
+
+    for (int r = 0; r < height; ++r)
+        if (r != cursor_row) draw_row(r);
+    move_to(cursor_row, cursor_col);
+    const std::size_t plain_len = used - from;
+    const int plain_pen = pen;
+    std::memcpy(plain, out + from, plain_len);
+    const std::size_t plain_cost = plain_len + (pen != pen0 ? 5 : 0);
+
+    std::memcpy(shown, shown_before, sizeof shown);
+    used = from;
+    term_row = row0;
+    term_col = col0;
+    pen = pen0;
+    move_to(cursor_row, cursor_col);
+    add("\0337", 2);
+    const int saved_pen = pen;
+    for (int r = 0; r < height; ++r)
+        if (r != cursor_row) draw_row(r);
+    add("\0338", 2);
+    term_row = cursor_row;
+    term_col = cursor_col;
+    pen = saved_pen;
+    if (used - from <= plain_cost) return;
+    std::memcpy(out + from, plain, plain_len); // both leave every row as wanted
+    used = from + plain_len;
+    pen = plain_pen;
+}
+
 void start_full() {
     set_pen(0x07);
     add("\033[2J", 4);
@@ -482,9 +525,13 @@ const char* present_frame(int cols, int rows, std::size_t& n) {
     if (full) start_full();
     for (int pass = 0; pass < 3 && scroll_rows(); ++pass) {
     }
-    if (visible) draw_row(cursor_row);
-    for (int r = 0; r < height; ++r)
-        if (!visible || r != cursor_row) draw_row(r);
+    if (visible) {
+        draw_row(cursor_row);
+        draw_around_cursor();
+    } else {
+        for (int r = 0; r < height; ++r)
+            draw_row(r);
+    }
 
     std::size_t start = reserve;
     if (cursor_on && used - reserve > hide_over) {
