@@ -72,11 +72,52 @@ void send(const char* s) {
     keep(k);
 }
 
+// Positions the terminal's cursor, in the design's own form; nothing when
+// it is known to stand there already.
 void send_cup(uint16_t col, uint16_t row) {
+    if (known() && at_col == col && at_row == row) return;
     ansi_printf("\033[%02d;%02dH", row + 1, col + 1);
     at_col = col;
     at_row = row;
     keep(row < 25 && col < 80);
+}
+
+// SGR flags of the ANSI renditions: 1 bold, 4 underline, 5 blink, 7 reverse.
+uint8_t flags_of(uint8_t attr) {
+    switch (attr) {
+    case 0x07: return 0;
+    case 0x0F: return 1;
+    case 0x01: return 2;
+    case 0x87: return 4;
+    default: return 8;
+    }
+}
+
+// The rendition of attr announced as the change from last_sgr's (0: not
+// known): only what is added, or a reset and what is wanted, in one SGR.
+void send_rendition(uint8_t attr) {
+    constexpr char param[4] = {'1', '4', '5', '7'};
+    uint8_t want = flags_of(attr);
+    uint8_t had = last_sgr == 0 ? 0xFF : flags_of(last_sgr);
+    if (had == want) return;
+    char s[16];
+    std::size_t n = 0;
+    s[n++] = '\033';
+    s[n++] = '[';
+    uint8_t add = want;
+    if (had & ~want) {
+        s[n++] = '0';
+    } else {
+        add = uint8_t(want & ~had);
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (!(add & (1 << i))) continue;
+        if (n > 2) s[n++] = ';';
+        s[n++] = param[i];
+    }
+    s[n++] = 'm';
+    s[n] = 0;
+    send(s);
 }
 
 // One character at the terminal's cursor, recorded in the shadow.
@@ -144,8 +185,7 @@ void put_char(uint8_t ch) {
         return;
     }
     if (settings.cur_attr != last_sgr) {
-        send("\033[0m");
-        send(ansi_rendition(settings.cur_attr));
+        send_rendition(settings.cur_attr);
         last_sgr = settings.cur_attr;
     }
     send_char(ch);

@@ -8,6 +8,7 @@
 
 #include "core/settings.h"
 #include "term/cp437.h"
+#include "term/cursor_moves.h"
 #include "term/rendition.h"
 #include "term/tty.h"
 #include "term/video.h"
@@ -52,7 +53,8 @@ char out[1 << 18];
 std::size_t used = 0;
 
 void add(const char* s, std::size_t n) {
-    if (used + n > sizeof out) n = sizeof out - used;
+    if (used >= sizeof out) return;
+    if (n > sizeof out - used) n = sizeof out - used;
     std::memcpy(out + used, s, n);
     used += n;
 }
@@ -75,15 +77,6 @@ void add_csi(int n, char f) {
     add("\033[", 2);
     if (n != 1) add_num(n);
     add(&f, 1);
-}
-
-int csi_len(int n) {
-    return 3 + (n == 1 ? 0 : digits(n));
-}
-
-int cup_len(int row, int col) {
-    if (col == 0) return row == 0 ? 3 : 3 + digits(row + 1);
-    return 4 + digits(row + 1) + digits(col + 1);
 }
 
 void prepare_glyphs() {
@@ -177,55 +170,16 @@ void put_look(uint32_t look) {
 }
 
 void move_to(int row, int col) {
-    if (term_row == row && term_col == col) return;
-    enum { cup, rel, cr, cha } how = cup;
-    int best = cup_len(row, col);
-    int vert = 0;
-    if (term_row >= 0) {
-        int dr = row - term_row;
-        vert = dr == 0 ? 0 : csi_len(dr < 0 ? -dr : dr);
-        if (term_col >= 0) {
-            int dc = col - term_col;
-            int h = dc == 0 ? 0 : dc > 0 ? csi_len(dc) : (-dc <= 2 ? -dc : csi_len(-dc));
-            if (vert + h < best) best = vert + h, how = rel;
-        }
-        int via_cr = 1 + (col == 0 ? 0 : csi_len(col));
-        if (vert + via_cr < best) best = vert + via_cr, how = cr;
-        int via_cha = 3 + (col == 0 ? 0 : digits(col + 1));
-        if (vert + via_cha < best) best = vert + via_cha, how = cha;
-    }
+    char s[24];
+    std::size_t n = cursor_move(term_row, term_col, row, col, s);
+    if (n == 0) return;
     int again = rewrite_cost(row, col);
-    if (again >= 0 && again <= best) {
+    if (again >= 0 && std::size_t(again) <= n) {
         for (int c = term_col; c < col; ++c)
             put_look(shown[row * width + c]);
         return;
     }
-    if (how == cup) {
-        add("\033[", 2);
-        if (row != 0 || col != 0) add_num(row + 1);
-        if (col != 0) {
-            add(";", 1);
-            add_num(col + 1);
-        }
-        add("H", 1);
-    } else {
-        int dr = row - term_row;
-        if (dr != 0) add_csi(dr < 0 ? -dr : dr, dr < 0 ? 'A' : 'B');
-        if (how == rel) {
-            int dc = col - term_col;
-            if (dc > 0)
-                add_csi(dc, 'C');
-            else if (dc < 0 && -dc <= 2)
-                add("\b\b", std::size_t(-dc));
-            else if (dc < 0)
-                add_csi(-dc, 'D');
-        } else if (how == cr) {
-            add("\r", 1);
-            if (col != 0) add_csi(col, 'C');
-        } else {
-            add_csi(col + 1, 'G');
-        }
-    }
+    add(s, n);
     term_row = row;
     term_col = col;
 }

@@ -169,12 +169,12 @@ TEST_F(Output, AnsiPositionsAreSentOnlyWhenTheCursorIsNotThere) {
     };
     const Case cases[] = {
         {"first position", [] { goto_cell(5, 3); }, "\033[04;06H"},
-        {"same cell again",
+        {"same cell again: the cursor stands there",
          [] {
              goto_cell(5, 3);
              goto_cell(5, 3);
          },
-         "\033[04;06H\033[04;06H"},
+         "\033[04;06H"},
         {"next cell after one character",
          [] {
              goto_cell(5, 3);
@@ -205,7 +205,7 @@ TEST_F(Output, AnsiPositionsAreSentOnlyWhenTheCursorIsNotThere) {
              goto_cell(6, 4);
          },
          "\033[04;06Ha\033[05;07H"},
-        {"move_cursor always sends and keeps the last position",
+        {"move_cursor keeps the last position",
          [] {
              goto_cell(5, 3);
              put_char('a');
@@ -226,6 +226,8 @@ TEST_F(Output, AnsiPositionsAreSentOnlyWhenTheCursorIsNotThere) {
     for (const Case& c : cases) {
         settings.ansi_col = settings.ansi_row = 1000;
         settings.cur_attr = last_sgr = 0x07;
+        ansi_puts("\033[H"); // a byte of someone else's: the cursor is not known
+        take();
         c.run();
         EXPECT_EQ(take(), c.bytes) << c.name;
     }
@@ -243,10 +245,10 @@ TEST_F(Output, AnsiRenditionIsAnnouncedOncePerChange) {
     settings.cur_attr = attr_of(1);
     put_str("ab");
     put_str("cd");
-    EXPECT_EQ(take(), "\033[0m\033[4mabcd") << "underline once for two strings";
+    EXPECT_EQ(take(), "\033[0;4mabcd") << "underline once for two strings";
     settings.cur_attr = attr_of(5);
     put_char('m');
-    EXPECT_EQ(take(), "\033[0m\033[7mm") << "the message line in reverse";
+    EXPECT_EQ(take(), "\033[0;7mm") << "the message line in reverse";
     settings.cur_attr = attr_of(8);
     put_char('b');
     settings.cur_attr = attr_of(3);
@@ -255,7 +257,7 @@ TEST_F(Output, AnsiRenditionIsAnnouncedOncePerChange) {
     put_char('n');
     settings.cur_attr = attr_of(10);
     put_char('x');
-    EXPECT_EQ(take(), "\033[0m\033[1mb\033[0m\033[5ml\033[0mn\033[0m\033[7mx");
+    EXPECT_EQ(take(), "\033[0;1mb\033[0;5ml\033[0mn\033[7mx") << "reset only to take away";
     put_plain("pq");
     EXPECT_EQ(take(), "\033[0mpq");
     EXPECT_EQ(last_sgr, 0x07);
@@ -270,7 +272,7 @@ TEST_F(Output, AnsiBlankLineOf80IsAnEraseAndOtherRunsAreCharacters) {
     put_str("abc");
     take();
     put_repeat(' ', 80);
-    EXPECT_EQ(take(), "\033[0m\033[07;04H\033[0K") << "position re-sent from vid_offset";
+    EXPECT_EQ(take(), "\033[0m\033[0K") << "the cursor stands at vid_offset already";
     EXPECT_EQ(settings.vid_offset, (6 * 80 + 3) * 2) << "not advanced";
     EXPECT_EQ(shadow_at(6, 3), ' ');
     put_repeat('-', 3);
