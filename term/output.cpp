@@ -6,6 +6,7 @@
 #include "core/params.h"
 #include "core/settings.h"
 #include "term/ansi_stream.h"
+#include "term/screen_view.h"
 #include "term/shadow.h"
 #include "term/speaker.h"
 #include "term/video.h"
@@ -65,10 +66,25 @@ void keep(bool was_known) {
     tracked_total = was_known ? ansi_total : SIZE_MAX;
 }
 
-// Sends a sequence that leaves the cursor where it was.
+// Sends a sequence that leaves the cursor where it was and changes no cell.
 void send(const char* s) {
     bool k = known();
+    view_begin();
     ansi_puts(s);
+    view_end();
+    keep(k);
+}
+
+// Erase to the end of the line at the terminal's cursor.
+void send_erase() {
+    bool k = known();
+    view_begin();
+    ansi_puts("\033[0K");
+    if (k)
+        view_erase(at_row, at_col);
+    else
+        view_forget();
+    view_end();
     keep(k);
 }
 
@@ -76,7 +92,9 @@ void send(const char* s) {
 // it is known to stand there already.
 void send_cup(uint16_t col, uint16_t row) {
     if (known() && at_col == col && at_row == row) return;
+    view_begin();
     ansi_printf("\033[%02d;%02dH", row + 1, col + 1);
+    view_end();
     at_col = col;
     at_row = row;
     keep(row < 25 && col < 80);
@@ -123,9 +141,15 @@ void send_rendition(uint8_t attr) {
 // One character at the terminal's cursor, recorded in the shadow.
 void send_char(uint8_t ch) {
     bool k = known();
+    view_begin();
     ansi_putc(ch);
     shadow_put(ch);
     bool moves_one = !(ch == 0x1B || ch == 0x07 || ch == 0x08 || ch == 0x0A || ch == 0x0D);
+    if (k && moves_one)
+        view_put(at_row, at_col, ch, last_sgr);
+    else
+        view_forget();
+    view_end();
     ++at_col;
     keep(k && moves_one && at_col < 80);
 }
@@ -265,7 +289,7 @@ void put_repeat(uint8_t ch, uint16_t n) {
         send("\033[0m");
         last_sgr = 0x07;
         sync_cursor();
-        send("\033[0K");
+        send_erase();
         return;
     }
     char run[81];
@@ -277,7 +301,10 @@ void put_repeat(uint8_t ch, uint16_t n) {
 void clear_screen() {
     if (ansi() && std::strcmp(settings.top_text, "0") == 0) {
         send("\033[0m");
+        view_begin();
         ansi_puts("\033[2J"); // some consoles home the cursor, some do not
+        view_clear();
+        view_end();
         keep(false);
         clear_shadow();
         send("\033[0m");
@@ -290,7 +317,7 @@ void clear_screen() {
     for (uint16_t row = settings.top_row; row <= settings.bottom_row; ++row) {
         goto_cell(settings.left_col, row);
         if (ansi())
-            send("\033[0K");
+            send_erase();
         else
             put_repeat(' ', uint16_t(settings.right_col + 1));
     }

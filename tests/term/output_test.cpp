@@ -413,8 +413,21 @@ TEST_F(Output, RedrawTextPaintsNonBlankCellsAndResumesAfterAKey) {
                       "\033[07;1H\033[0K\033[07;1Hz");
     EXPECT_EQ(resume_row, -1);
     EXPECT_EQ(redraw_pending, 0);
+    redraw_text();
+    EXPECT_EQ(take(), "\033[0m") << "the terminal shows the window already";
+    shadow_frozen = 1; // as while a help screen covers the window
+    goto_cell(6, 4);
+    put_str("#");
+    shadow_frozen = 0;
+    take();
+    redraw_text();
+    EXPECT_EQ(take(), "\033[0m\033[05;07Hc") << "only the cell written over";
 
-    // A key after 85 cells: the second row is cut short, and remembered.
+    // Someone else's bytes: the terminal may show anything, so the rows are
+    // painted whole again. A key after 85 cells: the second row is cut
+    // short, and remembered.
+    ansi_puts("\033[2J");
+    take();
     quiet = 85;
     redraw_text();
     EXPECT_EQ(pending_key, 'k');
@@ -423,23 +436,27 @@ TEST_F(Output, RedrawTextPaintsNonBlankCellsAndResumesAfterAKey) {
     pending_key = 0;
     take();
     redraw_text();
-    EXPECT_EQ(take(), "\033[0m\033[06;1H\033[0K\033[06;1H\033[07;1H\033[0K\033[07;1Hz");
+    EXPECT_EQ(take(), "\033[0m\033[07;1H\033[0K\033[07;1Hz")
+        << "the cut row was erased and is blank as it should be; the last is painted";
     EXPECT_EQ(resume_row, -1);
 
-    // Bottom up: from text_bottom upwards, resuming upwards too.
+    // Bottom up: from text_bottom upwards, resuming upwards too. Row 6 is cut
+    // after 10 cells; then it shows what it should, row 5 takes 80 polls and
+    // row 4 is cut at its sixth cell, after "ab" and before "c".
     settings.bottom_up = 1;
+    ansi_puts("\033[2J");
     quiet = 10;
     redraw_text();
     EXPECT_EQ(resume_row, 6);
     pending_key = 0;
     quiet = 85;
     redraw_text();
-    EXPECT_EQ(resume_row, 5);
+    EXPECT_EQ(resume_row, 4);
     pending_key = 0;
     take();
     redraw_text();
-    EXPECT_EQ(take(), "\033[0m\033[06;1H\033[0K\033[06;1H"
-                      "\033[05;1H\033[0K\033[05;1H\033[05;03Hab\033[05;07Hc");
+    EXPECT_EQ(take(), "\033[0m\033[05;07Hc");
+    EXPECT_EQ(resume_row, -1);
 }
 
 TEST_F(Output, RedrawScreenRepaintsTheOwnedRowsAndKeepsTheKey) {
@@ -453,6 +470,7 @@ TEST_F(Output, RedrawScreenRepaintsTheOwnedRowsAndKeepsTheKey) {
     redraw_screen();
     EXPECT_EQ(take(), "\033[0m\033[01;1H\033[0K\033[01;1H\033[02;1H\033[0K\033[02;1Hhi"
                       "\033[03;1H\033[0K\033[03;1H");
+    ansi_puts("\033[2J"); // someone else's bytes: painted whole again
     quiet = 3;
     redraw_screen();
     EXPECT_EQ(pending_key, 'k');
