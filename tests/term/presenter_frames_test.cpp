@@ -4,6 +4,7 @@
 // terminal's sequences make them cost; the PC palette shows its own colours.
 #include "core/settings.h"
 #include "support/vterm_screen.h"
+#include "support/xorshift.h"
 #include "term/cp437.h"
 #include "term/output.h"
 #include "term/presenter.h"
@@ -152,16 +153,7 @@ class Frames : public ::testing::Test {
     std::unique_ptr<test::VtermScreen> vt;
 };
 
-struct Random {
-    uint64_t s;
-    uint32_t next() {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return uint32_t(s >> 11);
-    }
-    int below(int n) { return int(next() % uint32_t(n)); }
-};
+using Random = test::Xorshift;
 
 // Attribute bytes the program uses most, and now and then any byte.
 uint8_t some_attr(Random& rnd) {

@@ -9,6 +9,7 @@
 #include "support/files.h"
 #include "support/headless.h"
 #include "support/vterm_screen.h"
+#include "support/xorshift.h"
 #include "term/cp437.h"
 #include "term/presenter.h"
 #include "term/tty.h"
@@ -26,16 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace test;
 
-struct Random {
-    uint64_t s;
-    uint32_t next() {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return uint32_t(s >> 11);
-    }
-    int below(int n) { return int(next() % uint32_t(n)); }
-};
+using Random = test::Xorshift;
 
 // Keys of an editing session: mostly prose, with Enter, Backspace, Delete,
 // the arrows, page moves and the walks to either end of the document; a
