@@ -148,8 +148,11 @@ void scroll_window() {
     if (best < zero + 2) return;
     int k = best_k < 0 ? -best_k : best_k;
     view_begin();
-    ansi_printf("\033[0m\033[%d;%dr\033[%d;1H\033[%d%c\033[r", top + 1, bottom + 1, top + 1, k,
-                best_k > 0 ? 'M' : 'L');
+    // The rendition is plain (redraw_text has just said so): the rows that
+    // come in are erased plain.
+    ansi_printf("\033[%d;%dr\033[%d;1H\033[", top + 1, bottom + 1, top + 1);
+    if (k != 1) ansi_printf("%d", k);
+    ansi_printf("%c\033[r", best_k > 0 ? 'M' : 'L');
     view_scroll(top, bottom, best_k);
     view_end();
 }
