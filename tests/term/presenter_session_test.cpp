@@ -30,10 +30,14 @@ using namespace test;
 using Random = test::Xorshift;
 
 // Keys of an editing session: mostly prose, with Enter, Backspace, Delete,
-// the arrows, page moves and the walks to either end of the document; a
-// snapshot after each.
+// the arrows, page moves, the walks to either end of the document and the
+// bold and underline keys; a snapshot after each.
 std::vector<Step> session(uint64_t seed, int keys_n) {
-    constexpr uint8_t moves[] = {0x48, 0x50, 0x4B, 0x4D, 0x49, 0x51, 0x53, 0x47, 0x75, 0x77};
+    // Up, Down, Left, Right, PgUp, PgDn, Del, Home, Ctrl-End, Ctrl-Home, and
+    // Alt-1 and Alt-2 (bold and underline on or off, so attributed text
+    // shows in its renditions).
+    constexpr uint8_t moves[] = {0x48, 0x50, 0x4B, 0x4D, 0x49, 0x51,
+                                 0x53, 0x47, 0x75, 0x77, 0x78, 0x79};
     Random rnd{seed};
     std::vector<Step> s;
     for (int i = 0; i < keys_n; ++i) {
@@ -64,7 +68,7 @@ class Session : public ::testing::Test {
         RunOptions o;
         o.before = app::install_hooks;
         o.settle_polls = settle;
-        return headless_run(args, dir.string(), session(seed, 400), o);
+        return headless_run(args, dir.string(), session(seed, 1000), o);
     }
     fs::path dir;
 };
@@ -92,7 +96,8 @@ std::string cell_text(const VtermScreen& vt, int r) {
 
 TEST_F(Session, ConsoleFramesShowEveryScreenOfASession) {
     RunResult r = run({"qe", "-o", "-eLETTER.DOC"}, 0x51DE5EED, 60);
-    ASSERT_GE(r.screens.size(), 400u) << r.labels();
+    ASSERT_GE(r.screens.size(), 1000u) << r.labels();
+    EXPECT_TRUE(shows(r.last(), "Doc: LETTER.DOC")) << "still editing at the end";
     for (uint16_t seg : {uint16_t(0xB800), uint16_t(0xB000)}) {
         SCOPED_TRACE(seg == 0xB000 ? "monochrome" : "colour");
         core::settings = core::Settings{};
@@ -132,7 +137,8 @@ TEST_F(Session, ConsoleFramesShowEveryScreenOfASession) {
 
 TEST_F(Session, AnsiOutputShowsWhatTheShadowRecords) {
     RunResult r = run({"qe", "-a", "-o", "-eLETTER.DOC"}, 0xA2515EED, 4000);
-    ASSERT_GE(r.screens.size(), 400u) << r.labels();
+    ASSERT_GE(r.screens.size(), 1000u) << r.labels();
+    EXPECT_EQ(r.last().shadow_line(0).rfind("Doc: LETTER.DOC", 0), 0u) << "still editing";
     VtermScreen vt;
     std::size_t fed = 0;
     for (const Screen& s : r.screens) {
