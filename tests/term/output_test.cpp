@@ -459,6 +459,27 @@ TEST_F(Output, RedrawTextPaintsNonBlankCellsAndResumesAfterAKey) {
     EXPECT_EQ(resume_row, -1);
 }
 
+TEST_F(Output, RedrawTextAfterTheShadowScrolledMovesTheRowsOnTheTerminal) {
+    ansi_mode();
+    settings.text_top = 4;
+    settings.text_bottom = 6;
+    for (uint16_t r = 4; r <= 6; ++r) {
+        goto_cell(0, r);
+        put_str(("row" + std::to_string(r)).c_str());
+    }
+    redraw_text(); // the rows painted whole: the terminal's rows are known
+    take();
+    // The editor scrolls the shadow up and writes the new last row into it.
+    shadow_scroll_up();
+    shadow_index = 6 * 80;
+    for (char c : std::string("new"))
+        shadow_put(uint8_t(c));
+    redraw_text();
+    // Rows 5-7 (1-based) move up one inside a scroll region; only the new
+    // row is written.
+    EXPECT_EQ(take(), "\033[0m\033[5;7r\033[5;1H\033[M\033[r\033[07;01Hnew");
+}
+
 TEST_F(Output, RedrawScreenRepaintsTheOwnedRowsAndKeepsTheKey) {
     ansi_mode();
     settings.bottom_row = 2;
