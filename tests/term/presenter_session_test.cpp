@@ -30,14 +30,14 @@ using namespace test;
 using Random = test::Xorshift;
 
 // Keys of an editing session: mostly prose, with Enter, Backspace, Delete,
-// the arrows, page moves, the walks to either end of the document and the
-// bold and underline keys; a snapshot after each.
+// the arrows, page moves, the walks to either end of the document, the bold
+// and underline keys and the extended display mode; a snapshot after each.
 std::vector<Step> session(uint64_t seed, int keys_n) {
-    // Up, Down, Left, Right, PgUp, PgDn, Del, Home, Ctrl-End, Ctrl-Home, and
+    // Up, Down, Left, Right, PgUp, PgDn, Del, Home, Ctrl-End, Ctrl-Home,
     // Alt-1 and Alt-2 (bold and underline on or off, so attributed text
-    // shows in its renditions).
-    constexpr uint8_t moves[] = {0x48, 0x50, 0x4B, 0x4D, 0x49, 0x51,
-                                 0x53, 0x47, 0x75, 0x77, 0x78, 0x79};
+    // shows in its renditions) and Alt-F9 (the extended display mode).
+    constexpr uint8_t moves[] = {0x48, 0x50, 0x4B, 0x4D, 0x49, 0x51, 0x53,
+                                 0x47, 0x75, 0x77, 0x78, 0x79, 0x70};
     Random rnd{seed};
     std::vector<Step> s;
     for (int i = 0; i < keys_n; ++i) {
