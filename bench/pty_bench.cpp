@@ -206,10 +206,12 @@ void idle_figures(Qe& q, long& calls, std::string& detail, double& cpu_pct, long
 }
 
 std::string make_doc(const fs::path& dir) {
+    // Paragraphs of differing length and number, so no two screens repeat.
     std::string text;
-    while (text.size() < 48'000) {
-        text += prose;
-        text += prose;
+    for (int n = 1; text.size() < 48'000; ++n) {
+        text += "Item " + std::to_string(n) + ": ";
+        text += std::string(prose).substr(std::size_t(n * 7) % 120);
+        if (n % 3) text += prose;
         text += "\r\n";
     }
     text += "\x1a";
