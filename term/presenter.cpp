@@ -393,9 +393,12 @@ void draw_around_cursor() {
     pen = plain_pen;
 }
 
+// A full frame also drops any scroll region a child program or a cut-off
+// frame may have left, as the row moves assume none.
 void start_full() {
     set_pen(0x07);
-    add("\033[2J", 4);
+    add("\033[r\033[2J", 7);
+    term_row = term_col = -1;
     uint32_t blank = erased(pen);
     for (int i = 0; i < cells; ++i)
         shown[i] = blank;
