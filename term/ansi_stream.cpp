@@ -43,6 +43,7 @@ void put_shown(unsigned char ch) {
 } // namespace
 
 std::size_t ansi_total = 0;
+int ansi_hold = 0;
 
 void ansi_putc(unsigned char ch) {
     ++ansi_total;
@@ -79,6 +80,7 @@ void ansi_flush() {
     if (used == 0) return;
     std::size_t n = used;
     used = 0;
+    if (ansi_hold) return;
     if (ansi_sink)
         ansi_sink(buf, n);
     else

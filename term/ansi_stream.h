@@ -18,6 +18,10 @@ void direct_out(unsigned char ch);
 // Sends what is buffered; costs nothing when the buffer is empty.
 void ansi_flush();
 
+// While set (the terminal is too small to show the screen and shows a
+// notice instead), flushed bytes are dropped.
+extern int ansi_hold;
+
 // Bytes that entered the stream so far (before any translation); the output
 // primitives compare it to know whether anyone else moved the cursor.
 extern std::size_t ansi_total;

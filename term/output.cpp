@@ -6,6 +6,7 @@
 #include "core/params.h"
 #include "core/settings.h"
 #include "term/ansi_stream.h"
+#include "term/screen_view.h"
 #include "term/shadow.h"
 #include "term/speaker.h"
 #include "term/video.h"
@@ -65,26 +66,90 @@ void keep(bool was_known) {
     tracked_total = was_known ? ansi_total : SIZE_MAX;
 }
 
-// Sends a sequence that leaves the cursor where it was.
+// Sends a sequence that leaves the cursor where it was and changes no cell.
 void send(const char* s) {
     bool k = known();
+    view_begin();
     ansi_puts(s);
+    view_end();
     keep(k);
 }
 
+// Erase to the end of the line at the terminal's cursor.
+void send_erase() {
+    bool k = known();
+    view_begin();
+    ansi_puts("\033[0K");
+    if (k)
+        view_erase(at_row, at_col);
+    else
+        view_forget();
+    view_end();
+    keep(k);
+}
+
+// Positions the terminal's cursor, in the design's own form; nothing when
+// it is known to stand there already.
 void send_cup(uint16_t col, uint16_t row) {
+    if (known() && at_col == col && at_row == row) return;
+    view_begin();
     ansi_printf("\033[%02d;%02dH", row + 1, col + 1);
+    view_end();
     at_col = col;
     at_row = row;
     keep(row < 25 && col < 80);
 }
 
+// SGR flags of the ANSI renditions: 1 bold, 4 underline, 5 blink, 7 reverse.
+uint8_t flags_of(uint8_t attr) {
+    switch (attr) {
+    case 0x07: return 0;
+    case 0x0F: return 1;
+    case 0x01: return 2;
+    case 0x87: return 4;
+    default: return 8;
+    }
+}
+
+// The rendition of attr announced as the change from last_sgr's (0: not
+// known): only what is added, or a reset and what is wanted, in one SGR.
+void send_rendition(uint8_t attr) {
+    constexpr char param[4] = {'1', '4', '5', '7'};
+    uint8_t want = flags_of(attr);
+    uint8_t had = last_sgr == 0 ? 0xFF : flags_of(last_sgr);
+    if (had == want) return;
+    char s[16];
+    std::size_t n = 0;
+    s[n++] = '\033';
+    s[n++] = '[';
+    uint8_t add = want;
+    if (had & ~want) {
+        s[n++] = '0';
+    } else {
+        add = uint8_t(want & ~had);
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (!(add & (1 << i))) continue;
+        if (n > 2) s[n++] = ';';
+        s[n++] = param[i];
+    }
+    s[n++] = 'm';
+    s[n] = 0;
+    send(s);
+}
+
 // One character at the terminal's cursor, recorded in the shadow.
 void send_char(uint8_t ch) {
     bool k = known();
+    view_begin();
     ansi_putc(ch);
     shadow_put(ch);
     bool moves_one = !(ch == 0x1B || ch == 0x07 || ch == 0x08 || ch == 0x0A || ch == 0x0D);
+    if (k && moves_one)
+        view_put(at_row, at_col, ch, last_sgr);
+    else
+        view_forget();
+    view_end();
     ++at_col;
     keep(k && moves_one && at_col < 80);
 }
@@ -96,13 +161,13 @@ void store_cell(uint8_t ch, uint8_t attr) {
     settings.vid_offset = uint16_t(off + 2);
 }
 
-const char* rendition_of(uint8_t attr) {
+} // namespace
+
+const char* ansi_rendition(uint8_t attr) {
     for (const Rendition& r : renditions)
         if (r.attr == attr) return r.seq;
     return "\033[7m";
 }
-
-} // namespace
 
 uint8_t attr_of(uint16_t cls) {
     const AttrClass* c = &other_class;
@@ -144,8 +209,7 @@ void put_char(uint8_t ch) {
         return;
     }
     if (settings.cur_attr != last_sgr) {
-        send("\033[0m");
-        send(rendition_of(settings.cur_attr));
+        send_rendition(settings.cur_attr);
         last_sgr = settings.cur_attr;
     }
     send_char(ch);
@@ -225,7 +289,7 @@ void put_repeat(uint8_t ch, uint16_t n) {
         send("\033[0m");
         last_sgr = 0x07;
         sync_cursor();
-        send("\033[0K");
+        send_erase();
         return;
     }
     char run[81];
@@ -237,7 +301,10 @@ void put_repeat(uint8_t ch, uint16_t n) {
 void clear_screen() {
     if (ansi() && std::strcmp(settings.top_text, "0") == 0) {
         send("\033[0m");
+        view_begin();
         ansi_puts("\033[2J"); // some consoles home the cursor, some do not
+        view_clear();
+        view_end();
         keep(false);
         clear_shadow();
         send("\033[0m");
@@ -250,7 +317,7 @@ void clear_screen() {
     for (uint16_t row = settings.top_row; row <= settings.bottom_row; ++row) {
         goto_cell(settings.left_col, row);
         if (ansi())
-            send("\033[0K");
+            send_erase();
         else
             put_repeat(' ', uint16_t(settings.right_col + 1));
     }

@@ -17,6 +17,8 @@ extern uint8_t last_sgr;
 uint8_t glyph_of(uint8_t ch);
 
 uint8_t attr_of(uint16_t cls);
+// ANSI mode: the sequence sent after "\e[0m" to announce attribute byte attr.
+const char* ansi_rendition(uint8_t attr);
 void goto_cell(uint16_t col, uint16_t row);
 void move_cursor(uint16_t col, uint16_t row); // row 25 hides the cursor
 void put_char(uint8_t ch);

@@ -1,10 +1,15 @@
-// shown_ch/shown_attr hold exactly what the terminal displays in rows 0-24
-// unless `full` is set; term_row/term_col are where the terminal's cursor
-// is (-1: unknown) and cur_sgr the rendition it writes in ("" unknown).
+// shown[] holds the look of every cell of rows 0-24 as the terminal shows it
+// (look_of), or `unknown`; want[] the look of screen memory for the frame
+// being built. term_row/term_col are where the terminal's cursor stands (-1:
+// unknown; past the last column only the row is known) and pen the attribute
+// byte whose rendition it writes in (-1: unknown). Blanks are told apart by
+// what shows of them: the background (colour), reverse or underline (mono).
 #include "term/presenter.h"
 
 #include "core/settings.h"
 #include "term/cp437.h"
+#include "term/cursor_moves.h"
+#include "term/rendition.h"
 #include "term/tty.h"
 #include "term/video.h"
 
@@ -15,70 +20,396 @@ namespace term {
 
 namespace {
 
-constexpr int cells = 25 * 80;
-uint8_t shown_ch[cells];
-uint8_t shown_attr[cells];
+constexpr int width = 80, height = 25, cells = width * height;
+constexpr uint32_t unknown = 0x10000;
+// A frame larger than this hides the cursor while it draws; a small one
+// (a typed character, a moved cursor) leaves it alone.
+constexpr std::size_t hide_over = 160;
+// Least number of cells a scroll must save.
+constexpr int scroll_gain = 24;
+constexpr int max_shift = 8;
+// The longest run of unchanged cells written over instead of moved over.
+constexpr int max_rewrite = 8;
+
+uint32_t shown[cells];
+uint32_t want[cells];
+uint8_t last_mem[cells * 2];
+int last_cursor = -1;
 bool full = true;
 bool cursor_on = true;
 bool bell = false;
-int term_row = -1, term_col = -1;
-char cur_sgr[24] = "";
+int term_row = -1, term_col = -1, pen = -1;
 int notice_cols = 0, notice_rows = 0;
+bool mono = false;
+Palette palette = Palette::ansi16;
 
-char out[65536];
+char glyph[256][4];
+uint8_t glyph_len[256];
+int glyphs_utf8 = -1;
+
+constexpr std::size_t reserve = 6; // room for the cursor hide before a frame
+char out[1 << 18];
 std::size_t used = 0;
 
-// PC colour order (black, blue, green, cyan, red, magenta, brown, grey) to
-// the terminal's (black, red, green, yellow, blue, magenta, cyan, white).
-constexpr int pc_to_ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 void add(const char* s, std::size_t n) {
-    if (used + n > sizeof out) n = sizeof out - used;
+    if (used >= sizeof out) return;
+    if (n > sizeof out - used) n = sizeof out - used;
     std::memcpy(out + used, s, n);
     used += n;
 }
 
-void add(const char* s) {
-    add(s, std::strlen(s));
+int digits(int n) {
+    return n >= 100 ? 3 : n >= 10 ? 2 : 1;
 }
 
-void add_cup(int row, int col) {
-    char s[16];
-    int n = std::snprintf(s, sizeof s, "\033[%d;%dH", row + 1, col + 1);
-    add(s, std::size_t(n));
+void add_num(int n) {
+    char s[4];
+    int len = digits(n);
+    for (int i = len - 1; i >= 0; --i, n /= 10)
+        s[i] = char('0' + n % 10);
+    add(s, std::size_t(len));
+}
+
+// CSI n f, with n left out when it is 1 (every sequence used here defaults
+// to 1).
+void add_csi(int n, char f) {
+    add("\033[", 2);
+    if (n != 1) add_num(n);
+    add(&f, 1);
+}
+
+void prepare_glyphs() {
+    if (glyphs_utf8 == tty_utf8) return;
+    for (int c = 0; c < 256; ++c) {
+        if (tty_utf8) {
+            glyph_len[c] = uint8_t(cp437_utf8(uint8_t(c), glyph[c]));
+        } else {
+            glyph[c][0] = cp437_ascii(uint8_t(c));
+            glyph_len[c] = 1;
+        }
+    }
+    glyphs_utf8 = tty_utf8;
+}
+
+bool is_blank(uint32_t look) {
+    return (look >> 8) == ' ';
+}
+
+// What shows of a cell: character and attribute, blanks by what shows.
+uint32_t look_of(uint8_t ch, uint8_t attr) {
+    if (mono) {
+        if ((attr & 0x77) == 0) ch = ' ';
+        uint8_t m = mono_look(attr);
+        if (ch == ' ' || ch == 0) return uint32_t(' ') << 8 | (m & 0x77);
+        return uint32_t(ch) << 8 | m;
+    }
+    if (ch == ' ' || ch == 0) return uint32_t(' ') << 8 | (attr & 0x70);
+    return uint32_t(ch) << 8 | attr;
+}
+
+// Whether the pen writes the cell as it should look.
+bool fits(uint32_t look, int p) {
+    if (p < 0) return false;
+    if (!is_blank(look)) return (look & 0xFF) == uint32_t(p);
+    if (mono) return (mono_look(uint8_t(p)) & 0x77) == (look & 0x77);
+    return (uint32_t(p) & 0x70) == (look & 0x70);
+}
+
+// The look of a cell erased (or scrolled in) while the pen is p: the pen's
+// background where the terminal erases with it; never trusted under a
+// reverse or underlined pen.
+uint32_t erased(int p) {
+    if (p < 0) return unknown;
+    if (mono) {
+        if ((mono_look(uint8_t(p)) & 0x77) != 0x07) return unknown;
+        return uint32_t(' ') << 8 | 0x07;
+    }
+    if (!tty_bce) return unknown;
+    return uint32_t(' ') << 8 | (uint32_t(p) & 0x70);
+}
+
+void set_pen(uint8_t attr) {
+    char s[96];
+    std::size_t n = sgr_change(pen, attr, s);
+    add(s, n);
+    pen = attr;
+}
+
+// Whether some pen erases cells to blanks that look like look.
+bool can_erase(uint32_t look) {
+    return is_blank(look) && (mono ? (look & 0x77) == 0x07 : tty_bce != 0);
+}
+
+// Makes the pen erase to blanks that look like look; false when no pen can.
+bool pen_for_erase(uint32_t look) {
+    if (!can_erase(look)) return false;
+    if (erased(pen) != look) set_pen(uint8_t(look & 0xFF));
+    return true;
+}
+
+// Cost of writing the cells from the cursor up to col again (they are
+// unchanged and in the pen's rendition), -1 when that cannot be done.
+int rewrite_cost(int row, int col) {
+    if (term_row != row || term_col < 0 || col <= term_col || col - term_col > max_rewrite)
+        return -1;
+    int cost = 0;
+    for (int c = term_col; c < col; ++c) {
+        uint32_t s = shown[row * width + c];
+        if (s == unknown || !fits(s, pen)) return -1;
+        cost += glyph_len[s >> 8];
+    }
+    return cost;
+}
+
+void put_look(uint32_t look) {
+    if (!fits(look, pen)) set_pen(uint8_t(look & 0xFF));
+    add(glyph[look >> 8], glyph_len[look >> 8]);
+    ++term_col;
+    if (term_col >= width) term_col = -1; // waits in the margin: unknown
+}
+
+void move_to(int row, int col) {
+    char s[24];
+    std::size_t n = cursor_move(term_row, term_col, row, col, s);
+    if (n == 0) return;
+    int again = rewrite_cost(row, col);
+    if (again >= 0 && std::size_t(again) <= n) {
+        for (int c = term_col; c < col; ++c)
+            put_look(shown[row * width + c]);
+        return;
+    }
+    add(s, n);
     term_row = row;
     term_col = col;
 }
 
-bool mono_invisible(uint8_t attr) {
-    return (attr & 0x77) == 0;
+bool row_equal(const uint32_t* a, const uint32_t* b) {
+    return std::memcmp(a, b, width * sizeof(uint32_t)) == 0;
 }
 
-void add_glyph(uint8_t ch) {
-    if (tty_utf8) {
-        char u[4];
-        add(u, std::size_t(cp437_utf8(ch, u)));
+uint32_t row_hash(const uint32_t* row) {
+    uint32_t h = 2166136261u;
+    for (int c = 0; c < width; ++c)
+        h = (h ^ row[c]) * 16777619u;
+    return h;
+}
+
+// Moves rows inside a scroll region when a block of screen memory rows is
+// what the terminal shows some rows higher or lower; true when it did.
+bool scroll_rows() {
+    uint32_t hw[height], hs[height];
+    int diff[height];
+    for (int r = 0; r < height; ++r) {
+        hw[r] = row_hash(want + r * width);
+        hs[r] = row_hash(shown + r * width);
+        diff[r] = 0;
+        for (int c = 0; c < width; ++c)
+            diff[r] += want[r * width + c] != shown[r * width + c];
+        // A blank row costs one erase however much it covers.
+        const uint32_t* w = want + r * width;
+        bool uniform = can_erase(w[0]);
+        for (int c = 1; uniform && c < width; ++c)
+            uniform = w[c] == w[0];
+        if (uniform && diff[r] > 6) diff[r] = 6;
+    }
+    int best = 0, best_k = 0, best_a = 0, best_b = 0;
+    for (int k = -(height - 1); k < height; ++k) {
+        if (k == 0) continue;
+        // Screen memory row r shows what terminal row r + k shows.
+        int gain = 0, start = -1;
+        for (int r = 0; r <= height; ++r) {
+            int from = r + k;
+            bool match = r < height && from >= 0 && from < height && hw[r] == hs[from] &&
+                         row_equal(want + r * width, shown + from * width);
+            if (match) {
+                if (start < 0) start = r, gain = 0;
+                gain += diff[r];
+                continue;
+            }
+            if (start >= 0 && gain > best) best = gain, best_k = k, best_a = start, best_b = r - 1;
+            start = -1;
+        }
+    }
+    if (best < scroll_gain) return false;
+    int k = best_k < 0 ? -best_k : best_k;
+    bool up = best_k > 0;
+    int top = up ? best_a : best_a - k;
+    int bottom = up ? best_b + k : best_b;
+    int fresh = up ? best_b + 1 : top; // first row the move leaves blank
+    pen_for_erase(want[fresh * width]);
+    bool region = top != 0 || bottom != height - 1;
+    if (region) {
+        add("\033[", 2);
+        add_num(top + 1);
+        add(";", 1);
+        add_num(bottom + 1);
+        add("r", 1);
+        term_row = term_col = -1; // most terminals home the cursor here
+    }
+    move_to(top, 0);
+    add_csi(k, up ? 'M' : 'L');
+    term_col = -1;
+    if (region) {
+        add("\033[r", 3);
+        term_row = term_col = -1;
+    }
+    uint32_t blank = erased(pen);
+    if (up) {
+        std::memmove(shown + top * width, shown + (top + k) * width,
+                     std::size_t((bottom - top + 1 - k) * width) * sizeof(uint32_t));
+        for (int i = (bottom + 1 - k) * width; i < (bottom + 1) * width; ++i)
+            shown[i] = blank;
     } else {
-        char a = cp437_ascii(ch);
-        add(&a, 1);
+        std::memmove(shown + (top + k) * width, shown + top * width,
+                     std::size_t((bottom - top + 1 - k) * width) * sizeof(uint32_t));
+        for (int i = top * width; i < (top + k) * width; ++i)
+            shown[i] = blank;
+    }
+    return true;
+}
+
+// The bytes of the cells of want[base + from ...] that equal
+// shown[base + from - d ...] and differ from what stands there now: what
+// inserting d cells (d < 0: deleting) at from saves writing. Only cells
+// before end count: the rest goes as one erase anyway.
+int shift_gain_of(int base, int from, int d, int end) {
+    int gain = 0;
+    int c = d > 0 ? from + d : from;
+    for (; c < end && c - d < width && want[base + c] == shown[base + c - d]; ++c)
+        if (want[base + c] != shown[base + c]) gain += glyph_len[want[base + c] >> 8];
+    return gain;
+}
+
+// Inserts or deletes characters at col when the row's tail moved sideways
+// (up to end, where a blank tail begins).
+void shift_tail(int row, int col, int end) {
+    int base = row * width, best = 0, best_d = 0;
+    for (int d = 1; d <= max_shift; ++d)
+        for (int s = -d; s <= d; s += 2 * d) {
+            // The sequence costs CSI, the count and the final byte; a delete
+            // also leaves cells at the end of the row to write again. On a
+            // tie an insert wins: the cursor then stays after the new cells.
+            int g = shift_gain_of(base, col, s, end) - (d == 1 ? 3 : 4);
+            if (s < 0)
+                for (int c = width - d; c < width; ++c)
+                    if (want[base + c] != erased(pen)) g -= glyph_len[want[base + c] >> 8] + 1;
+            if (s < 0 && g == 0) continue;
+            if (g >= best && (best_d == 0 || g > best)) best = g, best_d = s;
+        }
+    if (best_d == 0 || best < 0) return;
+    move_to(row, col);
+    int d = best_d < 0 ? -best_d : best_d;
+    uint32_t* r = shown + base;
+    if (best_d > 0) {
+        add_csi(d, '@');
+        std::memmove(r + col + d, r + col, std::size_t(width - col - d) * sizeof(uint32_t));
+        for (int c = col; c < col + d; ++c)
+            r[c] = erased(pen);
+    } else {
+        add_csi(d, 'P');
+        std::memmove(r + col, r + col + d, std::size_t(width - col - d) * sizeof(uint32_t));
+        for (int c = width - d; c < width; ++c)
+            r[c] = erased(pen);
     }
 }
 
-void add_notice(int cols, int rows) {
-    char line[2][96];
-    std::snprintf(line[0], sizeof line[0], "Quorvel needs a terminal of at least 80 x 25.");
-    std::snprintf(line[1], sizeof line[1], "This one is %d x %d: please make it larger.", cols,
-                  rows);
-    add("\033[0m\033[H\033[2J");
-    for (int i = 0; i < 2 && i + 1 < rows; ++i) {
-        add_cup(i + 1, 0);
-        std::size_t n = std::strlen(line[i]);
-        add(line[i], n < std::size_t(cols) ? n : std::size_t(cols));
+void draw_row(int row) {
+    int base = row * width;
+    int first = 0;
+    while (first < width && want[base + first] == shown[base + first])
+        ++first;
+    if (first == width) return;
+    // The tail of equal blanks goes as one erase when that is cheaper.
+    uint32_t tail_look = want[base + width - 1];
+    int tail = width;
+    if (can_erase(tail_look)) {
+        tail = width - 1;
+        while (tail > 0 && want[base + tail - 1] == tail_look)
+            --tail;
     }
-    std::strcpy(cur_sgr, "\033[0m");
-    term_row = -1;
-    notice_cols = cols;
-    notice_rows = rows;
+    shift_tail(row, first, tail);
+    if (tail < width) {
+        int changed = 0;
+        for (int c = tail; c < width; ++c)
+            changed += want[base + c] != shown[base + c];
+        if (changed < 3) tail = width;
+    }
+    for (int c = first; c < width; ++c) {
+        if (want[base + c] == shown[base + c]) continue;
+        if (c >= tail) {
+            move_to(row, c);
+            pen_for_erase(tail_look);
+            add("\033[K", 3);
+            for (int e = c; e < width; ++e)
+                shown[base + e] = tail_look;
+            return;
+        }
+        move_to(row, c);
+        put_look(want[base + c]);
+        shown[base + c] = want[base + c];
+    }
+}
+
+// The rows other than the cursor row, drawn with the cursor left where the
+// BIOS put it: either drawn and the cursor moved back, or the cursor saved
+// at its place (its rendition too) and restored after; whichever is shorter,
+// counting the rendition the next frame would need to get back.
+void draw_around_cursor() {
+    bool others = false;
+    for (int r = 0; r < height && !others; ++r)
+        others = r != cursor_row && !row_equal(want + r * width, shown + r * width);
+    if (!others) return;
+    static uint32_t shown_before[cells];
+    static char plain[sizeof out];
+    std::memcpy(shown_before, shown, sizeof shown);
+    const std::size_t from = used;
+    const int row0 = term_row, col0 = term_col, pen0 = pen;
+
+    for (int r = 0; r < height; ++r)
+        if (r != cursor_row) draw_row(r);
+    move_to(cursor_row, cursor_col);
+    const std::size_t plain_len = used - from;
+    const int plain_pen = pen;
+    std::memcpy(plain, out + from, plain_len);
+    const std::size_t plain_cost = plain_len + (pen != pen0 ? 5 : 0);
+
+    std::memcpy(shown, shown_before, sizeof shown);
+    used = from;
+    term_row = row0;
+    term_col = col0;
+    pen = pen0;
+    move_to(cursor_row, cursor_col);
+    add("\0337", 2);
+    const int saved_pen = pen;
+    for (int r = 0; r < height; ++r)
+        if (r != cursor_row) draw_row(r);
+    add("\0338", 2);
+    term_row = cursor_row;
+    term_col = cursor_col;
+    pen = saved_pen;
+    if (used - from <= plain_cost) return;
+    std::memcpy(out + from, plain, plain_len); // both leave every row as wanted
+    used = from + plain_len;
+    pen = plain_pen;
+}
+
+// A full frame also drops any scroll region a child program or a cut-off
+// frame may have left, as the row moves assume none.
+void start_full() {
+    set_pen(0x07);
+    add("\033[r\033[2J", 7);
+    term_row = term_col = -1;
+    uint32_t blank = erased(pen);
+    for (int i = 0; i < cells; ++i)
+        shown[i] = blank;
+    full = false;
+}
+
+Palette colour_palette() {
+    if (tty_linux) return Palette::ansi16;
+    if (tty_colours >= 0x1000000) return Palette::rgb;
+    if (tty_colours >= 256) return Palette::xterm256;
+    return Palette::ansi16;
 }
 
 } // namespace
@@ -86,8 +417,8 @@ void add_notice(int cols, int rows) {
 void presenter_reset() {
     full = true;
     cursor_on = true;
-    term_row = -1;
-    cur_sgr[0] = 0;
+    term_row = term_col = -1;
+    pen = -1;
     notice_cols = notice_rows = 0;
 }
 
@@ -95,83 +426,96 @@ void presenter_bell() {
     bell = true;
 }
 
-const char* sgr_of(uint8_t attr, int mono) {
-    static char s[24];
-    if (!mono) {
-        int fg = pc_to_ansi[attr & 7];
-        int bg = pc_to_ansi[(attr >> 4) & 7];
-        const char* blink = (attr & 0x80) ? "5;" : "";
-        if (!(attr & 8))
-            std::snprintf(s, sizeof s, "\033[0;%s3%d;4%dm", blink, fg, bg);
-        else if (tty_linux)
-            std::snprintf(s, sizeof s, "\033[0;%s1;3%d;4%dm", blink, fg, bg);
-        else
-            std::snprintf(s, sizeof s, "\033[0;%s9%d;4%dm", blink, fg, bg);
-        return s;
-    }
-    if (mono_invisible(attr)) return "\033[0m";
-    bool reverse = (attr & 0x77) == 0x70;
-    bool underline = (attr & 0x77) == 0x01;
-    std::snprintf(s, sizeof s, "\033[0%s%s%s%sm", (attr & 8) ? ";1" : "", underline ? ";4" : "",
-                  (attr & 0x80) ? ";5" : "", reverse ? ";7" : "");
+const char* sgr_of(uint8_t attr, int mono_adapter) {
+    static char s[64];
+    renditions_use(mono_adapter ? Palette::mono : colour_palette(), tty_linux);
+    std::snprintf(s, sizeof s, "%s", sgr_full(attr));
     return s;
+}
+
+std::size_t small_notice(int cols, int rows, char* buf, std::size_t size) {
+    char line[2][96];
+    std::snprintf(line[0], sizeof line[0], "Quorvel needs a terminal of at least 80 x 25.");
+    std::snprintf(line[1], sizeof line[1], "This one is %d x %d: please make it larger.", cols,
+                  rows);
+    int n = std::snprintf(buf, size, "\033[0m\033[H\033[2J");
+    for (int i = 0; i < 2 && i + 1 < rows; ++i) {
+        int len = int(std::strlen(line[i]));
+        if (len > cols) len = cols;
+        n += std::snprintf(buf + n, size - std::size_t(n), "\033[%d;1H%.*s", i + 2, len, line[i]);
+    }
+    return std::size_t(n);
 }
 
 const char* present_frame(int cols, int rows, std::size_t& n) {
     used = 0;
-    if (cols < 80 || rows < 25) {
-        if (cols != notice_cols || rows != notice_rows) add_notice(cols, rows);
+    if (cols < width || rows < height) {
+        if (cols != notice_cols || rows != notice_rows) {
+            used = small_notice(cols, rows, out, sizeof out);
+            notice_cols = cols;
+            notice_rows = rows;
+        }
         full = true;
         cursor_on = false;
+        pen = -1;
+        term_row = term_col = -1;
         n = used;
         return out;
     }
     notice_cols = notice_rows = 0;
-    int mono = core::settings.vid_seg == 0xB000;
-    bool drawing = false;
-    if (full) {
-        add("\033[0m\033[2J");
-        std::strcpy(cur_sgr, "\033[0m");
-        term_row = -1;
+    bool now_mono = core::settings.vid_seg == 0xB000;
+    Palette now_palette = now_mono ? Palette::mono : colour_palette();
+    if (now_mono != mono || now_palette != palette || renditions_palette() != now_palette)
+        full = true;
+    mono = now_mono;
+    palette = now_palette;
+    renditions_use(palette, tty_linux);
+    prepare_glyphs();
+
+    bool visible = cursor_row < height && cursor_col < width;
+    int cursor = visible ? cursor_row * width + cursor_col : -2;
+    if (!full && !bell && cursor == last_cursor &&
+        std::memcmp(video_mem, last_mem, sizeof last_mem) == 0) {
+        n = 0;
+        return out;
     }
-    for (int i = 0; i < cells; ++i) {
-        uint8_t ch = video_mem[2 * i];
-        uint8_t attr = video_mem[2 * i + 1];
-        if (!full && ch == shown_ch[i] && attr == shown_attr[i]) continue;
-        if (!drawing) {
-            drawing = true;
-            if (cursor_on) add("\033[?25l");
-            cursor_on = false;
-        }
-        int row = i / 80, col = i % 80;
-        if (term_row != row || term_col != col) add_cup(row, col);
-        const char* sgr = sgr_of(attr, mono);
-        if (std::strcmp(sgr, cur_sgr) != 0) {
-            add(sgr);
-            std::strcpy(cur_sgr, sgr);
-        }
-        add_glyph(mono && mono_invisible(attr) ? ' ' : ch);
-        shown_ch[i] = ch;
-        shown_attr[i] = attr;
-        // Past the last column the cursor waits in the margin: unknown.
-        term_col = col + 1;
-        if (term_col == 80) term_row = -1;
+    std::memcpy(last_mem, video_mem, sizeof last_mem);
+    last_cursor = cursor;
+    for (int i = 0; i < cells; ++i)
+        want[i] = look_of(video_mem[2 * i], video_mem[2 * i + 1]);
+
+    used = reserve;
+    if (full) start_full();
+    for (int pass = 0; pass < 3 && scroll_rows(); ++pass) {
     }
-    full = false;
-    if (bell) {
-        add("\a");
-        bell = false;
+    if (visible) {
+        draw_row(cursor_row);
+        draw_around_cursor();
+    } else {
+        for (int r = 0; r < height; ++r)
+            draw_row(r);
     }
-    if (cursor_row < 25 && cursor_col < 80) {
-        if (term_row != cursor_row || term_col != cursor_col) add_cup(cursor_row, cursor_col);
-        if (!cursor_on) add("\033[?25h");
-        cursor_on = true;
-    } else if (cursor_on) {
-        add("\033[?25l");
+
+    std::size_t start = reserve;
+    if (cursor_on && used - reserve > hide_over) {
+        std::memcpy(out, "\033[?25l", reserve);
+        start = 0;
         cursor_on = false;
     }
-    n = used;
-    return out;
+    if (bell) {
+        add("\a", 1);
+        bell = false;
+    }
+    if (visible) {
+        move_to(cursor_row, cursor_col);
+        if (!cursor_on) add("\033[?25h", 6);
+        cursor_on = true;
+    } else if (cursor_on) {
+        add("\033[?25l", 6);
+        cursor_on = false;
+    }
+    n = used - start;
+    return out + start;
 }
 
 } // namespace term

@@ -1,5 +1,7 @@
 // shadow is a near-heap block of (bottom_row + 1) * 80 bytes while
-// shadow_made is set, 0 otherwise; shadow_cells is its size.
+// shadow_made is set, 0 otherwise; shadow_cells is its size. shadow_attrs
+// keeps beside it, in ordinary memory, the rendition each cell was sent in,
+// so a resized terminal can be repainted as it was.
 #include "term/shadow.h"
 
 #include "core/settings.h"
@@ -7,6 +9,9 @@
 #include "term/ansi_stream.h"
 #include "term/keyboard.h"
 #include "term/output.h"
+#include "term/presenter.h"
+#include "term/screen_view.h"
+#include "term/tty.h"
 
 #include <cstring>
 
@@ -23,30 +28,133 @@ using core::settings;
 
 uint16_t shadow = 0;
 uint16_t shadow_cells = 0;
+uint8_t shadow_attrs[25 * 80];
+bool size_known = false;
+bool too_small = false;
+
+void set_attrs(uint16_t first, uint16_t n, uint8_t attr) {
+    if (first >= sizeof shadow_attrs) return;
+    if (first + n > int(sizeof shadow_attrs)) n = uint16_t(sizeof shadow_attrs - first);
+    std::memset(shadow_attrs + first, attr, n);
+}
 
 uint8_t* row_ptr(uint16_t row) {
     return platform::seg_ptr(uint16_t(shadow + row * 80));
 }
 
-// Paints shadow row r; 1 when a key arrived (the row is then unfinished and
-// the key waits in pending_key).
-int paint_row(uint16_t r) {
+// Paints shadow row r whole: erased, then its non-blank cells; 1 when a key
+// arrived (the row is then unfinished and the key waits in pending_key).
+int paint_whole_row(uint16_t r) {
+    view_begin();
     ansi_printf("\033[%02d;1H", r + 1);
     ansi_puts("\033[0K");
+    view_erase(r, 0);
+    set_attrs(uint16_t(r * 80), 80, 0x07);
     ansi_printf("\033[%02d;1H", r + 1);
+    view_end();
     bool skipped = false;
     for (uint16_t c = 0; c < 80; ++c) {
         uint8_t ch = shadow_at(r, c);
         if (ch == ' ') {
             skipped = true;
         } else {
+            view_begin();
             if (skipped) ansi_printf("\033[%02d;%02dH", r + 1, c + 1);
             skipped = false;
             direct_out(ch);
+            view_put(r, c, ch, 0x07);
+            view_end();
         }
         if (key_ready()) return 1;
     }
     return 0;
+}
+
+// Whether the terminal shows cell (r, c) as a repaint from the shadow would:
+// the shadow's character, in no rendition.
+bool shown_right(uint16_t r, uint16_t c) {
+    return view_ch(r, c) == shadow_at(r, c) && view_attr(r, c) == 0x07;
+}
+
+// Paints shadow row r: a row the terminal is known to show gets only the
+// cells it does not show yet (and one erase for a blank tail), any other row
+// is painted whole. 1 when a key arrived.
+int paint_row(uint16_t r) {
+    view_begin();
+    view_end();
+    if (!view_known(r)) return paint_whole_row(r);
+    uint16_t tail = 80; // from here the shadow row is blank
+    while (tail > 0 && shadow_at(r, uint16_t(tail - 1)) == ' ')
+        --tail;
+    bool erase = false;
+    for (uint16_t c = tail; c < 80 && !erase; ++c)
+        erase = !shown_right(r, c);
+    set_attrs(uint16_t(r * 80), 80, 0x07);
+    int at = -1; // column the cursor stands at after our last write
+    for (uint16_t c = 0; c < 80; ++c) {
+        if (c == tail && !erase) break;
+        if (c < tail && shown_right(r, c)) continue;
+        view_begin();
+        if (!view_known(r)) {
+            view_end();
+            return paint_whole_row(r); // someone else wrote meanwhile
+        }
+        if (at != c) ansi_printf("\033[%02d;%02dH", r + 1, c + 1);
+        if (c == tail) {
+            ansi_puts("\033[0K");
+            view_erase(r, c);
+            view_end();
+            break;
+        }
+        direct_out(shadow_at(r, c));
+        view_put(r, c, shadow_at(r, c), 0x07);
+        view_end();
+        at = c + 1;
+        if (key_ready()) return 1;
+    }
+    return 0;
+}
+
+// Moves the text window's rows on the terminal when the shadow shows them
+// scrolled (the editor scrolled the shadow), so that a repaint needs to send
+// only the rows that are new.
+void scroll_window() {
+    int top = settings.text_top, bottom = settings.text_bottom;
+    if (top < 0 || bottom > 24 || top >= bottom) return;
+    view_begin();
+    view_end();
+    auto matches = [&](int r, int src) {
+        if (src < top || src > bottom || !view_known(src)) return false;
+        for (uint16_t c = 0; c < 80; ++c)
+            if (view_ch(src, c) != shadow_at(uint16_t(r), c)) return false;
+        return true;
+    };
+    int best_k = 0, best = 0;
+    for (int k = -(bottom - top); k <= bottom - top; ++k) {
+        int n = 0;
+        for (int r = top; r <= bottom; ++r)
+            n += matches(r, r + k);
+        if (k == 0 || n > best) {
+            if (k == 0)
+                best = n;
+            else
+                best_k = k, best = n;
+        }
+    }
+    if (best_k == 0) return;
+    int zero = 0;
+    for (int r = top; r <= bottom; ++r)
+        zero += matches(r, r);
+    if (best < zero + 2) return;
+    int k = best_k < 0 ? -best_k : best_k;
+    view_begin();
+    // The rendition is plain (redraw_text has just said so): the rows that
+    // come in are erased plain.
+    ansi_printf("\033[%d;%dr\033[%d;1H\033[", top + 1, bottom + 1, top + 1);
+    if (k != 1) ansi_printf("%d", k);
+    ansi_printf("%c\033[r", best_k > 0 ? 'M' : 'L');
+    view_scroll(top, bottom, best_k);
+    view_end();
 }
 
 } // namespace
@@ -70,11 +178,15 @@ void free_shadow() {
 
 void clear_shadow() {
     if (shadow) std::memset(platform::seg_ptr(shadow), ' ', shadow_cells);
+    std::memset(shadow_attrs, 0x07, sizeof shadow_attrs);
 }
 
 void shadow_put(uint8_t ch) {
     if (shadow_frozen || !shadow) return;
-    if (shadow_index < shadow_cells) platform::seg_ptr(shadow)[shadow_index] = ch;
+    if (shadow_index < shadow_cells) {
+        platform::seg_ptr(shadow)[shadow_index] = ch;
+        set_attrs(shadow_index, 1, last_sgr);
+    }
     ++shadow_index;
 }
 
@@ -90,6 +202,8 @@ void shadow_scroll_up() {
     for (uint16_t r = top; r < bottom; ++r)
         std::memcpy(row_ptr(r), row_ptr(uint16_t(r + 1)), 80);
     std::memset(row_ptr(bottom), ' ', 80);
+    std::memmove(shadow_attrs + top * 80, shadow_attrs + (top + 1) * 80, (bottom - top) * 80u);
+    set_attrs(uint16_t(bottom * 80), 80, 0x07);
 }
 
 void shadow_scroll_down() {
@@ -98,12 +212,17 @@ void shadow_scroll_down() {
     for (uint16_t r = bottom; r > top; --r)
         std::memcpy(row_ptr(r), row_ptr(uint16_t(r - 1)), 80);
     std::memset(row_ptr(top), ' ', 80);
+    std::memmove(shadow_attrs + (top + 1) * 80, shadow_attrs + top * 80, (bottom - top) * 80u);
+    set_attrs(uint16_t(top * 80), 80, 0x07);
 }
 
 void redraw_text() {
     if (!shadow) return;
+    view_begin();
     ansi_puts("\033[0m");
     last_sgr = 0x07;
+    view_end();
+    scroll_window();
     int16_t first = resume_row;
     resume_row = -1;
     redraw_pending = 0;
@@ -127,14 +246,72 @@ void redraw_text() {
 
 void redraw_screen() {
     if (!shadow) return;
+    view_begin();
     ansi_puts("\033[0m");
     last_sgr = 0x07;
+    view_end();
     redraw_pending = 0;
     for (int r = settings.top_row; r <= settings.bottom_row; ++r)
         if (paint_row(uint16_t(r))) {
             redraw_pending = 1;
             return;
         }
+}
+
+namespace {
+
+// Every row of the shadow in its renditions, without waiting for keys. Bytes
+// that would act as controls are shown as blanks.
+void repaint_all() {
+    view_begin();
+    ansi_puts("\033[0m\033[H\033[2J");
+    view_clear();
+    int attr = 0x07;
+    for (uint16_t r = 0; r <= settings.bottom_row && r < 25; ++r) {
+        ansi_printf("\033[%d;1H", r + 1);
+        for (uint16_t c = 0; c < 80; ++c) {
+            uint8_t ch = shadow_at(r, c);
+            uint8_t a = shadow_attrs[r * 80 + c];
+            if (ch == 0x1B || ch == 0x07 || ch == 0x08 || ch == 0x0A || ch == 0x0D) ch = ' ';
+            if (a != attr) {
+                ansi_puts("\033[0m");
+                ansi_puts(ansi_rendition(a));
+                attr = a;
+            }
+            direct_out(ch);
+            view_put(r, c, ch, a);
+        }
+    }
+    ansi_puts("\0338"); // the cursor as it was
+    view_end();
+    last_sgr = 0; // its rendition: announce the next one afresh
+}
+
+} // namespace
+
+void ansi_follow_size() {
+    if (!tty_active || (size_known && !tty_winch)) return;
+    bool first = !size_known;
+    size_known = true;
+    tty_winch = 0;
+    tty_size(tty_cols, tty_rows);
+    if (tty_cols < 80 || tty_rows < 25) {
+        ansi_flush();
+        if (!too_small) tty_write("\0337", 2);
+        char notice[256];
+        std::size_t n = small_notice(tty_cols, tty_rows, notice, sizeof notice);
+        tty_write(notice, n);
+        too_small = true;
+        ansi_hold = 1;
+        return;
+    }
+    if (first) return;
+    ansi_flush();
+    ansi_hold = 0;
+    if (!too_small) ansi_puts("\0337");
+    too_small = false;
+    repaint_all();
+    ansi_flush();
 }
 
 } // namespace term

@@ -27,4 +27,11 @@ void shadow_scroll_down();
 void redraw_text();
 void redraw_screen();
 
+// ANSI mode on a terminal: follows the terminal's size (at the first call and
+// after each resize). Smaller than 80x25, the terminal shows a notice and
+// the program's output is held back; at 80x25 or more after a resize, the
+// whole screen is repainted from the shadow, renditions included, and the
+// cursor put back where it was.
+void ansi_follow_size();
+
 } // namespace term

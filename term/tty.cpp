@@ -8,9 +8,11 @@
 #include "term/hooks.h"
 #include "term/kbd_device.h"
 #include "term/presenter.h"
+#include "term/std_io.h"
 #include "term/video.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <linux/kd.h>
@@ -23,6 +25,8 @@ namespace term {
 int tty_active = 0;
 int tty_utf8 = 0;
 int tty_linux = 0;
+int tty_colours = 16;
+int tty_bce = 1;
 int tty_cols = 80, tty_rows = 25;
 volatile std::sig_atomic_t tty_winch = 0;
 
@@ -50,21 +54,25 @@ const char enter_console[] = "\033[?1049h\033[?7l\033[?25l";
 const char enter_ansi[] = "\033[?1049h\033[?7l";
 const char leave[] = "\033[0m\033[?25h\033[?7h\033[?1049l";
 
-void raw_write(const char* s, std::size_t n) {
+void raw_write_fd(int fd, const char* s, std::size_t n) {
     while (n > 0) {
-        ssize_t w = write(1, s, n);
+        ssize_t w = write(fd, s, n);
         if (w > 0) {
             s += w;
             n -= std::size_t(w);
         } else if (w < 0 && errno == EINTR) {
             continue;
         } else if (w < 0 && errno == EAGAIN) {
-            pollfd p = {1, POLLOUT, 0};
+            pollfd p = {fd, POLLOUT, 0};
             if (poll(&p, 1, 1000) <= 0) return;
         } else {
             return;
         }
     }
+}
+
+void raw_write(const char* s, std::size_t n) {
+    raw_write_fd(1, s, n);
 }
 
 bool has_utf8(const char* v) {
@@ -164,7 +172,30 @@ void take_over() {
     presenter_reset();
 }
 
+bool has_word(const char* s, const char* w) {
+    return s && std::strstr(s, w) != nullptr;
+}
+
+// Colours the terminal says it shows: COLORTERM names 24-bit colour, a
+// terminal type names 256 colours or direct colour.
+int colours_of(const char* term_type, const char* colorterm) {
+    if (colorterm &&
+        (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
+        return 0x1000000;
+    if (has_word(term_type, "-direct")) return 0x1000000;
+    if (has_word(term_type, "256color") || has_word(term_type, "-256")) return 256;
+    return 16;
+}
+
 } // namespace
+
+bool tty_type_usable(const char* t) {
+    if (!t || !*t) return false;
+    constexpr const char* cannot[] = {"dumb", "unknown", "glasstty", "lpr", "printer"};
+    for (const char* name : cannot)
+        if (std::strncmp(t, name, std::strlen(name)) == 0) return false;
+    return true;
+}
 
 void tty_detect() {
     const char* lc = std::getenv("LC_ALL");
@@ -173,10 +204,26 @@ void tty_detect() {
     tty_utf8 = has_utf8(lc);
     char kb = 0;
     tty_linux = isatty(1) && ioctl(1, KDGKBTYPE, &kb) == 0;
+    const char* t = std::getenv("TERM");
+    tty_colours = colours_of(t, std::getenv("COLORTERM"));
+    // GNU screen erases with the default colours unless told otherwise; tmux,
+    // which may also call itself "screen", erases with the current ones.
+    tty_bce =
+        !(t && std::strncmp(t, "screen", 6) == 0 && !has_word(t, "bce") && !std::getenv("TMUX"));
 }
 
 void tty_start() {
     if (tty_disabled) return;
+    const char* t = std::getenv("TERM");
+    if (isatty(1) && !tty_type_usable(t)) {
+        char line[160];
+        int n = std::snprintf(line, sizeof line,
+                              "qe: this terminal (TERM=%.40s) cannot place the cursor; run qe in a "
+                              "full-screen terminal such as xterm\n",
+                              t ? t : "");
+        raw_write_fd(2, line, std::size_t(n));
+        dos_exit(1);
+    }
     install_handlers();
     if (isatty(1)) take_over();
 }

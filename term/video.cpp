@@ -5,6 +5,8 @@
 #include "term/hooks.h"
 #include "term/output.h"
 #include "term/presenter.h"
+#include "term/screen_view.h"
+#include "term/shadow.h"
 #include "term/tty.h"
 
 #include <cstdlib>
@@ -53,6 +55,7 @@ void bios_scroll(bool up, uint8_t left, uint8_t top, uint8_t right, uint8_t bott
     if (core::settings.ansi_mode) {
         // The terminal scrolls its rows inside a scrolling region; its
         // margins always span the full width.
+        view_begin();
         ansi_puts("\033[0m");
         last_sgr = 0x07;
         ansi_printf("\033[%d;%dr", top + 1, bottom + 1);
@@ -61,6 +64,8 @@ void bios_scroll(bool up, uint8_t left, uint8_t top, uint8_t right, uint8_t bott
         else
             ansi_printf("\033[%d;1H\033M", top + 1);
         ansi_puts("\033[r");
+        view_scroll(top, bottom, up ? 1 : -1);
+        view_end();
         return;
     }
     unsigned width = (right - left + 1) * 2u;
@@ -99,7 +104,11 @@ uint16_t equipment_word() {
 }
 
 void present() {
-    if (!tty_active || core::settings.ansi_mode || tty_disabled) return;
+    if (!tty_active || tty_disabled) return;
+    if (core::settings.ansi_mode) {
+        ansi_follow_size();
+        return;
+    }
     ansi_flush();
     // Bytes that went to the terminal beside the presenter may have moved
     // the cursor or drawn over cells: repaint everything.

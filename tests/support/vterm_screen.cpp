@@ -27,7 +27,12 @@ const VTermScreenCallbacks callbacks = {
 int color_index(const VTermColor& c, bool is_fg) {
     if (is_fg ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
     if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
-    return -2; // an RGB colour: none of our output makes one
+    return -2; // a 24-bit colour
+}
+
+unsigned rgb_of(const VTermColor& c) {
+    if (!VTERM_COLOR_IS_RGB(&c)) return 0;
+    return unsigned(c.rgb.red) << 16 | unsigned(c.rgb.green) << 8 | c.rgb.blue;
 }
 
 } // namespace
@@ -77,6 +82,8 @@ VtCell VtermScreen::cell(int row, int col) const {
     out.ch = c.chars[0] ? char32_t(c.chars[0]) : U' ';
     out.fg = color_index(c.fg, true);
     out.bg = color_index(c.bg, false);
+    out.fg_rgb = rgb_of(c.fg);
+    out.bg_rgb = rgb_of(c.bg);
     out.bold = c.attrs.bold;
     out.underline = c.attrs.underline != 0;
     out.blink = c.attrs.blink;

@@ -8,7 +8,8 @@
 //   EXPECT_TRUE(vt.cursor_visible);
 //
 // Colours are palette indexes in terminal order (0 black, 1 red, ... 7 white,
-// 8-15 bright) or -1 for the terminal's default colour.
+// 8-15 bright, 16-255 the 256-colour palette), -1 for the terminal's default
+// colour, or -2 for a 24-bit colour (its value in fg_rgb, bg_rgb).
 #pragma once
 
 #include <cstddef>
@@ -21,9 +22,10 @@ struct VTermScreen;
 namespace test {
 
 struct VtCell {
-    char32_t ch = U' '; // U' ' for an empty cell
-    int fg = -1;
-    int bg = -1;
+    char32_t ch = U' ';              // U' ' for an empty cell
+    int fg = -1;                     // -2: a 24-bit colour, in fg_rgb
+    int bg = -1;                     // -2: a 24-bit colour, in bg_rgb
+    unsigned fg_rgb = 0, bg_rgb = 0; // 0xRRGGBB
     bool bold = false;
     bool underline = false;
     bool blink = false;

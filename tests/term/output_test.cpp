@@ -169,12 +169,12 @@ TEST_F(Output, AnsiPositionsAreSentOnlyWhenTheCursorIsNotThere) {
     };
     const Case cases[] = {
         {"first position", [] { goto_cell(5, 3); }, "\033[04;06H"},
-        {"same cell again",
+        {"same cell again: the cursor stands there",
          [] {
              goto_cell(5, 3);
              goto_cell(5, 3);
          },
-         "\033[04;06H\033[04;06H"},
+         "\033[04;06H"},
         {"next cell after one character",
          [] {
              goto_cell(5, 3);
@@ -205,7 +205,7 @@ TEST_F(Output, AnsiPositionsAreSentOnlyWhenTheCursorIsNotThere) {
              goto_cell(6, 4);
          },
          "\033[04;06Ha\033[05;07H"},
-        {"move_cursor always sends and keeps the last position",
+        {"move_cursor keeps the last position",
          [] {
              goto_cell(5, 3);
              put_char('a');
@@ -226,6 +226,8 @@ TEST_F(Output, AnsiPositionsAreSentOnlyWhenTheCursorIsNotThere) {
     for (const Case& c : cases) {
         settings.ansi_col = settings.ansi_row = 1000;
         settings.cur_attr = last_sgr = 0x07;
+        ansi_puts("\033[H"); // a byte of someone else's: the cursor is not known
+        take();
         c.run();
         EXPECT_EQ(take(), c.bytes) << c.name;
     }
@@ -243,10 +245,10 @@ TEST_F(Output, AnsiRenditionIsAnnouncedOncePerChange) {
     settings.cur_attr = attr_of(1);
     put_str("ab");
     put_str("cd");
-    EXPECT_EQ(take(), "\033[0m\033[4mabcd") << "underline once for two strings";
+    EXPECT_EQ(take(), "\033[0;4mabcd") << "underline once for two strings";
     settings.cur_attr = attr_of(5);
     put_char('m');
-    EXPECT_EQ(take(), "\033[0m\033[7mm") << "the message line in reverse";
+    EXPECT_EQ(take(), "\033[0;7mm") << "the message line in reverse";
     settings.cur_attr = attr_of(8);
     put_char('b');
     settings.cur_attr = attr_of(3);
@@ -255,7 +257,7 @@ TEST_F(Output, AnsiRenditionIsAnnouncedOncePerChange) {
     put_char('n');
     settings.cur_attr = attr_of(10);
     put_char('x');
-    EXPECT_EQ(take(), "\033[0m\033[1mb\033[0m\033[5ml\033[0mn\033[0m\033[7mx");
+    EXPECT_EQ(take(), "\033[0;1mb\033[0;5ml\033[0mn\033[7mx") << "reset only to take away";
     put_plain("pq");
     EXPECT_EQ(take(), "\033[0mpq");
     EXPECT_EQ(last_sgr, 0x07);
@@ -270,7 +272,7 @@ TEST_F(Output, AnsiBlankLineOf80IsAnEraseAndOtherRunsAreCharacters) {
     put_str("abc");
     take();
     put_repeat(' ', 80);
-    EXPECT_EQ(take(), "\033[0m\033[07;04H\033[0K") << "position re-sent from vid_offset";
+    EXPECT_EQ(take(), "\033[0m\033[0K") << "the cursor stands at vid_offset already";
     EXPECT_EQ(settings.vid_offset, (6 * 80 + 3) * 2) << "not advanced";
     EXPECT_EQ(shadow_at(6, 3), ' ');
     put_repeat('-', 3);
@@ -411,8 +413,21 @@ TEST_F(Output, RedrawTextPaintsNonBlankCellsAndResumesAfterAKey) {
                       "\033[07;1H\033[0K\033[07;1Hz");
     EXPECT_EQ(resume_row, -1);
     EXPECT_EQ(redraw_pending, 0);
+    redraw_text();
+    EXPECT_EQ(take(), "\033[0m") << "the terminal shows the window already";
+    shadow_frozen = 1; // as while a help screen covers the window
+    goto_cell(6, 4);
+    put_str("#");
+    shadow_frozen = 0;
+    take();
+    redraw_text();
+    EXPECT_EQ(take(), "\033[0m\033[05;07Hc") << "only the cell written over";
 
-    // A key after 85 cells: the second row is cut short, and remembered.
+    // Someone else's bytes: the terminal may show anything, so the rows are
+    // painted whole again. A key after 85 cells: the second row is cut
+    // short, and remembered.
+    ansi_puts("\033[2J");
+    take();
     quiet = 85;
     redraw_text();
     EXPECT_EQ(pending_key, 'k');
@@ -421,23 +436,48 @@ TEST_F(Output, RedrawTextPaintsNonBlankCellsAndResumesAfterAKey) {
     pending_key = 0;
     take();
     redraw_text();
-    EXPECT_EQ(take(), "\033[0m\033[06;1H\033[0K\033[06;1H\033[07;1H\033[0K\033[07;1Hz");
+    EXPECT_EQ(take(), "\033[0m\033[07;1H\033[0K\033[07;1Hz")
+        << "the cut row was erased and is blank as it should be; the last is painted";
     EXPECT_EQ(resume_row, -1);
 
-    // Bottom up: from text_bottom upwards, resuming upwards too.
+    // Bottom up: from text_bottom upwards, resuming upwards too. Row 6 is cut
+    // after 10 cells; then it shows what it should, row 5 takes 80 polls and
+    // row 4 is cut at its sixth cell, after "ab" and before "c".
     settings.bottom_up = 1;
+    ansi_puts("\033[2J");
     quiet = 10;
     redraw_text();
     EXPECT_EQ(resume_row, 6);
     pending_key = 0;
     quiet = 85;
     redraw_text();
-    EXPECT_EQ(resume_row, 5);
+    EXPECT_EQ(resume_row, 4);
     pending_key = 0;
     take();
     redraw_text();
-    EXPECT_EQ(take(), "\033[0m\033[06;1H\033[0K\033[06;1H"
-                      "\033[05;1H\033[0K\033[05;1H\033[05;03Hab\033[05;07Hc");
+    EXPECT_EQ(take(), "\033[0m\033[05;07Hc");
+    EXPECT_EQ(resume_row, -1);
+}
+
+TEST_F(Output, RedrawTextAfterTheShadowScrolledMovesTheRowsOnTheTerminal) {
+    ansi_mode();
+    settings.text_top = 4;
+    settings.text_bottom = 6;
+    for (uint16_t r = 4; r <= 6; ++r) {
+        goto_cell(0, r);
+        put_str(("row" + std::to_string(r)).c_str());
+    }
+    redraw_text(); // the rows painted whole: the terminal's rows are known
+    take();
+    // The editor scrolls the shadow up and writes the new last row into it.
+    shadow_scroll_up();
+    shadow_index = 6 * 80;
+    for (char c : std::string("new"))
+        shadow_put(uint8_t(c));
+    redraw_text();
+    // Rows 5-7 (1-based) move up one inside a scroll region; only the new
+    // row is written.
+    EXPECT_EQ(take(), "\033[0m\033[5;7r\033[5;1H\033[M\033[r\033[07;01Hnew");
 }
 
 TEST_F(Output, RedrawScreenRepaintsTheOwnedRowsAndKeepsTheKey) {
@@ -451,6 +491,7 @@ TEST_F(Output, RedrawScreenRepaintsTheOwnedRowsAndKeepsTheKey) {
     redraw_screen();
     EXPECT_EQ(take(), "\033[0m\033[01;1H\033[0K\033[01;1H\033[02;1H\033[0K\033[02;1Hhi"
                       "\033[03;1H\033[0K\033[03;1H");
+    ansi_puts("\033[2J"); // someone else's bytes: painted whole again
     quiet = 3;
     redraw_screen();
     EXPECT_EQ(pending_key, 'k');

@@ -36,6 +36,8 @@ class Presenter : public ::testing::Test {
         settings.vid_seg = 0xB800;
         term::tty_utf8 = 1;
         term::tty_linux = 0;
+        term::tty_colours = 16;
+        term::tty_bce = 1;
         std::memset(term::video_mem, 0, sizeof term::video_mem);
         for (int r = 0; r < 25; ++r)
             for (int c = 0; c < 80; ++c)
@@ -154,7 +156,7 @@ TEST_F(Presenter, AFrameSendsOnlyWhatChanged) {
         poke(7, c, 'y', 0x1F);
     std::string run = show();
     EXPECT_EQ(count(run, "H"), 1);
-    EXPECT_EQ(count(run, "\033[0;"), 1);
+    EXPECT_EQ(count(run, "m"), 1) << "one rendition change";
     EXPECT_EQ(vt.row_text(7), std::string(20, ' ') + std::string(10, 'y'));
     EXPECT_EQ(vt.cell(7, 25).fg, 15);
     EXPECT_EQ(vt.cell(7, 25).bg, 4);
@@ -178,7 +180,16 @@ TEST_F(Presenter, CursorIsHiddenWhileDrawingAndShownWhereTheBiosPutIt) {
 
     poke(0, 0, 'q', 0x07);
     f = show();
-    EXPECT_EQ(f.rfind("\033[?25l", 0), 0u) << "hidden before drawing";
+    EXPECT_EQ(f.find("\033[?25"), std::string::npos) << "a small frame leaves the cursor alone";
+    EXPECT_TRUE(vt.cursor_visible);
+    EXPECT_EQ(vt.cursor_row(), 3);
+    EXPECT_EQ(vt.cursor_col(), 12);
+
+    for (int r = 5; r < 20; ++r)
+        for (int c = 0; c < 60; ++c)
+            poke(r, c, uint8_t('a' + (r * 7 + c) % 26), 0x07);
+    f = show();
+    EXPECT_EQ(f.rfind("\033[?25l", 0), 0u) << "a large frame hides the cursor first";
     EXPECT_TRUE(vt.cursor_visible);
     EXPECT_EQ(vt.cursor_row(), 3);
     EXPECT_EQ(vt.cursor_col(), 12);

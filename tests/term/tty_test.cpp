@@ -122,6 +122,39 @@ TEST_F(Tty, UsageWaitsForEnterOnTheShellsScreen) {
     EXPECT_EQ(screen.find("yz: not found"), std::string::npos) << "the rest of the line is dropped";
 }
 
+TEST_F(Tty, AnsiModeShowsTheNoticeToAndRepaintsTheScreenAsItWas) {
+    start_shell();
+    type(std::string(QE_BINARY) + " -a -o; echo DONE-$?");
+    ASSERT_TRUE(t.wait_for("Selection:")) << t.capture();
+    std::string before = t.capture(true);
+    t.resize(60, 20);
+    ASSERT_TRUE(t.wait_for("at least 80 x 25")) << t.capture();
+    EXPECT_NE(t.capture().find("60 x 20"), std::string::npos);
+    EXPECT_EQ(t.capture().find("Selection:"), std::string::npos) << "no torn screen";
+    t.resize(80, 25);
+    ASSERT_TRUE(t.wait_for("Selection:")) << t.capture();
+    ASSERT_TRUE(t.wait_for("at least 80 x 25", 5000, true)) << t.capture();
+    EXPECT_EQ(t.capture(true), before) << "the same screen, renditions included";
+    t.send_text("9");
+    ASSERT_TRUE(t.wait_for("DONE-0")) << t.capture();
+}
+
+TEST_F(Tty, TerminalWithoutCursorAddressingIsRefusedWithOneLine) {
+    start_shell();
+    const char* settings[] = {"TERM=dumb", "TERM=", "unset TERM;"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(settings[i]);
+        std::string done = "DONE" + std::to_string(i) + "-";
+        type(std::string(settings[i]) + " " + QE_BINARY + " -o 2>err.txt; echo " + done + "$?");
+        ASSERT_TRUE(t.wait_for(done + "1")) << t.capture();
+        EXPECT_EQ(t.format("#{alternate_on}"), "0");
+        std::string err = slurp(dir / "err.txt");
+        EXPECT_NE(err.find("cannot place the cursor"), std::string::npos) << err;
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+        type("clear; export TERM=screen");
+    }
+}
+
 TEST_F(Tty, SmallTerminalShowsANoticeAndResizingRepaints) {
     start_shell();
     type(std::string(QE_BINARY) + " -o; echo DONE-$?");

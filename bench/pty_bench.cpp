@@ -1,0 +1,319 @@
+// The whole program in an 80x25 pseudo-terminal, as a user meets it, in both
+// output modes: bytes and CPU per typed character (600 characters of prose,
+// each sent alone once the output has been quiet for 30 ms), a character
+// typed in the middle of a line, Enter at the bottom of the window, Ctrl-End
+// on a 48 KB document, and the system calls, wake-ups and CPU of the 5 s
+// after the last key (in the editor and in the menu with its clock).
+//
+//   build/release/pty_bench            # both modes; QE_BINARY is built in
+//   build/release/pty_bench -a         # ANSI mode only
+//
+// System calls are counted with strace when it is installed and may attach.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using clk = std::chrono::steady_clock;
+
+const char prose[] =
+    "The quick brown fox jumps over the lazy dog while the committee reviews the minutes of "
+    "the last meeting, and everyone agrees that the letters should go out before Friday so "
+    "that the customers hear of the new prices from us first. ";
+
+struct Qe {
+    int fd = -1;
+    pid_t pid = -1;
+    long bytes = 0; // read from the terminal so far
+    clk::time_point last_byte;
+};
+
+// Reads what is there, waiting up to ms for the first byte; false at end.
+bool pump(Qe& q, int ms) {
+    pollfd p{q.fd, POLLIN, 0};
+    if (poll(&p, 1, ms) <= 0) return true;
+    char buf[65536];
+    ssize_t n = read(q.fd, buf, sizeof buf);
+    if (n <= 0) return false;
+    q.bytes += n;
+    q.last_byte = clk::now();
+    return true;
+}
+
+// Waits until the terminal has been quiet for quiet_ms.
+void settle(Qe& q, int quiet_ms = 30) {
+    auto quiet_since = clk::now();
+    for (;;) {
+        long before = q.bytes;
+        if (!pump(q, quiet_ms)) return;
+        if (q.bytes != before) {
+            quiet_since = clk::now();
+            continue;
+        }
+        if (clk::now() - quiet_since >= std::chrono::milliseconds(quiet_ms)) return;
+    }
+}
+
+void send(Qe& q, const std::string& s) {
+    (void)!write(q.fd, s.data(), s.size());
+}
+
+Qe start(const fs::path& dir, const std::vector<std::string>& args) {
+    // A killed run leaves its in-use markers behind.
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().extension() == ".$$$") fs::remove(e.path());
+    Qe q;
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    q.pid = forkpty(&q.fd, nullptr, nullptr, &ws);
+    if (q.pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        setenv("TERM", "xterm", 1);
+        setenv("LANG", "C.UTF-8", 1);
+        unsetenv("COLORTERM");
+        unsetenv("NO_COLOR");
+        unsetenv("TMUX");
+        std::vector<char*> argv;
+        std::string prog = QE_BINARY;
+        argv.push_back(prog.data());
+        std::vector<std::string> copy = args;
+        for (std::string& a : copy)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(prog.c_str(), argv.data());
+        _exit(127);
+    }
+    q.last_byte = clk::now();
+    settle(q, 300);
+    return q;
+}
+
+void stop(Qe& q) {
+    kill(q.pid, SIGKILL);
+    waitpid(q.pid, nullptr, 0);
+    close(q.fd);
+}
+
+// CPU time of the process so far, in nanoseconds.
+long long cpu_ns(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+    long long on_cpu = 0;
+    in >> on_cpu;
+    return on_cpu;
+}
+
+long switches(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    long total = 0;
+    while (std::getline(in, line))
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+            line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+            total += std::atol(line.c_str() + line.find(':') + 1);
+    return total;
+}
+
+struct Figures {
+    double bytes_mean = 0, bytes_median = 0, bytes_max = 0, mid_mean = 0, mid_median = 0;
+    double cpu_us_per_char = 0;
+    double enter_median = 0, enter_max = 0;
+    double end_ms = 0;
+    long end_bytes = 0;
+    long idle_syscalls = -1;
+    std::string idle_detail;
+    double idle_cpu_pct = 0, menu_cpu_pct = 0;
+    long idle_wakeups = 0, menu_wakeups = 0;
+    long menu_syscalls = -1;
+};
+
+double median(std::vector<long> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return double(v[v.size() / 2]);
+}
+
+double mean(const std::vector<long>& v) {
+    if (v.empty()) return 0;
+    long s = 0;
+    for (long x : v)
+        s += x;
+    return double(s) / double(v.size());
+}
+
+// Types s one character at a time, each once the terminal is quiet.
+std::vector<long> type_slowly(Qe& q, const std::string& s) {
+    std::vector<long> per;
+    for (char c : s) {
+        long before = q.bytes;
+        send(q, std::string(1, c));
+        settle(q);
+        per.push_back(q.bytes - before);
+    }
+    return per;
+}
+
+// The 5 s after the last key: strace's count of system calls, and the CPU
+// and wake-ups (context switches) of seconds 2 to 5.
+void idle_figures(Qe& q, long& calls, std::string& detail, double& cpu_pct, long& wakeups) {
+    char cmd[256];
+    std::snprintf(cmd, sizeof cmd, "timeout -s INT 5 strace -q -c -p %d -o /dev/stdout 2>&1",
+                  int(q.pid));
+    FILE* p = popen(cmd, "r");
+    usleep(2'000'000);
+    long long c0 = cpu_ns(q.pid);
+    long w0 = switches(q.pid);
+    usleep(3'000'000);
+    long long c1 = cpu_ns(q.pid);
+    long w1 = switches(q.pid);
+    cpu_pct = double(c1 - c0) / 3e9 * 100.0;
+    wakeups = w1 - w0;
+    calls = -1;
+    detail.clear();
+    if (p) {
+        char line[256];
+        while (std::fgets(line, sizeof line, p)) {
+            double pct, secs;
+            long usecs, n, errors;
+            char name[64];
+            if (std::sscanf(line, "%lf %lf %ld %ld %ld %63s", &pct, &secs, &usecs, &n, &errors,
+                            name) == 6 ||
+                std::sscanf(line, "%lf %lf %ld %ld %63s", &pct, &secs, &usecs, &n, name) == 5) {
+                if (std::strcmp(name, "total") == 0)
+                    calls = n;
+                else
+                    detail += std::string(" ") + name + "=" + std::to_string(n);
+            }
+        }
+        pclose(p);
+    }
+    // strace missing or not allowed to attach: none counted.
+}
+
+std::string make_doc(const fs::path& dir) {
+    // Paragraphs of differing length and number, so no two screens repeat.
+    std::string text;
+    for (int n = 1; text.size() < 48'000; ++n) {
+        text += "Item " + std::to_string(n) + ": ";
+        text += std::string(prose).substr(std::size_t(n * 7) % 120);
+        if (n % 3) text += prose;
+        text += "\r\n";
+    }
+    text += "\x1a";
+    std::ofstream(dir / "BIG.DOC", std::ios::binary) << text;
+    return "BIG.DOC";
+}
+
+Figures run_mode(bool ansi, const fs::path& dir) {
+    Figures f;
+    std::vector<std::string> base = {"-o"};
+    if (ansi) base.insert(base.begin(), "-a");
+
+    // Typing into a new document.
+    std::ofstream(dir / "TYPE.DOC", std::ios::binary) << "\x1a"; // an empty document
+    std::vector<std::string> args = base;
+    args.push_back("-eTYPE.DOC");
+    Qe q = start(dir, args);
+    std::string text;
+    while (text.size() < 600)
+        text += prose;
+    text.resize(600);
+    long long cpu0 = cpu_ns(q.pid);
+    std::vector<long> per = type_slowly(q, text);
+    long long cpu1 = cpu_ns(q.pid);
+    f.bytes_mean = mean(per);
+    f.bytes_median = median(per);
+    f.bytes_max = double(*std::max_element(per.begin(), per.end()));
+    f.cpu_us_per_char = double(cpu1 - cpu0) / 1000.0 / double(per.size());
+    idle_figures(q, f.idle_syscalls, f.idle_detail, f.idle_cpu_pct, f.idle_wakeups);
+
+    // Enter at the editing line (the bottom of the window): the window moves.
+    std::vector<long> enters = type_slowly(q, "\r\r\r\r\r\r\r\r\r\r");
+    f.enter_median = median(enters);
+    f.enter_max = double(*std::max_element(enters.begin(), enters.end()));
+
+    // Mid-line: back into the prose, two lines up and 30 cells left.
+    send(q, "\033[A\033[A");
+    settle(q);
+    for (int i = 0; i < 30; ++i)
+        send(q, "\033[D");
+    settle(q);
+    std::vector<long> mid = type_slowly(q, std::string(prose).substr(0, 100));
+    f.mid_mean = mean(mid);
+    f.mid_median = median(mid);
+    stop(q);
+
+    // Ctrl-End on a 48 KB document.
+    args = base;
+    args.push_back("-e" + make_doc(dir));
+    q = start(dir, args);
+    settle(q, 200);
+    long before = q.bytes;
+    auto t0 = clk::now();
+    send(q, "\033[1;5F");
+    settle(q, 100);
+    f.end_ms = std::chrono::duration<double, std::milli>(q.last_byte - t0).count();
+    f.end_bytes = q.bytes - before;
+    stop(q);
+
+    // The menu with its clock.
+    q = start(dir, base);
+    settle(q, 200);
+    std::string menu_detail;
+    idle_figures(q, f.menu_syscalls, menu_detail, f.menu_cpu_pct, f.menu_wakeups);
+    stop(q);
+    return f;
+}
+
+void report(const char* mode, const Figures& f) {
+    std::printf("%s mode\n", mode);
+    std::printf("  bytes per typed character: %.1f mean, %.0f median, %.0f largest\n", f.bytes_mean,
+                f.bytes_median, f.bytes_max);
+    std::printf("  bytes per character typed mid-line: %.1f mean, %.0f median\n", f.mid_mean,
+                f.mid_median);
+    std::printf("  CPU per typed character: %.3f ms\n", f.cpu_us_per_char / 1000.0);
+    std::printf("  Enter that moves the window: %.0f bytes median, %.0f largest\n", f.enter_median,
+                f.enter_max);
+    std::printf("  Ctrl-End on a 48 KB document: %.2f ms to the last byte, %ld bytes\n", f.end_ms,
+                f.end_bytes);
+    if (f.idle_syscalls >= 0)
+        std::printf("  system calls in the 5 s after the last key: %ld (%s )\n", f.idle_syscalls,
+                    f.idle_detail.c_str());
+    else
+        std::printf("  system calls in the 5 s after the last key: not counted (no strace)\n");
+    std::printf("  idle 2-5 s after the last key: editor %.4f %% CPU, %ld wake-ups; menu %.4f %% "
+                "CPU, %ld wake-ups",
+                f.idle_cpu_pct, f.idle_wakeups, f.menu_cpu_pct, f.menu_wakeups);
+    if (f.menu_syscalls >= 0) std::printf(", menu %ld system calls in 5 s", f.menu_syscalls);
+    std::printf("\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bool only_ansi = argc > 1 && std::strcmp(argv[1], "-a") == 0;
+    bool only_console = argc > 1 && std::strcmp(argv[1], "-c") == 0;
+    char tmpl[] = "/tmp/qe-pty-bench-XXXXXX";
+    if (!mkdtemp(tmpl)) return 1;
+    fs::path dir = tmpl;
+    fs::copy(fs::path(__FILE__).parent_path().parent_path() / "sample", dir);
+    if (!only_ansi) report("console", run_mode(false, dir));
+    if (!only_console) report("ANSI", run_mode(true, dir));
+    fs::remove_all(dir);
+    return 0;
+}
