@@ -3,16 +3,18 @@
 # that the tests, the benchmarks, the fuzz targets and the manual page check need.
 # Only missing packages are installed (apt-get, through sudo when not root).
 set -euo pipefail
-# The program: a C++20 compiler with its standard library, CMake and Ninja.
-pkgs=(g++ cmake ninja-build)
+# The program: a C++20 compiler with its standard library, CMake and Ninja;
+# cairo (found through pkg-config) and the DejaVu fonts for printing to PDF.
+pkgs=(g++ cmake ninja-build pkg-config libcairo2-dev fonts-dejavu-core)
 case "${1:-}" in
 "") ;;
 --tests)
   # GoogleTest, Google Benchmark, libvterm (found through pkg-config), the
   # terminals the tests drive, clang with its sanitizer and fuzzer runtimes,
-  # and man with groff for the manual page check.
+  # man with groff for the manual page check, and poppler's tools that read
+  # the PDFs back.
   pkgs+=(pkg-config googletest libgtest-dev libbenchmark-dev libvterm-dev tmux screen
-         clang libclang-rt-dev man-db groff-base)
+         clang libclang-rt-dev man-db groff-base poppler-utils)
   ;;
 *)
   echo "usage: $0 [--tests]" >&2
