@@ -16,7 +16,7 @@ constexpr double points_per_inch = 72;
 constexpr double grid_line = points_per_inch / 6;
 constexpr double script_scale = 0.62;
 constexpr double super_rise = 0.36; // of the font size
-constexpr double sub_drop = 0.14;
+constexpr double sub_drop = 0.2;
 
 // Where a page's lines and glyphs go, in points.
 struct Geometry {
