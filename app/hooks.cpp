@@ -11,6 +11,7 @@
 #include "editor/editor.h"
 #include "editor/hooks.h"
 #include "platform/dos_env.h"
+#include "print/job.h"
 #include "term/hooks.h"
 #include "ui/message.h"
 
@@ -29,6 +30,7 @@ void install_hooks() {
     menu_hooks.enter_doc = enter_doc;
     menu_hooks.edit_doc = edit_doc;
     menu_hooks.run_editor = editor::run_editor;
+    menu_hooks.print_job = print::print_job;
     menu_hooks.delete_doc = delete_doc;
     menu_hooks.rename_doc = rename_doc;
     menu_hooks.abandon_doc = docs::abandon_doc;
