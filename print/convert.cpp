@@ -1,8 +1,8 @@
 #include "print/convert.h"
 
 #include "core/params.h"
-#include "platform/dos_files.h"
 #include "platform/paper.h"
+#include "print/disk.h"
 #include "print/page_image.h"
 #include "print/pdf_render.h"
 #include "print/text_render.h"
@@ -22,18 +22,6 @@ bool ends_with_folded(const char* name, std::size_t len, const char* ext) {
         if (c != ext[i]) return false;
     }
     return true;
-}
-
-// Writes all of data to an open handle in pieces the DOS call can take.
-int write_all(int handle, const char* data, std::size_t n) {
-    while (n > 0) {
-        uint16_t piece = n > 0x8000 ? uint16_t(0x8000) : uint16_t(n);
-        int written = platform::dos_write(handle, data, piece);
-        if (written != piece) return 0;
-        data += piece;
-        n -= piece;
-    }
-    return 1;
 }
 
 } // namespace
@@ -74,13 +62,11 @@ ConvertOptions image_options(const char* name, const char* title) {
 }
 
 int write_image(const char* name, const uint8_t* data, std::size_t n, const char* title) {
+    ConvertOptions opt = image_options(name, title);
+    if (opt.kind == image_raw) return print_to_disk(name, data, n);
     std::string out;
-    if (!convert_stream(data, n, image_options(name, title), out)) return 0;
-    int handle = platform::dos_create(name);
-    if (handle < 0) return 0;
-    int ok = write_all(handle, out.data(), out.size());
-    if (platform::dos_close(handle) < 0) ok = 0;
-    return ok;
+    if (!convert_stream(data, n, opt, out)) return 0;
+    return print_to_disk(name, reinterpret_cast<const uint8_t*>(out.data()), out.size());
 }
 
 } // namespace print

@@ -36,9 +36,10 @@ int convert_stream(const uint8_t* data, std::size_t n, const ConvertOptions& opt
 // its pages then end with form feeds), the title given.
 ConvertOptions image_options(const char* name, const char* title);
 
-// Creates (or empties) the DOS file name and writes the stream into it in
-// the form its name asks for. 1 written, 0 when the file cannot be created
-// or written whole, or the PDF could not be made.
+// Creates (or replaces) the DOS file name and writes the stream into it in
+// the form its name asks for (byte for byte for other names). 1 written, 0
+// when the file cannot be created or written whole, or the PDF could not be
+// made.
 int write_image(const char* name, const uint8_t* data, std::size_t n, const char* title);
 
 } // namespace print
