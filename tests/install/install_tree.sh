@@ -30,7 +30,7 @@ if ! "$cmake" --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1; th
   cat "$tmp/install.log"
   exit 1
 fi
-for f in "$bindir/qe" "$datadir/HELP0101.TXT" "$datadir/HELP0201.TXT" "$datadir/HELP0301.TXT" \
+for f in "$bindir/qe" "$bindir/qeconv" "$datadir/HELP0101.TXT" "$datadir/HELP0201.TXT" "$datadir/HELP0301.TXT" \
          "$datadir/QE.PAR" "$mandir/man1/qe.1"; do
   if [ ! -f "$prefix/$f" ]; then
     echo "missing after install: $f"
