@@ -24,9 +24,9 @@ std::string document_stream() {
                 line += words;
             line.resize(74);
             s += line;
-            if (l % 5 == 0) s += "\r          " + line.substr(10, 9);           // bold
+            if (l % 5 == 0) s += "\r          " + line.substr(10, 9);               // bold
             if (l % 7 == 0) s += "\r" + std::string(20, ' ') + std::string(5, '_'); // underline
-            if (l % 6 == 0) s += " \x1b(s1Sa\x1b(s0S\x1b(s1Sb\x1b(s0S";          // user codes
+            if (l % 6 == 0) s += " \x1b(s1Sa\x1b(s0S\x1b(s1Sb\x1b(s0S";             // user codes
             s += "\r\n";
         }
         s += "\r\n\r\n                                    -" + std::to_string(p) + "-\r\n";

@@ -194,8 +194,7 @@ int convert(Job& job) {
     opt.paper = job.paper >= 0 ? job.paper : platform::locale_paper();
     opt.form_lines = job.lines;
     opt.title = job.title.empty() && job.input ? base_name(job.input) : job.title;
-    if (opt.kind == print::image_pdf && !job.output && !job.cups &&
-        platform::std_out_is_terminal())
+    if (opt.kind == print::image_pdf && !job.output && !job.cups && platform::std_out_is_terminal())
         return fail(job, "will not write a PDF to a terminal; name a file with -o or redirect "
                          "standard output");
     std::string out;

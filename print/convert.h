@@ -28,8 +28,7 @@ struct ConvertOptions {
 
 // The stream of n bytes in the form of opt.kind, appended to out. 1 done,
 // 0 when the PDF could not be made.
-int convert_stream(const uint8_t* data, std::size_t n, const ConvertOptions& opt,
-                   std::string& out);
+int convert_stream(const uint8_t* data, std::size_t n, const ConvertOptions& opt, std::string& out);
 
 // The options of a print to disk: the form that name asks for, the paper of
 // the locale, the form size of the parameters (66 lines when it is 0, as

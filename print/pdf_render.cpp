@@ -183,7 +183,8 @@ int render_pdf(int paper, const char* title, std::string& out) {
     bool letter = paper == platform::paper_letter;
     double width = letter ? 8.5 * points_per_inch : 210 / 25.4 * points_per_inch;
     double height = letter ? 11 * points_per_inch : 297 / 25.4 * points_per_inch;
-    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(append_bytes, &out, width, height);
+    cairo_surface_t* surface =
+        cairo_pdf_surface_create_for_stream(append_bytes, &out, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return 0;

@@ -174,15 +174,64 @@ TEST(ConvertPdf, NoEscapeSequenceLeaksIntoTheText) {
     // Each code followed by a word on a line of its own; only the words may
     // come out.
     const std::string codes[] = {
-        "\x1b@", "\x1b" "E", "\x1b" "F", "\x1b" "4", "\x1b" "5", "\x1b-1", "\x1b-0",
-        bytes("\x1b-\x00", 3), "\x1bS0", "\x1bT", "\x1bW1", "\x1bW0", "\x0f", "\x12",
-        "\x1b!\x08", bytes("\x1b!\x00", 3), "\x1b" "3$", bytes("\x1b" "C\x00\x0b", 4),
-        bytes("\x1b" "D\x08\x10\x00", 5), bytes("\x1b*\x00\x03\x00" "ABC", 8),
-        bytes("\x1bK\x02\x00XY", 6), bytes("\x1b(C\x02\x00\x10\x00", 7), "\x1bx1",
-        "\x1bl\x05", bytes("\x1b" "B\x05\x00", 4), "\x1b(s1S", "\x1b(s0S", "\x1b(s16.67H",
-        "\x1b(s10H", "\x1b(s3B", "\x1b(s0B", "\x1b&a-.5R", "\x1b&a+.5R", "\x1b(8U",
-        "\x1b&l1o2A", "\x1b*b3WXYZ", "\x1b%-12345X", "\x1b&k2S", "\x1b&k0S", "\x1b*p100x200Y",
-        "\x1b" "E", "\x1b(s1p12v0s3b4099T", "\x1b" "F",
+        "\x1b@",
+        "\x1b"
+        "E",
+        "\x1b"
+        "F",
+        "\x1b"
+        "4",
+        "\x1b"
+        "5",
+        "\x1b-1",
+        "\x1b-0",
+        bytes("\x1b-\x00", 3),
+        "\x1bS0",
+        "\x1bT",
+        "\x1bW1",
+        "\x1bW0",
+        "\x0f",
+        "\x12",
+        "\x1b!\x08",
+        bytes("\x1b!\x00", 3),
+        "\x1b"
+        "3$",
+        bytes("\x1b"
+              "C\x00\x0b",
+              4),
+        bytes("\x1b"
+              "D\x08\x10\x00",
+              5),
+        bytes("\x1b*\x00\x03\x00"
+              "ABC",
+              8),
+        bytes("\x1bK\x02\x00XY", 6),
+        bytes("\x1b(C\x02\x00\x10\x00", 7),
+        "\x1bx1",
+        "\x1bl\x05",
+        bytes("\x1b"
+              "B\x05\x00",
+              4),
+        "\x1b(s1S",
+        "\x1b(s0S",
+        "\x1b(s16.67H",
+        "\x1b(s10H",
+        "\x1b(s3B",
+        "\x1b(s0B",
+        "\x1b&a-.5R",
+        "\x1b&a+.5R",
+        "\x1b(8U",
+        "\x1b&l1o2A",
+        "\x1b*b3WXYZ",
+        "\x1b%-12345X",
+        "\x1b&k2S",
+        "\x1b&k0S",
+        "\x1b*p100x200Y",
+        "\x1b"
+        "E",
+        "\x1b(s1p12v0s3b4099T",
+        "\x1b"
+        "F",
     };
     std::string stream, expected;
     int i = 0;
@@ -223,11 +272,14 @@ TEST(ConvertPdf, BrokenAndHugeStreamsStillGiveAPdf) {
         {"PCL family only", "text\x1b("},
         {"PCL group only", "text\x1b(s"},
         {"PCL value without its letter", "text\x1b(s16.6"},
-        {"PCL raster data cut short", "text\x1b*b500W" "abc"},
+        {"PCL raster data cut short", "text\x1b*b500W"
+                                      "abc"},
         {"bit image cut short", bytes("text\x1b*\x27\xff\xff\x01\x02", 10)},
         {"counted graphics cut short", bytes("text\x1bK\xff", 7)},
         {"extended command cut short", bytes("text\x1b(C\x05", 8)},
-        {"a list that never ends", bytes("text\x1b" "D\x01\x02\x03", 9)},
+        {"a list that never ends", bytes("text\x1b"
+                                         "D\x01\x02\x03",
+                                         9)},
         {"user characters cut short", bytes("text\x1b&\x00\x20\x7e\x00", 10)},
         {"raster cut short", bytes("text\x1b.\x01\x0a\x0a\x18\x40\x01\x85", 13)},
         {"backspaces at the left edge", "\b\b\bX\r\n"},

@@ -22,17 +22,23 @@ std::string marked(const std::string& text, uint8_t attr) {
     return s;
 }
 
-const std::string letter = "\x0bH1:Quorvel Letters\r\n"
-                           "\x0bSN:1\r\n"
-                           "Dear Ms. Dupr" + marked("\x82", 0x80) + ",\r\n"
-                           "\r\n"
-                           "This is " + marked("important", 0x88) + " news: " +
-                           marked("please", 0x81) + " read it, " + marked("slanted", 0xA0) +
-                           " and " + marked("narrow", 0xC0) + ".\r\n"
-                           "\x0b" "AP\r\n"
-                           "Half: " + marked("\xab", 0x80) + ", box: " +
-                           marked("\xda\xc4\xbf", 0x80) + ", x" + marked("2", 0x82) + ".\r\n"
-                           "\x1a";
+const std::string letter =
+    "\x0bH1:Quorvel Letters\r\n"
+    "\x0bSN:1\r\n"
+    "Dear Ms. Dupr" +
+    marked("\x82", 0x80) +
+    ",\r\n"
+    "\r\n"
+    "This is " +
+    marked("important", 0x88) + " news: " + marked("please", 0x81) + " read it, " +
+    marked("slanted", 0xA0) + " and " + marked("narrow", 0xC0) +
+    ".\r\n"
+    "\x0b"
+    "AP\r\n"
+    "Half: " +
+    marked("\xab", 0x80) + ", box: " + marked("\xda\xc4\xbf", 0x80) + ", x" + marked("2", 0x82) +
+    ".\r\n"
+    "\x1a";
 
 const std::vector<std::string> page1 = {
     "Dear Ms. Dupré,", "This is important news: please read it, slanted and narrow.", "-1-"};

@@ -31,8 +31,7 @@ TEST_F(Qeconv, StandardInputToStandardOutput) {
     EXPECT_EQ(status, 0);
     ASSERT_EQ(pdf_pages(dir.file("out.pdf")), 2);
     EXPECT_EQ(text_lines(page_text(dir.file("out.pdf"), 1)), std::vector<std::string>{"Hello é"});
-    EXPECT_EQ(text_lines(page_text(dir.file("out.pdf"), 2)),
-              std::vector<std::string>{"Page two"});
+    EXPECT_EQ(text_lines(page_text(dir.file("out.pdf"), 2)), std::vector<std::string>{"Page two"});
 }
 
 TEST_F(Qeconv, OutputFormByOptionOrByName) {
@@ -115,8 +114,8 @@ TEST_F(Qeconv, BadInputAndBadOptionsSaySoAndFail) {
     std::string help = sh(dir, qeconv + " --help", &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(help.rfind("Usage: qeconv", 0), 0u);
-    for (const char* option : {"-o, --output=FILE", "--pdf", "--text", "--paper=SIZE", "--lines=N",
-                               "CUPS filter"})
+    for (const char* option :
+         {"-o, --output=FILE", "--pdf", "--text", "--paper=SIZE", "--lines=N", "CUPS filter"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
@@ -140,8 +139,7 @@ TEST_F(Qeconv, AsACupsFilter) {
 TEST_F(Qeconv, PaperOfTheLocale) {
     // A locale with Letter paper, made from the system's locale sources.
     int status = -1;
-    sh(dir, "localedef -i en_US -f UTF-8 " + dir.file("en_US.UTF-8") + " >/dev/null 2>&1",
-       &status);
+    sh(dir, "localedef -i en_US -f UTF-8 " + dir.file("en_US.UTF-8") + " >/dev/null 2>&1", &status);
     if (status != 0) GTEST_SKIP() << "localedef cannot make en_US.UTF-8 here";
     std::string env = "env -u LC_ALL -u LANG LOCPATH=" + dir.path.string() + " ";
     sh(dir, env + "LC_PAPER=en_US.UTF-8 " + qeconv + " in.prn -o l.pdf", &status);

@@ -78,12 +78,23 @@ TEST(ConvertText, LetterWithAttributesHeaderAndPageNumbers) {
         {},
         {{"         Dear Ms. Dupr\x82,", 0}},
         {},
-        {{"         This is ", 0}, {"important", bold}, {" news: ", 0}, {"please", under},
+        {{"         This is ", 0},
+         {"important", bold},
+         {" news: ", 0},
+         {"please", under},
          {" read it.", 0}},
-        {{"         It comes in ", 0}, {"slanted", user1}, {" and ", 0}, {"narrow", user2},
+        {{"         It comes in ", 0},
+         {"slanted", user1},
+         {" and ", 0},
+         {"narrow", user2},
          {" letters,", 0}},
-        {{"         with x", 0}, {"2", user3}, {" and H", 0}, {"2", user4}, {"O, ", 0},
-         {"both", bold | under}, {" at once.", 0}},
+        {{"         with x", 0},
+         {"2", user3},
+         {" and H", 0},
+         {"2", user4},
+         {"O, ", 0},
+         {"both", bold | under},
+         {" at once.", 0}},
         {{"         \xda\xc4\xc4\xc4\xbf ", 0}, {"\xab", bold}, {" of the caf\x82", 0}},
         {{"         \xc0\xc4\xc4\xc4\xd9", 0}},
         {},
@@ -145,19 +156,33 @@ TEST(ConvertText, CodesAndOverprintsSetTheCellFlags) {
         uint16_t pitch;
         uint8_t over = 0;
     } rows[] = {
-        {"ESC E, ESC F", "\x1b" "EB\x1b" "Fn", 'B', print::cell_bold, 1000},
+        {"ESC E, ESC F",
+         "\x1b"
+         "EB\x1b"
+         "Fn",
+         'B', print::cell_bold, 1000},
         {"ESC G, ESC H", "\x1bGB\x1bHn", 'B', print::cell_bold, 1000},
-        {"ESC 4, ESC 5", "\x1b" "4I\x1b" "5n", 'I', print::cell_italic, 1000},
+        {"ESC 4, ESC 5",
+         "\x1b"
+         "4I\x1b"
+         "5n",
+         'I', print::cell_italic, 1000},
         {"ESC - 1, ESC - 0", "\x1b-1U\x1b-0n", 'U', print::cell_underline, 1000},
         {"ESC - as bytes 1 and 0", bytes("\x1b-\x01U\x1b-\x00n", 8), 'U', print::cell_underline,
          1000},
         {"ESC S 0, ESC T", "\x1bS0S\x1bTn", 'S', print::cell_super, 1000},
         {"ESC S 1, ESC T", "\x1bS1S\x1bTn", 'S', print::cell_sub, 1000},
         {"ESC W 1, ESC W 0", "\x1bW1W\x1bW0n", 'W', print::cell_double, 1000},
-        {"SI, DC2", "\x0f" "C\x12n", 'C', none, 1714},
+        {"SI, DC2",
+         "\x0f"
+         "C\x12n",
+         'C', none, 1714},
         {"ESC M, ESC P", "\x1bMe\x1bPn", 'e', none, 1200},
-        {"ESC ! bold italic", bytes("\x1b!\x48" "B\x1b!\x00n", 8), 'B',
-         print::cell_bold | print::cell_italic, 1000},
+        {"ESC ! bold italic",
+         bytes("\x1b!\x48"
+               "B\x1b!\x00n",
+               8),
+         'B', print::cell_bold | print::cell_italic, 1000},
         {"PCL stroke weight", "\x1b(s3BB\x1b(s0Bn", 'B', print::cell_bold, 1000},
         {"sample ITAL codes", user(0, "I"), 'I', print::cell_italic, 1000},
         {"sample COND codes", user(1, "C"), 'C', none, 1667},
@@ -167,7 +192,10 @@ TEST(ConvertText, CodesAndOverprintsSetTheCellFlags) {
         {"underscore after backspace", "A\b_n", 'A', print::cell_underline, 1000},
         {"letter over an underscore", "_\bAn", 'A', print::cell_underline, 1000},
         {"another letter struck over", "A\bBn", 'A', none, 1000, 'B'},
-        {"ESC @ resets the printer", "\x1b" "E\x1b-1\x1b@Rn", 'R', none, 1000},
+        {"ESC @ resets the printer",
+         "\x1b"
+         "E\x1b-1\x1b@Rn",
+         'R', none, 1000},
     };
     for (const Row& r : rows) {
         print::parse_stream(reinterpret_cast<const uint8_t*>(r.stream.data()), r.stream.size(), 0);
@@ -202,9 +230,16 @@ TEST(ConvertText, LinesTabsAndPagesAsText) {
         {"underscores over blanks stay underscores", "Name: ____\r\n", "Name: ____\n"},
         {"underlined blanks are blanks", "a b\r___\r\n", "a b\n"},
         {"control bytes without a meaning show as glyphs", "\x01\x03\x7f", "☺♥⌂\n"},
-        {"NUL, BEL, DC1, DC3 and CAN do nothing", bytes("a\x00\x07\x11\x13\x18" "b", 7), "ab\n"},
+        {"NUL, BEL, DC1, DC3 and CAN do nothing",
+         bytes("a\x00\x07\x11\x13\x18"
+               "b",
+               7),
+         "ab\n"},
         // Transparent data is the one way a control byte reaches a cell.
-        {"PCL transparent data prints as glyphs", "\x1b&p2X\x1b" "Ez", "←Ez\n"},
+        {"PCL transparent data prints as glyphs",
+         "\x1b&p2X\x1b"
+         "Ez",
+         "←Ez\n"},
     };
     for (const Row& r : rows)
         EXPECT_EQ(convert(r.stream, print::image_text), r.text) << r.what;

@@ -33,8 +33,7 @@ inline std::string bytes(const char* s, std::size_t n) {
 }
 
 // The stream converted with the given options; empty when conversion failed.
-inline std::string convert(const std::string& stream, int kind, int form_lines = 0,
-                           int paper = 0) {
+inline std::string convert(const std::string& stream, int kind, int form_lines = 0, int paper = 0) {
     print::ConvertOptions opt;
     opt.kind = kind;
     opt.form_lines = form_lines;
