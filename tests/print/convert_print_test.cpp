@@ -44,13 +44,6 @@ const std::vector<std::string> page1 = {
     "Dear Ms. Dupré,", "This is important news: please read it, slanted and narrow.", "-1-"};
 const std::vector<std::string> page2 = {"Quorvel Letters", "Half: ½, box: ┌─┐, x2.", "-2-"};
 
-core::Params sample_params() {
-    core::Params p{};
-    std::string bytes = test::read_file(std::string(QE_SOURCE_DIR) + "/sample/QE.PAR");
-    std::memcpy(&p, bytes.data(), bytes.size() < sizeof p ? bytes.size() : sizeof p);
-    return p;
-}
-
 // Prints LETTER.DOC to the named image file and returns the directory.
 fs::path print_letter(const std::string& image) {
     const fs::path dir = work_dir("convert", sample_params(), {{"LETTER.DOC", letter}});

@@ -18,13 +18,6 @@ namespace {
 
 constexpr int bold = 1, under = 2, user1 = 4, user2 = 8, user3 = 16, user4 = 32;
 
-core::Params sample_params() {
-    core::Params p{};
-    std::string bytes = test::read_file(std::string(QE_SOURCE_DIR) + "/sample/QE.PAR");
-    std::memcpy(&p, bytes.data(), bytes.size() < sizeof p ? bytes.size() : sizeof p);
-    return p;
-}
-
 std::string codes(const uint8_t* list) {
     std::string s;
     for (int i = 0; i < 20 && list[i] != 0xFF; ++i)

@@ -2,11 +2,13 @@
 // pdftoppm), and print streams converted through the program's entry.
 #pragma once
 
+#include "core/params.h"
 #include "print/convert.h"
 #include "support/files.h"
 #include "support/run.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -27,6 +29,15 @@ struct TempDir {
     }
     std::string file(const std::string& name) const { return (path / name).string(); }
 };
+
+// The parameters of the sample parameter file (PCL 5 codes for its four
+// user attributes).
+inline core::Params sample_params() {
+    core::Params p{};
+    std::string bytes = test::read_file(std::string(QE_SOURCE_DIR) + "/sample/QE.PAR");
+    std::memcpy(&p, bytes.data(), bytes.size() < sizeof p ? bytes.size() : sizeof p);
+    return p;
+}
 
 inline std::string bytes(const char* s, std::size_t n) {
     return std::string(s, n);
