@@ -224,6 +224,8 @@ void set_rise(double lines) {
 
 // ---- PCL 5 -------------------------------------------------------------------
 
+constexpr double pcl_value_max = 1e9;
+
 struct PclValue {
     double value = 0;
     bool has_digits = false;
@@ -256,6 +258,8 @@ PclValue pcl_value() {
             v.value += (b - '0') * scale;
         }
     }
+    // No command takes more; a larger value would not fit the counts.
+    if (v.value > pcl_value_max) v.value = pcl_value_max;
     if (negative) v.value = -v.value;
     return v;
 }

@@ -6,6 +6,7 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 namespace print {
 
@@ -211,6 +212,10 @@ int render_pdf(int paper, const char* title, std::string& out) {
     cairo_surface_finish(surface);
     if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
+    // No cairo object is left: the font caches of cairo and fontconfig go
+    // too, so that a PDF now and then keeps nothing for the rest of the run.
+    cairo_debug_reset_static_data();
+    FcFini();
     return status == CAIRO_STATUS_SUCCESS ? 1 : 0;
 }
 

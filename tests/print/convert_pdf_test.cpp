@@ -272,6 +272,9 @@ TEST(ConvertPdf, BrokenAndHugeStreamsStillGiveAPdf) {
         {"PCL family only", "text\x1b("},
         {"PCL group only", "text\x1b(s"},
         {"PCL value without its letter", "text\x1b(s16.6"},
+        {"PCL numbers beyond any count",
+         "text\x1b(s99999999999H\x1b&a-99999999999Rx\x1b*b2222222222W"
+         "abc"},
         {"PCL raster data cut short", "text\x1b*b500W"
                                       "abc"},
         {"bit image cut short", bytes("text\x1b*\x27\xff\xff\x01\x02", 10)},
