@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 #include <random>
 #include <regex>
 
@@ -256,6 +258,36 @@ TEST(ConvertPdf, CodePage437GlyphsComeOutAsThemselves) {
     TempDir dir;
     EXPECT_EQ(joined(text_lines(page_text(pdf_file(dir, stream), 1))), std::string(expected) + "|");
     EXPECT_EQ(convert(stream, print::image_text), std::string(expected) + "\n");
+}
+
+// The system's CP437 converter as the oracle for the upper half of the
+// code page.
+std::string iconv_utf8(const std::string& cp437) {
+    iconv_t cd = iconv_open("UTF-8", "CP437");
+    if (cd == iconv_t(-1)) return "";
+    std::string in = cp437, out(cp437.size() * 4, '\0');
+    char* ip = in.data();
+    char* op = out.data();
+    size_t il = in.size(), ol = out.size();
+    size_t r = iconv(cd, &ip, &il, &op, &ol);
+    iconv_close(cd);
+    if (r == size_t(-1)) return "";
+    out.resize(out.size() - ol);
+    return out;
+}
+
+TEST(ConvertPdf, EveryUpperHalfCodeIsItsCodePage437Glyph) {
+    std::string stream, expected;
+    for (int row = 0x80; row < 0x100; row += 16) {
+        std::string line;
+        for (int c = row; c < row + 16 && c < 0xFF; ++c) // FFh is a no-break space
+            line += char(c);
+        stream += line + "\r\n";
+        expected += iconv_utf8(line) + "|";
+    }
+    ASSERT_NE(expected.find("╬"), std::string::npos);
+    TempDir dir;
+    EXPECT_EQ(joined(text_lines(page_text(pdf_file(dir, stream), 1))), expected);
 }
 
 TEST(ConvertPdf, PaperA4OrLetter) {

@@ -119,6 +119,19 @@ TEST_F(Qeconv, BadInputAndBadOptionsSaySoAndFail) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
+TEST_F(Qeconv, NoPdfOntoATerminalButTextIsFine) {
+    // script(1) gives the program a terminal as its standard output.
+    int status = -1;
+    std::string said =
+        sh(dir, "script -qec '" + qeconv + " in.prn; echo status=$?' /dev/null", &status);
+    EXPECT_NE(said.find("qeconv: will not write a PDF to a terminal"), std::string::npos) << said;
+    EXPECT_NE(said.find("status=1"), std::string::npos) << said;
+    EXPECT_EQ(said.find("%PDF"), std::string::npos);
+    said = sh(dir, "script -qec '" + qeconv + " --text in.prn; echo status=$?' /dev/null", &status);
+    EXPECT_NE(said.find("Page two"), std::string::npos) << said;
+    EXPECT_NE(said.find("status=0"), std::string::npos) << said;
+}
+
 TEST_F(Qeconv, AsACupsFilter) {
     int status = -1;
     sh(dir, qeconv + " 42 someone 'My letter' 1 'media=Letter sides=one-sided' in.prn > c.pdf",
