@@ -50,9 +50,10 @@ bool drawn(uint8_t ch) {
     return ch != 0 && ch != ' ' && ch != 0xFF;
 }
 
-// Cells that share a face and a size are drawn in one text run.
-uint16_t style_of(const PageCell& c) {
-    return c.flags & (cell_bold | cell_italic | cell_super | cell_sub | cell_double);
+// Cells that share a face, a size and a pitch are drawn in one text run.
+bool same_style(const PageCell& a, const PageCell& b) {
+    constexpr uint16_t face = cell_bold | cell_italic | cell_super | cell_sub | cell_double;
+    return (a.flags & face) == (b.flags & face) && a.pitch == b.pitch;
 }
 
 void set_font(Drawing& d, const PageCell& c) {
@@ -146,7 +147,7 @@ void draw_line(Drawing& d, const PageLine& line, double top) {
         std::size_t i = 0;
         while (i < xs.size()) {
             std::size_t j = i + 1;
-            while (j < xs.size() && style_of(cells[j]) == style_of(cells[i]))
+            while (j < xs.size() && same_style(cells[j], cells[i]))
                 ++j;
             draw_run(d, cells, xs, i, j, top, pass == 1);
             i = j;

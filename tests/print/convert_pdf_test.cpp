@@ -172,6 +172,40 @@ TEST(ConvertPdf, SuperscriptSitsHigherAndSubscriptLower) {
     }
 }
 
+// The width of a word's box as pdftotext -bbox reports it, -1 when missing.
+double word_width(const std::string& pdf, const std::string& word) {
+    std::string xml = test::run_output({"pdftotext", "-bbox", pdf, "-"});
+    std::regex re("<word xMin=\"([0-9.]+)\"[^>]*xMax=\"([0-9.]+)\"[^>]*>" + word + "</word>");
+    std::smatch m;
+    return std::regex_search(xml, m, re) ? std::stod(m[2]) - std::stod(m[1]) : -1;
+}
+
+TEST(ConvertPdf, PitchAndWidthCodesSetTheWidthOfTheLetters) {
+    // Widths in points: 72 / characters per inch for each letter.
+    struct Row {
+        const char* what;
+        std::string stream;
+        const char* word;
+        double width;
+    } rows[] = {
+        {"10 to the inch", "abcdefgh\r\n", "abcdefgh", 8 * 7.2},
+        {"SI condensed",
+         "\x0f"
+         "abcdefgh\x12\r\n",
+         "abcdefgh", 8 * 72 / 17.14},
+        {"ESC M elite", "\x1bMabcdefgh\x1bP\r\n", "abcdefgh", 8 * 6.0},
+        {"ESC W 1 double width", "\x1bW1abcd\x1bW0\r\n", "abcd", 4 * 14.4},
+        {"PCL pitch 16.67", "\x1b(s16.67Habcdefgh\x1b(s10H\r\n", "abcdefgh", 8 * 72 / 16.67},
+        {"a word that turns condensed",
+         "abcd\x0f"
+         "efgh\x12\r\n",
+         "abcdefgh", 4 * 7.2 + 4 * 72 / 17.14},
+    };
+    TempDir dir;
+    for (const Row& r : rows)
+        EXPECT_NEAR(word_width(pdf_file(dir, r.stream), r.word), r.width, 1.0) << r.what;
+}
+
 TEST(ConvertPdf, NoEscapeSequenceLeaksIntoTheText) {
     // Each code followed by a word on a line of its own; only the words may
     // come out.
