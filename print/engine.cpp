@@ -139,9 +139,11 @@ uint16_t text_rows() {
     return uint16_t(settings.text_bottom - settings.text_top + 1);
 }
 
-// Escape (or End) seen while printing.
-void poll_interrupt() {
-    const uint16_t key = term::get_key();
+// Escape seen while printing. Polls between lines only look for a key (no
+// wait, no screen update); the one at each page end lets the screen show the
+// new page number.
+void poll_interrupt(bool present = false) {
+    const uint16_t key = present ? term::get_key() : poll_key();
     if (key == term::keys::esc) job.interrupted = 1;
 }
 
@@ -234,6 +236,7 @@ void finish_form() {
     term::put_plain(num);
     settings.cur_attr = keep;
     home_output();
+    poll_interrupt(true);
 }
 
 // Only pages that were output wait for the user.
@@ -255,6 +258,7 @@ void page_pause(bool was_output) {
 // lines. It waits (top_due) until something is printed on that page.
 void page_top() {
     page.top_due = 0;
+    page.page_used = 1;
     for (int16_t n = page.top_blank; n > 0; --n)
         new_line();
     if (!in_range()) return;
@@ -273,10 +277,12 @@ void end_page() {
     finish_form();
     page_pause(was_output);
     page.top_due = 1;
+    page.page_used = 0;
 }
 
 // One newline counted into the form and the page; the page ends at its last.
 void advance() {
+    page.page_used = 1;
     new_line();
     --page.form_left;
     if (--page.page_left == 0) end_page();
@@ -524,6 +530,7 @@ bool print_cells() {
 // The top of the first page of a pass: three blank lines, then top_blank.
 void first_top() {
     job.first_line_done = 1;
+    page.page_used = 1;
     for (int i = 0; i < 3; ++i)
         new_line();
     less(page.form_left, 3);
@@ -577,6 +584,10 @@ int32_t numeric_arg(const uint8_t* s) {
     return n;
 }
 
+uint16_t poll_key() {
+    return term::key_ready() ? term::take_key() : 0;
+}
+
 void reset_copy() {
     page.page_no = 1;
     page.page_count = 1;
@@ -590,6 +601,7 @@ void reset_copy() {
     page.disp_left = int16_t(text_rows());
     page.disp_col = 0;
     page.top_due = 0;
+    page.page_used = 0;
 }
 
 void home_output() {
@@ -626,10 +638,11 @@ void emit(uint8_t ch) {
 }
 
 void page_break(uint16_t last) {
-    if (page.top_due) {
-        if (last) return; // nothing was printed on the page that waits
-        page_top();
+    if (last && !page.page_used) { // nothing was printed on this page
+        page.top_due = 0;
+        return;
     }
+    if (page.top_due) page_top();
     while (page.page_left > 0) {
         new_line();
         --page.form_left;

@@ -44,6 +44,9 @@ Stmt match_statement(const uint8_t* text);
 // line end, 0 for an empty argument or when the document ends after a digit.
 int32_t numeric_arg(const uint8_t* text);
 
+// A key when one waits, else 0, without waiting or updating the screen.
+uint16_t poll_key();
+
 // The start values of the engine for a new copy.
 void reset_copy();
 
@@ -53,7 +56,7 @@ void print_line();
 
 // Ends the page: the rest of its lines, number, footer, form fill, pause and,
 // unless last, the next page's top. At the end of a pass (last 1) a page
-// that nothing was printed on yet is not output at all.
+// that nothing was printed on is not output at all.
 void page_break(uint16_t last);
 
 // Releases one output byte to the display, the print-image bytes or the

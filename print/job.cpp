@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "commands/help.h"
 #include "core/settings.h"
@@ -113,14 +114,21 @@ text::Pos pos_after(uint32_t n) {
     }
 }
 
-// A message that must be read before the menu comes back.
-void report(const char* text) {
+// A message that must be read before the menu comes back; detail (when
+// not empty) stands on the bottom row with the request for a key.
+void report(const char* text, const std::string& detail = "") {
     ui::prompt(text);
+    const uint8_t keep = settings.cur_attr;
+    settings.cur_attr = term::attr_of(6);
+    term::goto_cell(1, settings.bottom_row);
+    term::put_str((detail + (detail.empty() ? "" : "; ") + "Key SPACE to Continue: ").c_str());
+    settings.cur_attr = keep;
     term::attention_tone();
     term::wait_key();
 }
 
-// Hands the bytes of the job to the print-image file or the spooler.
+// Hands the bytes of the job to the print-image file or the spooler. Bytes
+// that the spooler did not take stay in a file whose name is shown.
 void deliver() {
     if (job.to_disk) {
         // A .PDF or .TXT name gets the printed pages in that form.
@@ -135,9 +143,9 @@ void deliver() {
     ui::prompt("SENDING Document to the Printer");
     const platform::SpoolResult r = platform::spool_flush();
     if (r.ok) return;
-    std::string text = "PRINTER failed (" + r.why + "): ";
-    text += r.kept.empty() ? "the bytes could not be kept!" : "kept in " + r.kept;
-    report(text.c_str());
+    const std::string text = "PRINTER failed: " + r.why;
+    report(text.c_str(), r.kept.empty() ? "The printed text could not be kept!"
+                                        : "Printed text kept in " + r.kept);
 }
 
 void delete_chain_files() {
@@ -278,7 +286,7 @@ uint16_t dialogue() {
 
 // Escape or End stops; any other key but Space offers the help of printing.
 void poll_keys() {
-    const uint16_t key = term::get_key();
+    const uint16_t key = poll_key();
     if (key == term::keys::esc || key == term::keys::end) {
         job.interrupted = 1;
     } else if (key && key != ' ') {

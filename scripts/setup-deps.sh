@@ -11,10 +11,12 @@ case "${1:-}" in
 --tests)
   # GoogleTest, Google Benchmark, libvterm (found through pkg-config), the
   # terminals the tests drive, clang with its sanitizer and fuzzer runtimes,
-  # man with groff for the manual page check, and poppler's tools that read
-  # the PDFs back.
+  # man with groff for the manual page check, a private CUPS scheduler (its
+  # pass-through filter is in cups-core-drivers) for the printer test, and
+  # poppler's tools that read the PDFs back.
   pkgs+=(pkg-config googletest libgtest-dev libbenchmark-dev libvterm-dev tmux screen
-         clang libclang-rt-dev man-db groff-base poppler-utils)
+         clang libclang-rt-dev man-db groff-base cups-daemon cups-client cups-core-drivers
+         poppler-utils)
   ;;
 *)
   echo "usage: $0 [--tests]" >&2

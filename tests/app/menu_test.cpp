@@ -2,6 +2,7 @@
 // key of the menu, the Y/N reader, the glyphs and the menu loop with its
 // command suggestions, driven by scripted keys.
 #include "app/doclist.h"
+#include "app/hooks.h"
 #include "app/menu_fixture.h"
 #include "docs/param_file.h"
 #include "platform/dos_time.h"
@@ -414,18 +415,24 @@ TEST_F(MenuLoopTest, CommandZeroReportsAndChangesNothing) {
     EXPECT_EQ(calls.log, (std::vector<std::string>{"Option Not installed - Please call VOSK."}));
 }
 
-// PRINT is not part of this build: menu item 3 and -p say so and leave the
-// menu as it was, with nothing run.
-TEST_F(MenuLoopTest, PrintSaysItIsNotAvailableWithoutItsOperation) {
-    app::menu_hooks.print_job = nullptr;
-    app::menu_hooks.unlock_doc = [](const char*) { calls.log.push_back(message()); };
+// Menu item 3 and -p run the print job itself: its dialogue asks for the
+// document (the name -p gave stands in the field), and Escape there brings
+// the menu back with no message and nothing printed.
+TEST_F(MenuLoopTest, PrintRunsThePrintDialogueFromTheMenuAndFromOptionP) {
+    app::install_hooks();
+    app::menu_hooks.unlock_doc = [](const char* name) {
+        const int row = core::settings.text_top + 1;
+        calls.log.push_back(text_at(18, row, 27) + "|" + text_at(45, row, 5) + "|" + name + "|" +
+                            message());
+    };
     for (char first : {char(0), 'P'}) {
         calls.log.clear();
         core::settings.first_command = first;
         if (!first) keys({'3'});
-        keys({'9'});
+        keys({k_esc, '9'});
         app::menu_loop();
-        EXPECT_EQ(calls.log, (std::vector<std::string>{"PRINT not available in this version!"}))
+        ASSERT_FALSE(calls.log.empty());
+        EXPECT_EQ(calls.log[0], "Name of Document to Print: |P.DOC|P.DOC|")
             << "first command " << (first ? first : '-');
     }
 }

@@ -1,0 +1,180 @@
+// The print dialogue's rules and the job's ways out, through the whole
+// program: the 0 rules of the number fields, a print-image file that exists,
+// Escape while printing, a missing continuation document, the page pause,
+// and printing the text in memory. Expected images follow the page rules of
+// golden/NOTES.md (12-line forms of 4 text lines, left margin 5).
+#include <gtest/gtest.h>
+
+#include "print/print_fixture.h"
+
+namespace {
+
+using namespace printtest;
+
+struct JobRun {
+    fs::path dir;
+    test::RunResult r;
+    std::string image(const std::string& name = "OUT.PRN") const {
+        return test::read_file(dir / name);
+    }
+    ~JobRun() { fs::remove_all(dir); }
+};
+
+// Prints with the dialogue's answers, then the steps `then`, then leaves.
+void run(JobRun& out, const std::vector<std::pair<std::string, std::string>>& files,
+         const Answers& a, const std::vector<test::Step>& then = {},
+         const std::vector<test::Step>& before = {}) {
+    out.dir = work_dir("job", small_params(), files);
+    ASSERT_FALSE(out.dir.empty());
+    std::vector<test::Step> s = before;
+    const std::vector<test::Step> d = dialogue(a);
+    s.insert(s.end(), d.begin(), d.end());
+    s.insert(s.end(), then.begin(), then.end());
+    leave(s);
+    out.r = test::headless_run({"qe", "-o"}, out.dir.string(), s);
+}
+
+std::string crlf(int n) {
+    std::string s;
+    while (n-- > 0)
+        s += "\r\n";
+    return s;
+}
+
+// Copies 000 make one copy, beginning page 000 is page 1 and ending page 000
+// is page 50000: the whole letter once.
+TEST(PrintJob, ZeroInTheNumberFields) {
+    JobRun r;
+    run(r, {{"LETTER.DOC", golden("LETTER.DOC")}}, {"LETTER.DOC", "000", "000", "000"});
+    EXPECT_EQ(r.image(), golden("LETTER.PRN"));
+}
+
+// An existing print image is replaced only on Y; N asks for another name.
+TEST(PrintJob, ExistingPrintImageIsAskedAbout) {
+    JobRun r;
+    Answers a{"LETTER.DOC"};
+    a.image = "OLD.PRN";
+    run(r, {{"LETTER.DOC", golden("LETTER.DOC")}, {"OLD.PRN", "keep me"}}, a,
+        {test::gap_ms(100), test::snapshot("rewrite"), test::keys("N"), test::gap_ms(100),
+         test::ext(0x53), test::keys("NEW.PRN\r")});
+    EXPECT_TRUE(test::shows(r.r.screen("rewrite"), "Rewrite existing Print-image Document?"));
+    EXPECT_EQ(r.image("OLD.PRN"), "keep me");
+    EXPECT_EQ(r.image("NEW.PRN"), golden("LETTER.PRN"));
+
+    JobRun y;
+    run(y, {{"LETTER.DOC", golden("LETTER.DOC")}, {"OLD.PRN", "keep me"}}, a,
+        {test::gap_ms(100), test::keys("Y")});
+    EXPECT_EQ(y.image("OLD.PRN"), golden("LETTER.PRN"));
+}
+
+// Escape before the first line: Y goes on (the whole letter), N ends the
+// job with nothing printed, not even an empty page.
+TEST(PrintJob, EscapeAsksWhetherToContinue) {
+    struct Case {
+        const char* answer;
+        std::string image;
+    } cases[] = {{"Y", golden("LETTER.PRN")}, {"N", ""}};
+    for (const Case& c : cases) {
+        JobRun r;
+        run(r, {{"LETTER.DOC", golden("LETTER.DOC")}}, {"LETTER.DOC"},
+            {test::keys("\x1b"), test::gap_ms(200), test::snapshot("ask"), test::keys(c.answer)});
+        EXPECT_TRUE(test::shows(r.r.screen("ask"), "CONTINUE Printing? (Y/N):")) << c.answer;
+        EXPECT_EQ(r.image(), c.image) << c.answer;
+    }
+}
+
+// A continuation that is not there is asked for by name; Escape there stops
+// the printing like Escape at any time, and N then finishes the page.
+TEST(PrintJob, MissingContinuationDocument) {
+    const std::string chain = "first\r\n\x0b"
+                              "CD:NOPE.DOC\r\nlast\r\n\x1a";
+    JobRun r;
+    run(r, {{"CHAIN.DOC", chain}, {"PART3.DOC", golden("PART3.DOC")}}, {"CHAIN.DOC"},
+        {test::gap_ms(200), test::snapshot("missing"), test::ext(0x53), test::keys("PART3.DOC\r")});
+    const test::Screen& m = r.r.screen("missing");
+    EXPECT_TRUE(test::shows(m, "CONTINUATION Document Not Found:  NOPE.DOC"));
+    EXPECT_TRUE(test::shows(m, "ENTER Name of CONTINUATION Document: NOPE.DOC"));
+    // first, then PART3 with the top of its pass, then the rest of the chain.
+    EXPECT_EQ(r.image(), crlf(3) + "     first\r\n" + crlf(3) + "     third\r\n     last\r\n" +
+                             crlf(1) + crlf(5));
+
+    JobRun e;
+    run(e, {{"CHAIN.DOC", chain}}, {"CHAIN.DOC"},
+        {test::gap_ms(200), test::keys("\x1b"), test::gap_ms(200), test::snapshot("ask"),
+         test::keys("N")});
+    EXPECT_TRUE(test::shows(e.r.screen("ask"), "CONTINUE Printing? (Y/N):"));
+    EXPECT_EQ(e.image(), crlf(3) + "     first\r\n" + crlf(3) + crlf(5));
+    EXPECT_FALSE(fs::exists(e.dir / "$$QEMAIN.DOC"));
+}
+
+// "END of Page" waits after each page that was output (on the display the
+// end of the document does not end a page, so the letter has one).
+TEST(PrintJob, PausesOnlyAfterPagesThatWereOutput) {
+    struct Case {
+        const char* first;
+        bool pause_seen;
+    } cases[] = {{"1", true}, {"2", false}};
+    for (const Case& c : cases) {
+        Answers a{"LETTER.DOC", "", c.first};
+        a.pause = true;
+        a.display = true;
+        JobRun r;
+        run(r, {{"LETTER.DOC", golden("LETTER.DOC")}}, a,
+            {test::gap_ms(300), test::snapshot("first stop"), test::keys(" "), test::gap_ms(300),
+             test::keys(" ")});
+        const std::string stop = r.r.screen("first stop").line(24);
+        EXPECT_EQ(stop.find("END of Page; Key SPACE to Continue:") != std::string::npos,
+                  c.pause_seen)
+            << "from page " << c.first << ": " << stop;
+        EXPECT_EQ(stop.find("END of Document") != std::string::npos, !c.pause_seen) << stop;
+    }
+}
+
+// A document edited ("X" typed at its start) and left without saving: PRINT
+// of the file by name asks before dropping that text (N keeps it); "[" then
+// prints the text in memory, "X" included, without loading anything.
+TEST(PrintJob, TextInMemoryIsPrintedAndNotDroppedUnasked) {
+    JobRun r;
+    Answers a{"["};
+    const std::vector<test::Step> edit = {
+        test::keys("2"),    test::keys("FIVE.DOC\r"),   test::gap_ms(200), test::keys("X"),
+        test::ext(0x4F),    test::gap_ms(200),          test::keys("N"),   test::gap_ms(200),
+        test::keys("Y"),    test::gap_ms(200),          test::keys("3"),   test::keys("FIVE.DOC\r"),
+        test::gap_ms(200),  test::snapshot("discard?"), test::keys("N"),   test::gap_ms(200),
+        test::keys("\x1b"), test::gap_ms(200),          test::keys("3"),   test::ext(0x53)};
+    a.name = "[";
+    std::vector<test::Step> d = dialogue(a);
+    d.erase(d.begin()); // the "3" is in the edit steps, before the field is cleared
+    std::vector<test::Step> steps = edit;
+    steps.insert(steps.end(), d.begin(), d.end());
+    r.dir = work_dir("store", small_params(), {{"FIVE.DOC", golden("FORMFEED.DOC")}});
+    leave(steps);
+    r.r = test::headless_run({"qe", "-o"}, r.dir.string(), steps);
+    EXPECT_TRUE(test::shows(r.r.screen("discard?"), "DISCARD the unsaved text in memory? (Y/N):"));
+    EXPECT_EQ(r.image(), crlf(3) + "     Xone\r\n     two\r\n     three\r\n     four\r\n" +
+                             crlf(5) + crlf(3) + "     five\r\n" + crlf(3) + crlf(5))
+        << r.r.labels() << "\n"
+        << r.r.screen("discard?").text() << "\n"
+        << r.r.last().text();
+    EXPECT_EQ(test::read_file(r.dir / "FIVE.DOC"), golden("FORMFEED.DOC")) << "the file as it was";
+}
+
+// After a continuation chain the text in memory is the whole first document
+// again, not only its rest after the "CD:" line: EDIT of the text in memory
+// starts on its first line (with only the rest it would start on "last").
+TEST(PrintJob, ChainLeavesTheWholeFirstDocumentInMemory) {
+    JobRun r;
+    run(r,
+        {{"CHAIN.DOC", golden("CHAIN.DOC")},
+         {"PART2.DOC", golden("PART2.DOC")},
+         {"PART3.DOC", golden("PART3.DOC")}},
+        {"CHAIN.DOC"},
+        {test::gap_ms(300), test::keys("2"), test::ext(0x53), test::keys("\r"), test::gap_ms(300),
+         test::snapshot("store"), test::ext(0x4F), test::gap_ms(200)});
+    const test::Screen& s = r.r.screen("store");
+    EXPECT_TRUE(test::shows(s, "    first")) << "the first line is the editing line";
+    EXPECT_FALSE(test::shows(s, "third"));
+    EXPECT_FALSE(fs::exists(r.dir / "$$QEMAIN.DOC"));
+}
+
+} // namespace
