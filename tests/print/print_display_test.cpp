@@ -125,4 +125,39 @@ TEST(PrintDisplay, AnsiModeShowsTheSameWindow) {
     EXPECT_NE(r.out.find("Thanks"), std::string::npos) << "the window was sent";
 }
 
+// At the end of the document the window holds the last 17 lines sent, each
+// scrolled up once more by its newline, and a blank row 21. On the display
+// there are no overprints, user codes show as they are, PC: codes are not
+// sent, a line after LS:0 is written over the one before (each line starts
+// at column 0 of the bottom row), and the end does not fill the page.
+TEST(PrintDisplay, EndOfDocumentWindows) {
+    const std::string b = "";
+    struct Case {
+        const char* doc;
+        std::vector<std::string> lines; // every line sent, in order
+    } cases[] = {
+        {"BOLDUL.DOC", {b, b, b, "     ab cd e f g h"}},
+        {"USERATTR.DOC", {b, b, b, "     x [a][{b]}[{(<c]})> d"}},
+        {"PCCODES.DOC", {b, b, b, "     one"}},
+        {"SPACING.DOC",
+         {b, b, b, "     one", b, "     two", b, b, b, b, b, b, b, b, b, "     aaa     bbb"}},
+        {"JUSTIFY.DOC",
+         {b, b, b, "     aaa  bbb  ccc  ddd eee fff", "     ggg hhh",
+          "     a            b           c", "     " + std::string(24, 'x'), b, b, b, b, b, b, b, b,
+          "     aa bb cc dd ee ff gg hh ii", "     jj"}},
+    };
+    for (const Case& c : cases) {
+        const test::RunResult r =
+            run(c.doc, {test::gap_ms(300), test::snapshot("done"), test::keys(" ")});
+        const test::Screen& end = r.screen("done");
+        ASSERT_LE(c.lines.size(), 17u);
+        std::vector<std::string> rows(17 - c.lines.size(), "");
+        rows.insert(rows.end(), c.lines.begin(), c.lines.end());
+        rows.push_back("");
+        SCOPED_TRACE(c.doc);
+        EXPECT_EQ(end.line(24), std::string(18, ' ') + "END of Document; Key SPACE to Continue:");
+        expect_window(end, rows);
+    }
+}
+
 } // namespace
