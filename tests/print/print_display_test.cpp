@@ -140,7 +140,7 @@ TEST(PrintDisplay, EndOfDocumentWindows) {
         {"USERATTR.DOC", {b, b, b, "     x [a][{b]}[{(<c]})> d"}},
         {"PCCODES.DOC", {b, b, b, "     one"}},
         {"SPACING.DOC",
-         {b, b, b, "     one", b, "     two", b, b, b, b, b, b, b, b, b, "     aaa     bbb"}},
+         {b, b, b, "     one", b, "     two", b, b, b, b, b, b, b, b, b, "     bbb"}},
         {"JUSTIFY.DOC",
          {b, b, b, "     aaa  bbb  ccc  ddd eee fff", "     ggg hhh",
           "     a            b           c", "     " + std::string(24, 'x'), b, b, b, b, b, b, b, b,
