@@ -461,11 +461,11 @@ void overprint(const LineShape& shape, uint8_t ch, uint8_t mask) {
     }
 }
 
-// Prints the cells of the line laid out in line_cells (steps 3 to 9 of a
-// text line); false when the line holds no text.
-bool print_cells() {
+// Prints the cells of the line laid out in line_cells: nothing for a line
+// without text, else the text, its user codes and its overprints.
+void print_cells() {
     const uint16_t count = editor::cell_count;
-    if (count == 0) return false;
+    if (count == 0) return;
     LineShape s{1, uint16_t(count - 1), 0, 0};
     bool keep_last = false; // a hyphen ends the line and stays
     if (line_cells[s.last].ch == '-') {
@@ -476,7 +476,7 @@ bool print_cells() {
     }
     while (s.first < count && editor::is_blank(line_cells[s.first].ch))
         ++s.first;
-    if (line_end(line_cells[s.first].ch)) return false;
+    if (line_end(line_cells[s.first].ch)) return;
     bool hard_end = false;
     if (!keep_last) {
         while (s.last > 0 && editor::is_blank(line_cells[s.last].ch))
@@ -524,7 +524,6 @@ bool print_cells() {
         if (undl) overprint(shape, '_', text::attr_undl);
         if (bold) overprint(shape, 0xFF, text::attr_bold);
     }
-    return true;
 }
 
 // The top of the first page of a pass: three blank lines, then top_blank.

@@ -50,7 +50,7 @@ struct Page {
     uint8_t footer_on = 0;
     uint8_t stmt_line = 0; // the current line is a format line
     uint8_t top_due = 0;   // a page ended: the next page's top waits for its first line
-    uint8_t page_used = 0;  // something was printed on the current page
+    uint8_t page_used = 0; // something was printed on the current page
     char header_text[128] = "";
     char footer_text[128] = "";
     char cont_name[34] = "";

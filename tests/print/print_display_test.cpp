@@ -40,14 +40,15 @@ std::string rule() {
     return std::string(80, '\xCD');
 }
 
-test::RunResult run(const std::string& doc, std::vector<test::Step> after) {
+test::RunResult run(const std::string& doc, std::vector<test::Step> after,
+                    std::vector<std::string> args = {"qe", "-o"}) {
     const fs::path dir = work_dir("display", small_params(), {{doc, golden(doc)}});
     Answers a{doc};
     a.display = true;
     std::vector<test::Step> s = dialogue(a);
     s.insert(s.end(), after.begin(), after.end());
     leave(s);
-    test::RunResult r = test::headless_run({"qe", "-o"}, dir.string(), s);
+    test::RunResult r = test::headless_run(args, dir.string(), s);
     fs::remove_all(dir);
     return r;
 }
@@ -91,6 +92,72 @@ TEST(PrintDisplay, LetterUpToTheEndOfTheDocument) {
     expect_window(end, {"", "", "", "", "     Dear Sir,", "", "     Thanks for all.", "     Yours",
                         "", "", "", "", "Draft", "Acme Ltd", "", "", "     Bob", ""});
     EXPECT_FALSE(test::shows(end, "Print to Disk?"));
+}
+
+// In ANSI mode the lines go into the shadow screen and reach the terminal
+// with the redraw at the end of the document: the shadow holds the window.
+TEST(PrintDisplay, AnsiModeShowsTheSameWindow) {
+    const test::RunResult r =
+        run("LETTER.DOC", {test::gap_ms(300), test::snapshot("done"), test::keys(" ")},
+            {"qe", "-o", "-a"});
+    const test::Screen& end = r.screen("done");
+    const std::vector<std::string> rows = {"",
+                                           "",
+                                           "",
+                                           "",
+                                           "     Dear Sir,",
+                                           "",
+                                           "     Thanks for all.",
+                                           "     Yours",
+                                           "",
+                                           "",
+                                           "",
+                                           "",
+                                           "Draft",
+                                           "Acme Ltd",
+                                           "",
+                                           "",
+                                           "     Bob",
+                                           ""};
+    for (int i = 0; i < 18; ++i)
+        EXPECT_EQ(end.shadow_line(4 + i), rows[std::size_t(i)]) << "row " << 4 + i;
+    EXPECT_NE(r.out.find("END of Document; Key SPACE to Continue:"), std::string::npos);
+    EXPECT_NE(r.out.find("Thanks"), std::string::npos) << "the window was sent";
+}
+
+// At the end of the document the window holds the last 17 lines sent, each
+// scrolled up once more by its newline, and a blank row 21. On the display
+// there are no overprints, user codes show as they are, PC: codes are not
+// sent, a line after LS:0 is written over the one before (each line starts
+// at column 0 of the bottom row), and the end does not fill the page.
+TEST(PrintDisplay, EndOfDocumentWindows) {
+    const std::string b = "";
+    struct Case {
+        const char* doc;
+        std::vector<std::string> lines; // every line sent, in order
+    } cases[] = {
+        {"BOLDUL.DOC", {b, b, b, "     ab cd e f g h"}},
+        {"USERATTR.DOC", {b, b, b, "     x [a][{b]}[{(<c]})> d"}},
+        {"PCCODES.DOC", {b, b, b, "     one"}},
+        {"SPACING.DOC",
+         {b, b, b, "     one", b, "     two", b, b, b, b, b, b, b, b, b, "     bbb"}},
+        {"JUSTIFY.DOC",
+         {b, b, b, "     aaa  bbb  ccc  ddd eee fff", "     ggg hhh",
+          "     a            b           c", "     " + std::string(24, 'x'), b, b, b, b, b, b, b, b,
+          "     aa bb cc dd ee ff gg hh ii", "     jj"}},
+    };
+    for (const Case& c : cases) {
+        const test::RunResult r =
+            run(c.doc, {test::gap_ms(300), test::snapshot("done"), test::keys(" ")});
+        const test::Screen& end = r.screen("done");
+        ASSERT_LE(c.lines.size(), 17u);
+        std::vector<std::string> rows(17 - c.lines.size(), "");
+        rows.insert(rows.end(), c.lines.begin(), c.lines.end());
+        rows.push_back("");
+        SCOPED_TRACE(c.doc);
+        EXPECT_EQ(end.line(24), std::string(18, ' ') + "END of Document; Key SPACE to Continue:");
+        expect_window(end, rows);
+    }
 }
 
 } // namespace

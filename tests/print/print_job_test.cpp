@@ -177,4 +177,14 @@ TEST(PrintJob, ChainLeavesTheWholeFirstDocumentInMemory) {
     EXPECT_FALSE(fs::exists(r.dir / "$$QEMAIN.DOC"));
 }
 
+// A key other than Space, Escape or End while printing offers the help of
+// printing; N to that goes on printing, and the image is whole.
+TEST(PrintJob, OtherKeysOfferTheHelpOfPrinting) {
+    JobRun r;
+    run(r, {{"LETTER.DOC", golden("LETTER.DOC")}}, {"LETTER.DOC"},
+        {test::keys("x"), test::gap_ms(200), test::snapshot("help?"), test::keys("N")});
+    EXPECT_TRUE(test::shows(r.r.screen("help?"), "Would you like some"));
+    EXPECT_EQ(r.image(), golden("LETTER.PRN"));
+}
+
 } // namespace
