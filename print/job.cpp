@@ -16,7 +16,7 @@
 #include "editor/ruler.h"
 #include "platform/dos_files.h"
 #include "platform/spool.h"
-#include "print/disk.h"
+#include "print/convert.h"
 #include "print/engine.h"
 #include "print/state.h"
 #include "term/key_codes.h"
@@ -131,8 +131,10 @@ void report(const char* text, const std::string& detail = "") {
 // that the spooler did not take stay in a file whose name is shown.
 void deliver() {
     if (job.to_disk) {
-        const uint16_t ok = print_to_disk(
-            job.image_name, reinterpret_cast<const uint8_t*>(job.image.data()), job.image.size());
+        // A .PDF or .TXT name gets the printed pages in that form.
+        const int ok =
+            write_image(job.image_name, reinterpret_cast<const uint8_t*>(job.image.data()),
+                        job.image.size(), core::settings.print_name);
         job.image.clear();
         if (!ok) report("Error closing print file!");
         return;

@@ -5,17 +5,19 @@
 set -euo pipefail
 # The program: a C++20 compiler with its standard library, CMake and Ninja;
 # the spelling checker: hunspell (found through pkg-config) and its US
-# English dictionary.
-pkgs=(g++ cmake ninja-build pkg-config libhunspell-dev hunspell-en-us)
+# English dictionary; cairo and the DejaVu fonts for printing to PDF.
+pkgs=(g++ cmake ninja-build pkg-config libhunspell-dev hunspell-en-us libcairo2-dev fonts-dejavu-core)
 case "${1:-}" in
 "") ;;
 --tests)
   # GoogleTest, Google Benchmark, libvterm (found through pkg-config), the
   # terminals the tests drive, clang with its sanitizer and fuzzer runtimes,
-  # and man with groff for the manual page check; a private CUPS scheduler
-  # (its pass-through filter is in cups-core-drivers) for the printer test.
+  # man with groff for the manual page check, a private CUPS scheduler (its
+  # pass-through filter is in cups-core-drivers) for the printer test, and
+  # poppler's tools that read the PDFs back.
   pkgs+=(googletest libgtest-dev libbenchmark-dev libvterm-dev tmux screen
-         clang libclang-rt-dev man-db groff-base cups-daemon cups-client cups-core-drivers)
+         clang libclang-rt-dev man-db groff-base cups-daemon cups-client cups-core-drivers
+         poppler-utils)
   ;;
 *)
   echo "usage: $0 [--tests]" >&2

@@ -30,8 +30,9 @@ if ! "$cmake" --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1; th
   cat "$tmp/install.log"
   exit 1
 fi
-for f in "$bindir/qe" "$bindir/ririviv" "$datadir/HELP0101.TXT" "$datadir/HELP0201.TXT" "$datadir/HELP0301.TXT" \
-         "$datadir/QE.PAR" "$mandir/man1/qe.1" "$mandir/man1/ririviv.1"; do
+for f in "$bindir/qe" "$bindir/ririviv" "$bindir/qeconv" "$datadir/HELP0101.TXT" "$datadir/HELP0201.TXT" \
+         "$datadir/HELP0301.TXT" "$datadir/QE.PAR" "$mandir/man1/qe.1" "$mandir/man1/ririviv.1" \
+         "$mandir/man1/qeconv.1"; do
   if [ ! -f "$prefix/$f" ]; then
     echo "missing after install: $f"
     fail=1

@@ -1,0 +1,68 @@
+// The print stream as the printed pages: what a printer would have put on
+// paper from the raw bytes the print engine writes (text, CR, LF, FF,
+// backspace, printer escape codes). Pages hold lines of cells, one cell per
+// printing column; a character struck again on its own cell is bold, an
+// underscore struck with it underlines it. Escape codes of the common dot
+// matrix language and of PCL 5 set the cells' flags; other escape sequences
+// are skipped whole (their length is known), never drawn.
+// The record is filled by parse_stream and read by the PDF and text writers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace print {
+
+// Flags of a cell, from the strikes and the printer state when struck.
+constexpr uint16_t cell_bold = 0x01;      // struck twice, or printed in bold
+constexpr uint16_t cell_underline = 0x02; // an underscore struck with it, or underlining on
+constexpr uint16_t cell_italic = 0x04;
+constexpr uint16_t cell_super = 0x08;
+constexpr uint16_t cell_sub = 0x10;
+constexpr uint16_t cell_double = 0x20; // double width
+
+// Character pitches in hundredths of characters per inch.
+constexpr uint16_t pitch_pica = 1000;      // 10 per inch, the page grid
+constexpr uint16_t pitch_elite = 1200;     // 12 per inch
+constexpr uint16_t pitch_condensed = 1714; // 17.14 per inch (pica condensed)
+
+// Lines on one form when nothing else is said: 11 inches at 6 lines an inch.
+constexpr int default_form_lines = 66;
+
+// One printing column. ch 0 means nothing was struck there (a blank the
+// head passed over); a struck space is ' '. over is a second, different
+// character struck on the same cell (0 = none), drawn on top of ch.
+struct PageCell {
+    uint8_t ch = 0;
+    uint8_t over = 0;
+    uint16_t flags = 0;
+    uint16_t pitch = pitch_pica; // the pitch of the first strike
+};
+
+struct PageLine {
+    std::vector<PageCell> cells;
+};
+
+struct Page {
+    std::vector<PageLine> lines; // lines the paper moved over; trailing ones may be empty
+};
+
+struct PageImage {
+    std::vector<Page> pages; // at least one page after parse_stream
+    int form_lines = default_form_lines;
+};
+
+extern PageImage page_image;
+
+// Parses n bytes of a print stream into page_image. A page ends at a form
+// feed or when form_lines lines (1 or more; other values take the default)
+// have been fed; a form feed right after such an automatic page end does
+// not feed a blank page. Empty input gives one blank page. Never fails:
+// truncated escape sequences end with the input.
+void parse_stream(const uint8_t* data, std::size_t n, int form_lines);
+
+// Frees the pages.
+void clear_page_image();
+
+} // namespace print
