@@ -12,6 +12,7 @@
 #include "editor/hooks.h"
 #include "platform/dos_env.h"
 #include "term/hooks.h"
+#include "ui/char_notice.h"
 #include "ui/message.h"
 
 namespace app {
@@ -20,6 +21,8 @@ void install_hooks() {
     term::hooks.clear_msg = ui::clear_msg;
     term::hooks.hot_key = commands::run_hot_key;
     term::hooks.hangup = docs::rescue_text;
+    term::hooks.char_unavailable = ui::char_unavailable;
+    term::hooks.paste_changed = ui::paste_changed;
 
     editor::hooks.help = commands::help;
     editor::hooks.toggle_attr = commands::toggle_attr;
