@@ -303,10 +303,7 @@ void ss3_final(key_decoder& d, uint8_t f, sink& s) {
 // The first byte of a UTF-8 character, or a high-bit byte of a terminal that
 // sends Alt as bit 7.
 void utf_start(key_decoder& d, uint8_t b, sink& s) {
-    unsigned need = b >= 0xC2 && b <= 0xDF   ? 1
-                    : b >= 0xE0 && b <= 0xEF ? 2
-                    : b >= 0xF0 && b <= 0xF4 ? 3
-                                             : 0;
+    unsigned need = utf8_need(b);
     if (need == 0) {
         if (d.paste)
             ++d.paste_dropped;
@@ -333,13 +330,7 @@ void utf_fail(key_decoder& d, sink& s) {
 }
 
 void utf_step(key_decoder& d, uint8_t b, sink& s) {
-    bool ok = (b & 0xC0) == 0x80;
-    if (ok && d.utf_len == 1) { // exclude overlong forms, surrogates and beyond 10FFFFh
-        uint8_t lead = d.utf[0];
-        ok = !(lead == 0xE0 && b < 0xA0) && !(lead == 0xED && b >= 0xA0) &&
-             !(lead == 0xF0 && b < 0x90) && !(lead == 0xF4 && b >= 0x90);
-    }
-    if (!ok) {
+    if (!utf8_continues(d.utf, d.utf_len, b)) {
         utf_fail(d, s);
         step(d, b, s);
         return;
@@ -347,9 +338,7 @@ void utf_step(key_decoder& d, uint8_t b, sink& s) {
     d.utf[d.utf_len++] = b;
     if (--d.utf_need) return;
     d.state = st_ground;
-    char32_t u = d.utf[0] & (0x7F >> d.utf_len);
-    for (unsigned i = 1; i < d.utf_len; ++i)
-        u = u << 6 | (d.utf[i] & 0x3F);
+    char32_t u = utf8_value(d.utf, d.utf_len);
     if (d.paste)
         paste_char(d, u, s);
     else
@@ -555,6 +544,29 @@ int key_plain_form(char32_t u, uint8_t* out) {
     for (int i = 0; i < n; ++i)
         if (buf[i] >= 0x20 && buf[i] < 0x7F) out[len++] = uint8_t(buf[i]);
     return len;
+}
+
+} // namespace term
+
+namespace term {
+
+unsigned utf8_need(uint8_t b) {
+    return b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : 0;
+}
+
+bool utf8_continues(const uint8_t* bytes, unsigned len, uint8_t b) {
+    if ((b & 0xC0) != 0x80) return false;
+    if (len != 1) return true;
+    uint8_t lead = bytes[0];
+    return !(lead == 0xE0 && b < 0xA0) && !(lead == 0xED && b >= 0xA0) &&
+           !(lead == 0xF0 && b < 0x90) && !(lead == 0xF4 && b >= 0x90);
+}
+
+char32_t utf8_value(const uint8_t* bytes, unsigned len) {
+    char32_t u = bytes[0] & (0x7F >> len);
+    for (unsigned i = 1; i < len; ++i)
+        u = u << 6 | (bytes[i] & 0x3F);
+    return u;
 }
 
 } // namespace term

@@ -65,4 +65,12 @@ int key_silence(key_decoder& d, int ms, uint8_t* out);
 // returns their number, 0 when the character has no plain form.
 int key_plain_form(char32_t u, uint8_t* out);
 
+// UTF-8 a byte at a time: the continuation bytes a lead byte announces (0
+// when b leads nothing), whether b may follow the len bytes collected (no
+// overlong forms, surrogates or code points beyond 10FFFFh), and the code
+// point of a complete character.
+unsigned utf8_need(uint8_t b);
+bool utf8_continues(const uint8_t* bytes, unsigned len, uint8_t b);
+char32_t utf8_value(const uint8_t* bytes, unsigned len);
+
 } // namespace term
