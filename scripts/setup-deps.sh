@@ -13,6 +13,8 @@ case "${1:-}" in
   # and man with groff for the manual page check.
   pkgs+=(pkg-config googletest libgtest-dev libbenchmark-dev libvterm-dev tmux screen
          clang libclang-rt-dev man-db groff-base)
+  # xterm on a virtual X server, with X key events, and a font for it.
+  pkgs+=(xvfb xterm xdotool fonts-dejavu-core)
   ;;
 *)
   echo "usage: $0 [--tests]" >&2

@@ -1,0 +1,188 @@
+// The real program in a real xterm on a virtual X server: keys are X key
+// events (xdotool), so every byte is the one xterm sends, after the program
+// has asked for its modes. F11 and F12 do nothing, Alt-F1 and Ctrl-minus
+// toggle bold and underline, Alt-Backspace is dropped rather than taken for
+// Escape, Ctrl-Return is not a Return; and the terminal's modes (bracketed
+// paste, meta sends escape, modifyOtherKeys) are as before once the program
+// has ended, normally or by a signal.
+#include "support/files.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool have(const char* path) {
+    return access(path, X_OK) == 0;
+}
+
+std::string tool(const char* name) {
+    return (fs::path(QE_BINARY).parent_path() / name).string();
+}
+
+// Polls until pred holds (10 s at most).
+template <class Pred> bool wait_until(Pred pred, int timeout_ms = 10000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+pid_t spawn(const std::vector<std::string>& args, int out_fd = -1) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (out_fd >= 0) dup2(out_fd, 1);
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+void stop(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+}
+
+// A private X server and one xterm of 80x25 running a shell command.
+class XtermRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* p : {"/usr/bin/Xvfb", "/usr/bin/xterm", "/usr/bin/xdotool"})
+            if (!have(p))
+                GTEST_SKIP() << p << " is not installed (scripts/setup-deps.sh --tests installs it)";
+        dir = test::sample_dir("xterm");
+        ASSERT_FALSE(dir.empty());
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        xvfb = spawn({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                     fds[1]);
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb gave no display";
+        display = ":" + number;
+        setenv("DISPLAY", display.c_str(), 1);
+    }
+    void TearDown() override {
+        stop(xterm);
+        stop(xvfb);
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+
+    // Starts the xterm on the command (run in dir) and gives it the focus.
+    void start(const std::string& command) {
+        xterm = spawn({"xterm", "-fa", "Monospace", "-geometry", "80x25", "-title", "qe-xterm-test",
+                       "-e", "sh", "-c", "cd '" + dir.string() + "' && " + command});
+        std::string id;
+        ASSERT_TRUE(wait_until([&] {
+            id = run("xdotool search --onlyvisible --name qe-xterm-test 2>/dev/null | head -1");
+            return !id.empty();
+        })) << "no xterm window";
+        run("xdotool windowfocus --sync " + id);
+    }
+    static std::string run(const std::string& cmd) {
+        std::string out;
+        if (FILE* f = popen(cmd.c_str(), "r")) {
+            char buf[256];
+            size_t n;
+            while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+                out.append(buf, n);
+            pclose(f);
+        }
+        while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+            out.pop_back();
+        return out;
+    }
+    // X key events, as xdotool names them ("F11", "alt+F1", "ctrl+Return").
+    static void key(const std::string& keys) { run("xdotool key --delay 60 " + keys); }
+    static void type(const std::string& text) { run("xdotool type --delay 60 '" + text + "'"); }
+    bool wait_file(const std::string& name) {
+        return wait_until([&] { return fs::exists(dir / name); });
+    }
+    // The modes' answers before and after, written by termmodes.
+    void expect_modes_kept() {
+        ASSERT_TRUE(wait_file("done")) << "the program did not end";
+        std::string before = test::read_file(dir / "before"), after = test::read_file(dir / "after");
+        EXPECT_NE(before.find("2004;"), std::string::npos) << "xterm answered no mode: " << before;
+        EXPECT_EQ(after, before);
+    }
+
+    fs::path dir;
+    std::string display;
+    pid_t xvfb = -1, xterm = -1;
+};
+
+constexpr char modes_before[] = "termmodes before; ";
+constexpr char modes_after[] = "; termmodes after; echo > done";
+
+TEST_F(XtermRun, KeysReachTheEditorAsThePcGaveThem) {
+    test::write_file(dir / "KEYS.DOC", "\x1a");
+    start("PATH=" + fs::path(tool("termmodes")).parent_path().string() + ":$PATH; " +
+          modes_before + QE_BINARY + " -o -eKEYS.DOC" + modes_after);
+    ASSERT_TRUE(wait_file("KEYS.$$$")) << "the editor did not start";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    type("ab");
+    key("F11 F12");
+    type("cd");
+    key("alt+F1");
+    type("B");
+    key("alt+F1");
+    type("x");
+    key("alt+BackSpace");
+    type("y");
+    key("ctrl+minus");
+    type("U");
+    key("ctrl+minus");
+    key("alt+x");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    type("9");
+    expect_modes_kept();
+    // Bold is attribute byte 88h, underline 81h, before their character.
+    EXPECT_EQ(test::read_file(dir / "KEYS.DOC"), "abcd\x88"
+                                                 "Bxy\x81U");
+}
+
+TEST_F(XtermRun, CtrlReturnIsNoReturnAndASignalGivesTheTerminalBack) {
+    test::write_file(dir / "SIG.DOC", "\x1a");
+    start("PATH=" + fs::path(tool("termmodes")).parent_path().string() + ":$PATH; " +
+          modes_before + "sh -c 'echo $$ > qe.pid; exec " + QE_BINARY + " -o -eSIG.DOC'" +
+          modes_after);
+    ASSERT_TRUE(wait_file("SIG.$$$")) << "the editor did not start";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    type("q");
+    key("ctrl+Return");
+    type("z");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    pid_t qe = pid_t(std::atoi(test::read_file(dir / "qe.pid").c_str()));
+    ASSERT_GT(qe, 0);
+    kill(qe, SIGTERM);
+    expect_modes_kept();
+    // The rescued text: Ctrl-Return searched back (or said it cannot), and
+    // put no paragraph end into the text.
+    std::string rescued = test::read_file(dir / "SIG.R01");
+    EXPECT_EQ(rescued.substr(0, 1), "q") << rescued;
+    EXPECT_EQ(rescued.find('\r'), std::string::npos) << rescued;
+}
+
+} // namespace
