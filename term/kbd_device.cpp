@@ -53,7 +53,7 @@ kbd_device kbd;
 termios saved_tio;
 bool saved_valid = false;
 volatile sig_atomic_t raw_active = 0;
-bool out_tty = false;  // raw_on_seq was written, so raw_off_seq must be
+bool out_tty = false;    // raw_on_seq was written, so raw_off_seq must be
 bool other_keys = false; // modifyOtherKeys was asked for, so it must be reset
 
 // Meta as an ESC prefix and bracketed paste: each is saved, set, and at the
@@ -212,8 +212,8 @@ void kbd_raw_on() {
     out_tty = isatty(out_fd);
     if (!out_tty) return;
     write_all(raw_on_seq, sizeof raw_on_seq - 1);
-    other_keys = kbd.dec.terminal == kt_xterm &&
-                 key_modify_other_keys(term_name, std::getenv("TMUX"));
+    other_keys =
+        kbd.dec.terminal == kt_xterm && key_modify_other_keys(term_name, std::getenv("TMUX"));
     if (other_keys) write_all(other_keys_on, sizeof other_keys_on - 1);
 }
 

@@ -37,9 +37,9 @@ struct key_decoder {
     uint8_t paste;
     uint16_t paste_changed; // pasted characters changed to a plain form
     uint16_t paste_dropped; // pasted characters with none
-    uint8_t paste_cr;  // the last pasted byte was CR (an LF after it is dropped)
-    uint8_t paste_end; // bytes of the closing bracket "\e[201~" matched
-    uint8_t utf_need;  // UTF-8 continuation bytes still to come
+    uint8_t paste_cr;       // the last pasted byte was CR (an LF after it is dropped)
+    uint8_t paste_end;      // bytes of the closing bracket "\e[201~" matched
+    uint8_t utf_need;       // UTF-8 continuation bytes still to come
     uint8_t utf_len;
     uint8_t utf[4];
 };

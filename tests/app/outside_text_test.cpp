@@ -18,8 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace test;
 
-constexpr char alt_x[] = "\x1bx";   // save and end the edit
-constexpr char alt_q[] = "\x1bq";   // quit without saving
+constexpr char alt_x[] = "\x1bx"; // save and end the edit
+constexpr char alt_q[] = "\x1bq"; // quit without saving
 constexpr char question[] = "Not a Quorvel document; import as plain text? (Y/N):";
 
 class OutsideText : public ::testing::Test {
@@ -51,10 +51,10 @@ TEST_F(OutsideText, TypedCharacterADocumentCannotHold) {
         const char* shown; // as code page 437 bytes on the message line
     };
     const row rows[] = {
-        {"\xc3\xa9", "\x82"},           // e acute
-        {"\xc2\xbd", "\xab"},           // one half
-        {"\xe2\x82\xac", "U+20AC"},     // euro sign
-        {"\xe2\x94\x80", "\xc4"},       // box drawing horizontal
+        {"\xc3\xa9", "\x82"},       // e acute
+        {"\xc2\xbd", "\xab"},       // one half
+        {"\xe2\x82\xac", "U+20AC"}, // euro sign
+        {"\xe2\x94\x80", "\xc4"},   // box drawing horizontal
     };
     auto typing = [this](const std::string& typed) {
         fs::remove(dir / "T.DOC");
@@ -82,8 +82,8 @@ TEST_F(OutsideText, PasteIsBroughtToPlainText) {
                               "\x1b[201~";
     RunResult res = run({keys("2"), keys("P.DOC\r"), keys("y"), keys(paste), snapshot("pasted"),
                          keys(alt_x), keys("9")});
-    RunResult typed = run({keys("2"), keys("Q.DOC\r"), keys("y"), keys("x"), keys(alt_x),
-                           keys("9")});
+    RunResult typed =
+        run({keys("2"), keys("Q.DOC\r"), keys("y"), keys("x"), keys(alt_x), keys("9")});
     // Changed: two quotes, e acute, en dash, i diaeresis, em dash, ellipsis.
     EXPECT_TRUE(shows(res.screen("pasted"), "Paste: 7 characters changed, 1 dropped."));
     EXPECT_EQ(read_file(dir / "P.DOC"), "\"Cafe\" - naive -- wait...  ok");
@@ -123,32 +123,31 @@ class PlainImport : public OutsideText {
     // Written by hand from the rules: each LF a paragraph end CR LF, the
     // tab kept, e acute and o umlaut without accents, curly quotes straight,
     // the em dash "--", the emoji dropped.
-    const std::string imported =
-        "Notes for the meeting\r\n"
-        "\r\n"
-        "Agenda:\r\n"
-        "\t1. Budget\r\n"
-        "\t2. Cafe opening\r\n"
-        "\r\n"
-        "\r\n"
-        "Minutes\r\n"
-        "Anna said \"yes\" -- Bjorn agreed.\r\n"
-        "line 10\r\n"
-        "line 11\r\n"
-        "   \r\n"
-        "line 13\r\n"
-        "line 14\r\n"
-        "\r\n"
-        "line 16\r\n"
-        "line 17\r\n"
-        "line 18\r\n"
-        "line 19\r\n"
-        "line 20\r\n"
-        "line 21\r\n"
-        "line 22\r\n"
-        "line 23\r\n"
-        "\r\n"
-        "The end ";
+    const std::string imported = "Notes for the meeting\r\n"
+                                 "\r\n"
+                                 "Agenda:\r\n"
+                                 "\t1. Budget\r\n"
+                                 "\t2. Cafe opening\r\n"
+                                 "\r\n"
+                                 "\r\n"
+                                 "Minutes\r\n"
+                                 "Anna said \"yes\" -- Bjorn agreed.\r\n"
+                                 "line 10\r\n"
+                                 "line 11\r\n"
+                                 "   \r\n"
+                                 "line 13\r\n"
+                                 "line 14\r\n"
+                                 "\r\n"
+                                 "line 16\r\n"
+                                 "line 17\r\n"
+                                 "line 18\r\n"
+                                 "line 19\r\n"
+                                 "line 20\r\n"
+                                 "line 21\r\n"
+                                 "line 22\r\n"
+                                 "line 23\r\n"
+                                 "\r\n"
+                                 "The end ";
 };
 
 TEST_F(PlainImport, YesImportsParagraphsAndKeepsTheOriginalAsBackup) {
@@ -157,7 +156,8 @@ TEST_F(PlainImport, YesImportsParagraphsAndKeepsTheOriginalAsBackup) {
                          snapshot("editing"), keys(alt_x), keys("9")});
     EXPECT_TRUE(shows(res.screen("asked"), question));
     EXPECT_FALSE(shows(res.screen("editing"), question));
-    EXPECT_TRUE(shows(res.screen("editing"), "Notes\xFA" "for\xFAthe\xFAmeeting"));
+    EXPECT_TRUE(shows(res.screen("editing"), "Notes\xFA"
+                                             "for\xFAthe\xFAmeeting"));
     EXPECT_EQ(read_file(dir / "NOTES.TXT"), imported);
     EXPECT_EQ(read_file(dir / "NOTES.BAK"), linux_text);
     EXPECT_EQ(res.status, 0);
@@ -165,8 +165,8 @@ TEST_F(PlainImport, YesImportsParagraphsAndKeepsTheOriginalAsBackup) {
 
 TEST_F(PlainImport, TheStartOptionAsksAlike) {
     write_file(dir / "NOTES.TXT", linux_text);
-    RunResult res = run({snapshot("asked"), keys("y"), keys(alt_x), keys("9")},
-                        {"qe", "-eNOTES.TXT"});
+    RunResult res =
+        run({snapshot("asked"), keys("y"), keys(alt_x), keys("9")}, {"qe", "-eNOTES.TXT"});
     EXPECT_TRUE(shows(res.screen("asked"), question));
     EXPECT_EQ(read_file(dir / "NOTES.TXT"), imported);
 }
@@ -175,16 +175,16 @@ TEST_F(PlainImport, TheStartOptionAsksAlike) {
 // is written unless the user saves. Escape cancels the EDIT.
 TEST_F(PlainImport, NoLoadsTheFileAsBeforeAndEscapeCancels) {
     write_file(dir / "LIST.TXT", "one\n\ntwo\n");
-    RunResult no = run({keys("2"), keys("LIST.TXT\r"), keys("n"), snapshot("loaded"),
-                        keys(alt_x), keys("9")});
+    RunResult no =
+        run({keys("2"), keys("LIST.TXT\r"), keys("n"), snapshot("loaded"), keys(alt_x), keys("9")});
     EXPECT_TRUE(shows(no.screen("loaded"), "Doc: LIST.TXT"));
     EXPECT_EQ(read_file(dir / "LIST.TXT").find('\r'), std::string::npos);
     EXPECT_EQ(read_file(dir / "LIST.TXT").find("\n\n"), std::string::npos);
     EXPECT_EQ(read_file(dir / "LIST.BAK"), "one\n\ntwo\n");
 
     write_file(dir / "LIST.TXT", "one\n\ntwo\n");
-    RunResult esc = run({keys("2"), keys("LIST.TXT\r"), keys("\x1b"), gap_ms(100),
-                         snapshot("cancelled")});
+    RunResult esc =
+        run({keys("2"), keys("LIST.TXT\r"), keys("\x1b"), gap_ms(100), snapshot("cancelled")});
     EXPECT_TRUE(shows(esc.screen("cancelled"), "Selection:"));
     EXPECT_FALSE(shows(esc.screen("cancelled"), question));
     EXPECT_FALSE(fs::exists(dir / "LIST.$$$")) << "the in-use marker is taken back";
@@ -194,11 +194,16 @@ TEST_F(PlainImport, NoLoadsTheFileAsBeforeAndEscapeCancels) {
 // Documents never raise the question: one the program saved (paragraphs,
 // soft line ends, attribute bytes) and one paragraph of soft lines, no CR.
 TEST_F(PlainImport, DocumentsOpenWithoutTheQuestion) {
-    RunResult made = run({keys("2"), keys("MADE.DOC\r"), keys("y"),
-                          keys("first paragraph\rsecond one "), keys("\x1b" "1"), keys("bold"),
-                          keys("\x1b" "1"), keys(" text that runs on past the right margin of the "
-                                                  "page so the layout ends its line softly\r"),
-                          keys(alt_x), keys("9")});
+    RunResult made =
+        run({keys("2"), keys("MADE.DOC\r"), keys("y"), keys("first paragraph\rsecond one "),
+             keys("\x1b"
+                  "1"),
+             keys("bold"),
+             keys("\x1b"
+                  "1"),
+             keys(" text that runs on past the right margin of the "
+                  "page so the layout ends its line softly\r"),
+             keys(alt_x), keys("9")});
     const std::string saved = read_file(dir / "MADE.DOC");
     ASSERT_NE(saved.find("\r\n"), std::string::npos) << saved;
     ASSERT_NE(saved.find('\x88'), std::string::npos) << "a bold attribute byte";

@@ -80,8 +80,9 @@ TEST_F(Import, WhichFilesAreEvidentlyNoDocuments) {
         {"a document's paragraphs", "one\r\n\r\ntwo\r\n", 0},
         {"one CR makes it a document", "one\n\ntwo\r", 0},
         {"soft lines, no CR", "a paragraph of\nsoft lines\nonly", 0},
-        {"attribute bytes, each before a character", "\x88"
-                                                     "b\x81u\x88x\n",
+        {"attribute bytes, each before a character",
+         "\x88"
+         "b\x81u\x88x\n",
          0},
         {"a lone high byte", "caf\xe9\n", 0},
         {"after the end byte nothing counts", "text\x1a\n\n\xc3\xa9", 0},
@@ -105,13 +106,17 @@ TEST_F(Import, LinesBecomeParagraphs) {
         {"lines, a blank line, no LF at the end", "one\n\ntwo", "one\r\n\r\ntwo"},
         {"blank lines at the start and the end", "\n\nx\n\n", "\r\n\r\nx\r\n\r\n"},
         {"tabs kept", "\ta\tb\n", "\ta\tb\r\n"},
-        {"UTF-8 in its plain form", "\xe2\x80\x9cna\xc3\xafve\xe2\x80\x9d \xe2\x80\x93 ok\xe2\x80\xa6\n",
+        {"UTF-8 in its plain form",
+         "\xe2\x80\x9cna\xc3\xafve\xe2\x80\x9d \xe2\x80\x93 ok\xe2\x80\xa6\n",
          "\"naive\" - ok...\r\n"},
         {"the no-break space is the hard space", "5\xc2\xa0kg\n", "5\x1dkg\r\n"},
         {"no plain form: dropped", "a\xf0\x9f\x98\x80z\xd0\x96\n", "az\r\n"},
         {"no UTF-8: dropped", "caf\xe9\xff\n", "caf\r\n"},
         {"a character cut off by the line end", "x\xc3\n", "x\r\n"},
-        {"control bytes left out", "a\x01\x0b\x0c\x1d\x7f" "b\n", "ab\r\n"},
+        {"control bytes left out",
+         "a\x01\x0b\x0c\x1d\x7f"
+         "b\n",
+         "ab\r\n"},
     };
     for (const row& r : rows) {
         uint16_t ok = 0;

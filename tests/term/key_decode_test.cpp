@@ -318,8 +318,9 @@ TEST(KeyDecode, TerminalDependentForms) {
         {kt_linux, "linux kf1", "\x1b[[A", "00 3B"},
         {kt_linux, "linux M-F1 with the ESC prefix", "\x1b\x1b[[A", "00 68"},
         {kt_linux, "linux M-BSpace", "\x1b\x7f", ""},
-        {kt_linux, "linux M-a", "\x1b"
-                                "a",
+        {kt_linux, "linux M-a",
+         "\x1b"
+         "a",
          "00 1E"},
         {kt_xterm, "xterm kf11", "\x1b[23~", ""},
         {kt_xterm, "xterm kf12", "\x1b[24~", ""},
@@ -406,9 +407,10 @@ TEST(KeyDecode, TerminalFamilyFromTerm) {
         int want;
     };
     const mok_row moks[] = {
-        {"xterm", nullptr, 1},          {"xterm-256color", "", 1}, {"tmux-256color", nullptr, 1},
-        {"screen", "/tmp/tmux-0/default,1,0", 1}, {"screen", nullptr, 0},
-        {"linux", nullptr, 0},          {"rxvt-unicode", nullptr, 0}, {"dumb", nullptr, 0},
+        {"xterm", nullptr, 1},         {"xterm-256color", "", 1},
+        {"tmux-256color", nullptr, 1}, {"screen", "/tmp/tmux-0/default,1,0", 1},
+        {"screen", nullptr, 0},        {"linux", nullptr, 0},
+        {"rxvt-unicode", nullptr, 0},  {"dumb", nullptr, 0},
         {nullptr, nullptr, 0},
     };
     for (const mok_row& r : moks)
@@ -448,8 +450,9 @@ TEST(KeyDecode, EscapeAndBrokenSequences) {
         {"ESC ESC ESC after the timeout", "\x1b\x1b\x1b", "1B 1B 1B", true},
         {"ESC then at once a cursor key is Alt-Up, dropped", "\x1b\x1b[A", "", false},
         {"Escape, then Alt-Up", "\x1b\x1b\x1b[A", "1B", false},
-        {"Escape, then Alt-a", "\x1b\x1b"
-                               "a",
+        {"Escape, then Alt-a",
+         "\x1b\x1b"
+         "a",
          "1B 00 1E", false},
         {"ESC ESC O alone is Escape and Alt-O", "\x1b\x1bO", "1B 00 18", true},
         {"Escape just before a paste", "\x1b\x1b[200~x\x1b[201~", "1B 78", false},
@@ -539,9 +542,9 @@ TEST(KeyDecode, PlainFormOfOneCharacter) {
         const char* want;
     };
     const row rows[] = {
-        {U'a', "a"},       {U'\u00A0', "\x1d"}, {U'\u2018', "'"},  {U'\u201C', "\""},
-        {U'\u00C5', "A"},  {U'\u00DF', "ss"},   {U'\u00C6', "AE"}, {U'\u2500', "-"},
-        {U'\u0416', ""},   {U'\u4E2D', ""},     {U'\U0001F600', ""},
+        {U'a', "a"},      {U'\u00A0', "\x1d"}, {U'\u2018', "'"},    {U'\u201C', "\""},
+        {U'\u00C5', "A"}, {U'\u00DF', "ss"},   {U'\u00C6', "AE"},   {U'\u2500', "-"},
+        {U'\u0416', ""},  {U'\u4E2D', ""},     {U'\U0001F600', ""},
     };
     for (const row& r : rows) {
         uint8_t out[term::key_out_max];

@@ -6,6 +6,7 @@
 // paste, meta sends escape, modifyOtherKeys) are as before once the program
 // has ended, normally or by a signal.
 #include "support/files.h"
+#include "support/run.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,8 @@ class XtermRun : public ::testing::Test {
     void SetUp() override {
         for (const char* p : {"/usr/bin/Xvfb", "/usr/bin/xterm", "/usr/bin/xdotool"})
             if (!have(p))
-                GTEST_SKIP() << p << " is not installed (scripts/setup-deps.sh --tests installs it)";
+                GTEST_SKIP() << p
+                             << " is not installed (scripts/setup-deps.sh --tests installs it)";
         dir = test::sample_dir("xterm");
         ASSERT_FALSE(dir.empty());
         int fds[2];
@@ -96,35 +98,37 @@ class XtermRun : public ::testing::Test {
                        "-e", "sh", "-c", "cd '" + dir.string() + "' && " + command});
         std::string id;
         ASSERT_TRUE(wait_until([&] {
-            id = run("xdotool search --onlyvisible --name qe-xterm-test 2>/dev/null | head -1");
+            id = xdotool({"search", "--onlyvisible", "--name", "qe-xterm-test"});
+            id = id.substr(0, id.find('\n'));
             return !id.empty();
         })) << "no xterm window";
-        run("xdotool windowfocus --sync " + id);
+        xdotool({"windowfocus", "--sync", id});
     }
-    static std::string run(const std::string& cmd) {
-        std::string out;
-        if (FILE* f = popen(cmd.c_str(), "r")) {
-            char buf[256];
-            size_t n;
-            while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-                out.append(buf, n);
-            pclose(f);
-        }
-        while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+    // xdotool's words; what it printed, without the line end.
+    static std::string xdotool(const std::vector<std::string>& words) {
+        std::vector<std::string> argv{"xdotool"};
+        argv.insert(argv.end(), words.begin(), words.end());
+        std::string out = test::run_output(argv);
+        while (!out.empty() && out.back() == '\n')
             out.pop_back();
         return out;
     }
     // X key events, as xdotool names them ("F11", "alt+F1", "ctrl+Return").
-    static void key(const std::string& keys) { run("xdotool key --delay 60 " + keys); }
-    static void type(const std::string& text) { run("xdotool type --delay 60 '" + text + "'"); }
+    static void key(std::vector<std::string> keys) {
+        keys.insert(keys.begin(), {"key", "--delay", "60"});
+        xdotool(keys);
+    }
+    static void type(const std::string& text) { xdotool({"type", "--delay", "60", text}); }
     bool wait_file(const std::string& name) {
         return wait_until([&] { return fs::exists(dir / name); });
     }
     // The modes' answers before and after, written by termmodes.
     void expect_modes_kept() {
         ASSERT_TRUE(wait_file("done")) << "the program did not end";
-        std::string before = test::read_file(dir / "before"), after = test::read_file(dir / "after");
+        std::string before = test::read_file(dir / "before"),
+                    after = test::read_file(dir / "after");
         EXPECT_NE(before.find("2004;"), std::string::npos) << "xterm answered no mode: " << before;
+        EXPECT_NE(before.find(">4;"), std::string::npos) << "xterm answered no modifyOtherKeys";
         EXPECT_EQ(after, before);
     }
 
@@ -138,23 +142,23 @@ constexpr char modes_after[] = "; termmodes after; echo > done";
 
 TEST_F(XtermRun, KeysReachTheEditorAsThePcGaveThem) {
     test::write_file(dir / "KEYS.DOC", "\x1a");
-    start("PATH=" + fs::path(tool("termmodes")).parent_path().string() + ":$PATH; " +
-          modes_before + QE_BINARY + " -o -eKEYS.DOC" + modes_after);
+    start("PATH=" + fs::path(tool("termmodes")).parent_path().string() + ":$PATH; " + modes_before +
+          QE_BINARY + " -o -eKEYS.DOC" + modes_after);
     ASSERT_TRUE(wait_file("KEYS.$$$")) << "the editor did not start";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     type("ab");
-    key("F11 F12");
+    key({"F11", "F12"});
     type("cd");
-    key("alt+F1");
+    key({"alt+F1"});
     type("B");
-    key("alt+F1");
+    key({"alt+F1"});
     type("x");
-    key("alt+BackSpace");
+    key({"alt+BackSpace"});
     type("y");
-    key("ctrl+minus");
+    key({"ctrl+minus"});
     type("U");
-    key("ctrl+minus");
-    key("alt+x");
+    key({"ctrl+minus"});
+    key({"alt+x"});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     type("9");
     expect_modes_kept();
@@ -163,15 +167,17 @@ TEST_F(XtermRun, KeysReachTheEditorAsThePcGaveThem) {
                                                  "Bxy\x81U");
 }
 
+// Here bracketed paste and meta-sends-escape are on before the program
+// starts, so giving them back means restoring them, not clearing them.
 TEST_F(XtermRun, CtrlReturnIsNoReturnAndASignalGivesTheTerminalBack) {
     test::write_file(dir / "SIG.DOC", "\x1a");
     start("PATH=" + fs::path(tool("termmodes")).parent_path().string() + ":$PATH; " +
-          modes_before + "sh -c 'echo $$ > qe.pid; exec " + QE_BINARY + " -o -eSIG.DOC'" +
-          modes_after);
+          "printf '\\033[?2004h\\033[?1036h'; " + modes_before + "sh -c 'echo $$ > qe.pid; exec " +
+          QE_BINARY + " -o -eSIG.DOC'" + modes_after);
     ASSERT_TRUE(wait_file("SIG.$$$")) << "the editor did not start";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     type("q");
-    key("ctrl+Return");
+    key({"ctrl+Return"});
     type("z");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     pid_t qe = pid_t(std::atoi(test::read_file(dir / "qe.pid").c_str()));

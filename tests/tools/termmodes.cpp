@@ -4,9 +4,9 @@
 // shown as "\e". A device-attributes request ends the answers, so a terminal
 // that ignores a question simply leaves its answer out.
 #include <cstdio>
+#include <poll.h>
 #include <string>
 #include <termios.h>
-#include <poll.h>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
