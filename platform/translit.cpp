@@ -3,8 +3,6 @@
 // locale) through uselocale, which changes this thread only.
 #include "platform/translit.h"
 
-#include <cerrno>
-#include <clocale>
 #include <cstring>
 #include <iconv.h>
 #include <locale.h>

@@ -6,7 +6,6 @@
 #include "term/key_decode.h"
 
 #include "platform/translit.h"
-#include "term/cp437.h"
 #include "term/hooks.h"
 
 namespace term {
@@ -539,8 +538,9 @@ int key_plain_form(char32_t u, uint8_t* out) {
         out[0] = 0x1D;
         return 1;
     }
-    char buf[key_out_max];
-    int n = platform::translit_ascii(u, buf, key_out_max), len = 0;
+    // One byte short of a full output, so that a paste step always has room.
+    char buf[key_out_max - 1];
+    int n = platform::translit_ascii(u, buf, key_out_max - 1), len = 0;
     for (int i = 0; i < n; ++i)
         if (buf[i] >= 0x20 && buf[i] < 0x7F) out[len++] = uint8_t(buf[i]);
     return len;

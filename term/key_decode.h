@@ -61,7 +61,7 @@ int key_silence(key_decoder& d, int ms, uint8_t* out);
 
 // The plain form of a character from outside (a paste, an imported file):
 // itself below 80h, the hard space (1Dh) for the no-break space, else the C
-// library's transliteration. Writes at most key_out_max bytes to out and
+// library's transliteration. Writes at most key_out_max - 1 bytes to out and
 // returns their number, 0 when the character has no plain form.
 int key_plain_form(char32_t u, uint8_t* out);
 
