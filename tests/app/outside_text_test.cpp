@@ -73,6 +73,20 @@ TEST_F(OutsideText, TypedCharacterADocumentCannotHold) {
     }
 }
 
+// In ANSI mode the tone is the BEL the program writes, and the message goes
+// to standard output with the rest of the screen.
+TEST_F(OutsideText, TypedCharacterInAnsiMode) {
+    RunResult res = run({keys("2"), keys("A.DOC\r"), keys("y"), keys("ab"), snapshot("before"),
+                         keys("\xc3\xa9"), snapshot("typed"), keys("c"), keys(alt_x), keys("9")},
+                        {"qe", "-a"});
+    const std::string typed =
+        res.out.substr(res.screen("before").out_size,
+                       res.screen("typed").out_size - res.screen("before").out_size);
+    EXPECT_NE(typed.find('\a'), std::string::npos) << typed;
+    EXPECT_NE(typed.find("Character not available: \u00E9"), std::string::npos) << typed;
+    EXPECT_EQ(read_file(dir / "A.DOC"), "abc");
+}
+
 // A paragraph pasted from a web page: its typographic characters in their
 // plain form, byte for byte on disk, and one message with the count.
 TEST_F(OutsideText, PasteIsBroughtToPlainText) {
