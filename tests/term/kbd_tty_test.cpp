@@ -168,6 +168,19 @@ TEST_F(KbdTty, KeysArriveAsDosBytes) {
     EXPECT_TRUE(has_flags(read_file(stty), {"echo", "icanon", "isig", "iexten", "ixon", "icrnl"}));
 }
 
+// tmux passes Ctrl-Return and Ctrl-minus on as keys of their own once its
+// extended keys are on and the program has asked for modifyOtherKeys.
+TEST_F(KbdTty, TmuxExtendedKeys) {
+    test::Tmux t;
+    fs::path out = dir / "keys.txt";
+    ASSERT_TRUE(t.start(keyecho() + " " + out.string()));
+    ASSERT_TRUE(t.wait_for("ready"));
+    run("tmux -L " + t.socket + " -f /dev/null set -s extended-keys on");
+    expect_keys(t, out, {{"C-Enter", "0A"}, {"C--", "1F"}, {"Enter", "0D"}, {"-", "2D"}});
+    t.send_text("~");
+    EXPECT_TRUE(wait_end(out));
+}
+
 TEST_F(KbdTty, ThroughGnuScreen) {
     if (access("/usr/bin/screen", X_OK) != 0) GTEST_SKIP() << "GNU screen is not installed";
     test::Tmux t;
