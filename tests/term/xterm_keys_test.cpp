@@ -95,7 +95,8 @@ class XtermRun : public ::testing::Test {
     // Starts the xterm on the command (run in dir) and gives it the focus.
     void start(const std::string& command) {
         xterm = spawn({"xterm", "-fa", "Monospace", "-geometry", "80x25", "-title", "qe-xterm-test",
-                       "-e", "sh", "-c", "cd '" + dir.string() + "' && " + command});
+                       "-l", "-lf", (dir / "xterm.log").string(), "-e", "sh", "-c",
+                       "cd '" + dir.string() + "' && " + command});
         std::string id;
         ASSERT_TRUE(wait_until([&] {
             id = xdotool({"search", "--onlyvisible", "--name", "qe-xterm-test"});
@@ -119,6 +120,25 @@ class XtermRun : public ::testing::Test {
         xdotool(keys);
     }
     static void type(const std::string& text) { xdotool({"type", "--delay", "60", text}); }
+    // Waits until the program has taken in the keys sent and shown what they
+    // did: xterm's log of its output stays the same for half a second.
+    void settle() {
+        auto size = [this] {
+            std::error_code ec;
+            auto n = fs::file_size(dir / "xterm.log", ec);
+            return ec ? std::uintmax_t(0) : n;
+        };
+        auto last = size();
+        auto still = std::chrono::steady_clock::now();
+        wait_until([&] {
+            auto now = size();
+            if (now != last) {
+                last = now;
+                still = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - still > std::chrono::milliseconds(500);
+        });
+    }
     bool wait_file(const std::string& name) {
         return wait_until([&] { return fs::exists(dir / name); });
     }
@@ -145,7 +165,7 @@ TEST_F(XtermRun, KeysReachTheEditorAsThePcGaveThem) {
     start("PATH=" + fs::path(tool("termmodes")).parent_path().string() + ":$PATH; " + modes_before +
           QE_BINARY + " -o -eKEYS.DOC" + modes_after);
     ASSERT_TRUE(wait_file("KEYS.$$$")) << "the editor did not start";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    settle();
     type("ab");
     key({"F11", "F12"});
     type("cd");
@@ -159,7 +179,6 @@ TEST_F(XtermRun, KeysReachTheEditorAsThePcGaveThem) {
     type("U");
     key({"ctrl+minus"});
     key({"alt+x"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     type("9");
     expect_modes_kept();
     // Bold is attribute byte 88h, underline 81h, before their character.
@@ -175,11 +194,11 @@ TEST_F(XtermRun, CtrlReturnIsNoReturnAndASignalGivesTheTerminalBack) {
           "printf '\\033[?2004h\\033[?1036h'; " + modes_before + "sh -c 'echo $$ > qe.pid; exec " +
           QE_BINARY + " -o -eSIG.DOC'" + modes_after);
     ASSERT_TRUE(wait_file("SIG.$$$")) << "the editor did not start";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    settle();
     type("q");
     key({"ctrl+Return"});
     type("z");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    settle();
     pid_t qe = pid_t(std::atoi(test::read_file(dir / "qe.pid").c_str()));
     ASSERT_GT(qe, 0);
     kill(qe, SIGTERM);
