@@ -72,16 +72,26 @@ class XtermRun : public ::testing::Test {
                              << " is not installed (scripts/setup-deps.sh --tests installs it)";
         dir = test::sample_dir("xterm");
         ASSERT_FALSE(dir.empty());
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        xvfb = spawn({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                     fds[1]);
-        close(fds[1]);
+        // A display number of this test's own: two servers that share one
+        // (one starting as the other ends) can take each other's socket.
         std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
+        for (int attempt = 0; attempt < 20 && number.empty(); ++attempt) {
+            int fds[2];
+            ASSERT_EQ(pipe(fds), 0);
+            std::string want = std::to_string(100 + (getpid() * 7 + attempt * 13) % 800);
+            xvfb = spawn({"Xvfb", ":" + want, "-displayfd", "1", "-screen", "0", "1024x768x24",
+                          "-nolisten", "tcp"},
+                         fds[1]);
+            close(fds[1]);
+            char c;
+            while (read(fds[0], &c, 1) == 1 && c != '\n')
+                number += c;
+            close(fds[0]);
+            if (number.empty()) { // the number was taken: that server has ended
+                waitpid(xvfb, nullptr, 0);
+                xvfb = -1;
+            }
+        }
         ASSERT_FALSE(number.empty()) << "Xvfb gave no display";
         display = ":" + number;
         setenv("DISPLAY", display.c_str(), 1);
