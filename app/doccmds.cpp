@@ -5,6 +5,7 @@
 
 #include "core/settings.h"
 #include "docs/docfile.h"
+#include "docs/import.h"
 #include "docs/rescue.h"
 #include "platform/dos_files.h"
 #include "term/key_codes.h"
@@ -90,6 +91,17 @@ const char* cannot_open(const char* name) {
     return "CANNOT open Document: no permission to read it!";
 }
 
+// A file that is evidently no document: 1 import it as plain text, 0 load
+// it as any file, 2 Escape.
+uint16_t ask_import() {
+    static constexpr char question[] = "Not a Quorvel document; import as plain text? (Y/N): ";
+    ui::prompt(question);
+    term::goto_cell(uint16_t(settings.msg_col + sizeof question - 1), settings.msg_row);
+    const uint16_t answer = ui::ask_yes_no();
+    ui::clear_msg();
+    return answer;
+}
+
 } // namespace
 
 uint16_t enter_doc() {
@@ -142,10 +154,17 @@ uint16_t edit_doc(uint16_t direct) {
         blank_at(25, 6, 30);
         if (made) break;
     }
+    const uint16_t import = docs::is_plain_text(settings.doc_name) ? ask_import() : 0;
+    if (import == 2) { // Escape: the EDIT is cancelled, the text in memory kept
+        docs::unlock_doc(settings.doc_name);
+        set_field(settings.doc_name, sizeof settings.doc_name, entry_name);
+        return 1;
+    }
     docs::fresh_store();
     ui::put_blinking_word(30, row(5), "Loading Document");
     docs::rescue_track();
-    if (!docs::read_doc(settings.doc_name)) return 1;
+    if (!(import ? docs::import_text(settings.doc_name) : docs::read_doc(settings.doc_name)))
+        return 1;
     docs::set_doc_start();
     docs::del_extra_nl();
     return 0;

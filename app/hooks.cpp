@@ -17,6 +17,7 @@
 #include "platform/dos_env.h"
 #include "print/job.h"
 #include "term/hooks.h"
+#include "ui/char_notice.h"
 #include "ui/message.h"
 
 namespace app {
@@ -27,6 +28,8 @@ void install_hooks() {
     term::hooks.hangup = docs::rescue_text;
     commands::hot_key_action = commands::run_program_key;
     commands::hot_key_reload = commands::reload_checked_doc;
+    term::hooks.char_unavailable = ui::char_unavailable;
+    term::hooks.paste_changed = ui::paste_changed;
 
     editor::hooks.help = commands::help;
     editor::hooks.toggle_attr = commands::toggle_attr;

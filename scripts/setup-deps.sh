@@ -18,6 +18,8 @@ case "${1:-}" in
   pkgs+=(googletest libgtest-dev libbenchmark-dev libvterm-dev tmux screen
          clang libclang-rt-dev man-db groff-base cups-daemon cups-client cups-core-drivers
          poppler-utils)
+  # xterm on a virtual X server, with X key events, and a font for it.
+  pkgs+=(xvfb xterm xdotool)
   ;;
 *)
   echo "usage: $0 [--tests]" >&2

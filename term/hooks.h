@@ -17,6 +17,10 @@ struct Hooks {
     // SIGHUP or SIGTERM: rescues unsaved text before the terminal is given
     // back and the program ends. Async-signal-safe.
     void (*hangup)();
+    // The key decoder: a typed character that no document can hold arrived
+    // (it gives no key), and a paste ended that changed or dropped characters.
+    void (*char_unavailable)(char32_t u);
+    void (*paste_changed)(uint16_t changed, uint16_t dropped);
 };
 extern Hooks hooks;
 

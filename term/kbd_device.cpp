@@ -6,10 +6,12 @@
 #include "term/ansi_stream.h"
 #include "term/hooks.h"
 #include "term/key_decode.h"
+#include "term/tty.h"
 #include "term/video.h"
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <poll.h>
 #include <termios.h>
@@ -51,10 +53,17 @@ kbd_device kbd;
 termios saved_tio;
 bool saved_valid = false;
 volatile sig_atomic_t raw_active = 0;
-bool out_tty = false; // raw_on_seq was written, so raw_off_seq must be
+bool out_tty = false;    // raw_on_seq was written, so raw_off_seq must be
+bool other_keys = false; // modifyOtherKeys was asked for, so it must be reset
 
-constexpr char raw_on_seq[] = "\x1b[?1036s\x1b[?1036h\x1b[?2004h";
-constexpr char raw_off_seq[] = "\x1b[?2004l\x1b[?1036l\x1b[?1036r";
+// Meta as an ESC prefix and bracketed paste: each is saved, set, and at the
+// end cleared and restored (a terminal without the save keeps it cleared).
+constexpr char raw_on_seq[] = "\x1b[?1036s\x1b[?1036h\x1b[?2004s\x1b[?2004h";
+constexpr char raw_off_seq[] = "\x1b[?2004l\x1b[?2004r\x1b[?1036l\x1b[?1036r";
+// xterm's modifyOtherKeys level 1 (Ctrl-Return, Ctrl-minus as keys), and its
+// reset to the terminal's own setting.
+constexpr char other_keys_on[] = "\x1b[>4;1m";
+constexpr char other_keys_off[] = "\x1b[>4m";
 
 int64_t now_ns() {
     timespec ts;
@@ -184,6 +193,8 @@ void kbd_raw_on() {
     key_reset(kbd.dec); // a sequence cut off before a child program ran is void
     kbd.empty_polls = 0;
     if (raw_active || !isatty(in_fd)) return;
+    const char* term_name = std::getenv("TERM");
+    kbd.dec.terminal = tty_linux ? uint8_t(kt_linux) : key_terminal_of(term_name);
     // The modes found at the first start are the ones given back, also after a
     // child program that left the terminal otherwise.
     if (!saved_valid) {
@@ -199,11 +210,16 @@ void kbd_raw_on() {
     if (tcsetattr(in_fd, TCSANOW, &t) != 0) return;
     raw_active = 1;
     out_tty = isatty(out_fd);
-    if (out_tty) write_all(raw_on_seq, sizeof raw_on_seq - 1);
+    if (!out_tty) return;
+    write_all(raw_on_seq, sizeof raw_on_seq - 1);
+    other_keys =
+        kbd.dec.terminal == kt_xterm && key_modify_other_keys(term_name, std::getenv("TMUX"));
+    if (other_keys) write_all(other_keys_on, sizeof other_keys_on - 1);
 }
 
 void kbd_raw_off() {
     if (!raw_active) return;
+    if (out_tty && other_keys) write_all(other_keys_off, sizeof other_keys_off - 1);
     if (out_tty) write_all(raw_off_seq, sizeof raw_off_seq - 1);
     tcsetattr(in_fd, TCSANOW, &saved_tio);
     raw_active = 0;

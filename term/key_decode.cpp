@@ -1,15 +1,19 @@
 // Decodes the key sequences of xterm, tmux, GNU screen, rxvt, the Linux
-// console and libvterm, whatever $TERM says, into DOS function 06h bytes.
-// Keys that DOS function 06h never delivered (F11, Ctrl-Up, Alt-arrows ...)
-// are dropped; the shifted grey keys give the plain key, as on the PC.
+// console and libvterm into DOS function 06h bytes; only the numbered keys
+// 23 and 24 depend on the terminal family. Keys that DOS function 06h never
+// delivered (F11, Ctrl-Up, Alt-arrows, Alt-Backspace ...) are dropped; the
+// shifted grey keys give the plain key, as on the PC.
 #include "term/key_decode.h"
 
-#include "term/cp437.h"
+#include "platform/translit.h"
+#include "term/hooks.h"
 
 namespace term {
 namespace {
 
-enum : uint8_t { st_ground, st_esc, st_csi, st_ss3, st_linux, st_utf8 };
+// st_esc2: ESC ESC, which is Alt with the sequence that follows at once, or
+// two Escapes when nothing does.
+enum : uint8_t { st_ground, st_esc, st_esc2, st_csi, st_ss3, st_linux, st_utf8 };
 
 constexpr unsigned mod_shift = 1, mod_alt = 2 | 8 | 32, mod_ctrl = 4; // xterm bits (meta as Alt)
 
@@ -81,12 +85,42 @@ void fkey(unsigned n, unsigned mods, sink& s) {
     s.ext(uint8_t(base + n - 1));
 }
 
-// A character that arrived as a code point (UTF-8 or a CSI u report). Only
-// codes 80h-FFh are taken: a code point whose glyph is a control code must not
-// act as one.
-void unicode_char(char32_t u, sink& s) {
-    int c = cp437_from_unicode(u);
-    if (c >= 0x80) s.put(uint8_t(c));
+// A typed character that arrived as a code point (UTF-8 or a CSI u report).
+// Documents hold 7-bit characters only, and the codes 80h-FFh of typed
+// characters would read as extended keys, so one beyond ASCII is reported
+// and gives nothing; with Alt it is a key the PC never had.
+void unicode_char(char32_t u, bool alt) {
+    if (!alt && hooks.char_unavailable) hooks.char_unavailable(u);
+}
+
+// A pasted character beyond ASCII: its plain form, counted.
+void paste_char(key_decoder& d, char32_t u, sink& s) {
+    uint8_t plain[key_out_max];
+    int n = key_plain_form(u, plain);
+    if (n == 0) {
+        ++d.paste_dropped;
+        return;
+    }
+    ++d.paste_changed;
+    for (int i = 0; i < n; ++i)
+        s.put(plain[i]);
+}
+
+void paste_begin(key_decoder& d) {
+    d.paste = 1;
+    d.alt = 0;
+    d.paste_cr = 0;
+    d.paste_end = 0;
+    d.paste_changed = 0;
+    d.paste_dropped = 0;
+}
+
+void paste_finish(key_decoder& d) {
+    d.paste = 0;
+    d.paste_end = 0;
+    d.paste_cr = 0;
+    if ((d.paste_changed || d.paste_dropped) && hooks.paste_changed)
+        hooks.paste_changed(d.paste_changed, d.paste_dropped);
 }
 
 // A key with modifiers reported as a code point: CSI code;mods u and xterm's
@@ -126,7 +160,7 @@ void other_key(unsigned code, unsigned mods, sink& s) {
         return;
     }
     if (code >= 0x80)
-        unicode_char(char32_t(code), s);
+        unicode_char(char32_t(code), false);
     else if (code >= 0x20 && code < 0x7F) {
         if (shift && code >= 'a' && code <= 'z') code -= 'a' - 'A';
         s.put(uint8_t(code));
@@ -134,8 +168,10 @@ void other_key(unsigned code, unsigned mods, sink& s) {
 }
 
 // The VT220 numbered keys, CSI n ~ (and rxvt's CSI n $, ^, @). 23 to 34 are
-// F11 to F20, which the Linux console and rxvt send for Shift-F1 to F10.
-void tilde_key(unsigned n, unsigned mods, bool mod_param, sink& s) {
+// F11 to F20: the Linux console sends them for Shift-F1 to F10, rxvt for
+// Shift-F3 to F10 beyond its F11 and F12, xterm-like terminals 23 and 24 for
+// F11 and F12 (whose modified forms carry a parameter).
+void tilde_key(uint8_t terminal, unsigned n, unsigned mods, bool mod_param, sink& s) {
     switch (n) {
     case 1:
     case 7: nav_key(k_home, mods, s); return;
@@ -152,7 +188,9 @@ void tilde_key(unsigned n, unsigned mods, bool mod_param, sink& s) {
         fkey(n - 11, mods, s);
     else if (mod_param)
         return; // a modified F11 or F12 of xterm
-    else if (n >= 23 && n <= 26)
+    else if (n == 23 || n == 24) {
+        if (terminal == kt_linux) fkey(n - 22, mods | mod_shift, s);
+    } else if (n == 25 || n == 26)
         fkey(n - 22, mods | mod_shift, s);
     else if (n == 28 || n == 29)
         fkey(n - 23, mods | mod_shift, s);
@@ -212,29 +250,31 @@ void csi_final(key_decoder& d, uint8_t f, sink& s) {
     unsigned p[4];
     int np = parse_params(d, p);
     if (np < 0) return;
-    unsigned mods = np >= 2 ? mods_of(p[1]) : 0;
+    unsigned alt = d.alt ? mod_alt : 0;
+    unsigned mods = (np >= 2 ? mods_of(p[1]) : 0) | alt;
     if (letter_key(f, mods, s)) return;
     switch (f) {
-    case 'Z': s.ext(0x0F); return;                 // Shift-Tab
-    case 'a': nav_key(k_up, mod_shift, s); return; // rxvt's shifted arrows
-    case 'b': nav_key(k_down, mod_shift, s); return;
-    case 'c': nav_key(k_right, mod_shift, s); return;
-    case 'd': nav_key(k_left, mod_shift, s); return;
+    case 'Z': // Shift-Tab
+        if (!alt) s.ext(0x0F);
+        return;
+    case 'a': nav_key(k_up, mods | mod_shift, s); return; // rxvt's shifted arrows
+    case 'b': nav_key(k_down, mods | mod_shift, s); return;
+    case 'c': nav_key(k_right, mods | mod_shift, s); return;
+    case 'd': nav_key(k_left, mods | mod_shift, s); return;
     case 'u': other_key(p[0], mods, s); return;
     case '~':
         if (p[0] == 200) {
-            d.paste = 1;
-            d.paste_cr = 0;
-            d.paste_end = 0;
+            if (alt) s.put(0x1B); // an Escape just before the paste
+            paste_begin(d);
         } else if (p[0] == 27 && np >= 3) {
             other_key(p[2], mods, s);
         } else {
-            tilde_key(p[0], mods, np >= 2, s);
+            tilde_key(d.terminal, p[0], mods, np >= 2, s);
         }
         return;
-    case '$': tilde_key(p[0], mods | mod_shift, false, s); return;
-    case '^': tilde_key(p[0], mods | mod_ctrl, false, s); return;
-    case '@': tilde_key(p[0], mods | mod_ctrl | mod_shift, false, s); return;
+    case '$': tilde_key(d.terminal, p[0], mods | mod_shift, false, s); return;
+    case '^': tilde_key(d.terminal, p[0], mods | mod_ctrl, false, s); return;
+    case '@': tilde_key(d.terminal, p[0], mods | mod_ctrl | mod_shift, false, s); return;
     }
 }
 
@@ -243,10 +283,13 @@ void ss3_final(key_decoder& d, uint8_t f, sink& s) {
     int np = parse_params(d, p);
     if (np < 0) return;
     unsigned mods = np == 1 ? mods_of(p[0]) : np >= 2 ? mods_of(p[1]) : 0;
+    if (d.alt) mods |= mod_alt;
     if (letter_key(f, mods, s)) return;
     if (f >= 'a' && f <= 'd') { // rxvt's Ctrl with the arrows
         constexpr nav arrows[4] = {k_up, k_down, k_right, k_left};
-        nav_key(arrows[f - 'a'], mod_ctrl, s);
+        nav_key(arrows[f - 'a'], mods | mod_ctrl, s);
+    } else if (mods & mod_alt) {
+        return; // Alt with the keypad was the PC's character entry
     } else if (f == 'M') {
         s.put(0x0D);
     } else if (f == 'X') {
@@ -259,12 +302,12 @@ void ss3_final(key_decoder& d, uint8_t f, sink& s) {
 // The first byte of a UTF-8 character, or a high-bit byte of a terminal that
 // sends Alt as bit 7.
 void utf_start(key_decoder& d, uint8_t b, sink& s) {
-    unsigned need = b >= 0xC2 && b <= 0xDF   ? 1
-                    : b >= 0xE0 && b <= 0xEF ? 2
-                    : b >= 0xF0 && b <= 0xF4 ? 3
-                                             : 0;
+    unsigned need = utf8_need(b);
     if (need == 0) {
-        if (!d.paste) alt_key(uint8_t(b & 0x7F), s);
+        if (d.paste)
+            ++d.paste_dropped;
+        else
+            alt_key(uint8_t(b & 0x7F), s);
         return;
     }
     d.state = st_utf8;
@@ -278,17 +321,15 @@ void utf_start(key_decoder& d, uint8_t b, sink& s) {
 void utf_fail(key_decoder& d, sink& s) {
     d.state = st_ground;
     d.utf_need = 0;
-    if (!d.paste) alt_key(uint8_t(d.utf[0] & 0x7F), s);
+    if (d.paste)
+        ++d.paste_dropped;
+    else if (!d.alt)
+        alt_key(uint8_t(d.utf[0] & 0x7F), s);
+    d.alt = 0;
 }
 
 void utf_step(key_decoder& d, uint8_t b, sink& s) {
-    bool ok = (b & 0xC0) == 0x80;
-    if (ok && d.utf_len == 1) { // exclude overlong forms, surrogates and beyond 10FFFFh
-        uint8_t lead = d.utf[0];
-        ok = !(lead == 0xE0 && b < 0xA0) && !(lead == 0xED && b >= 0xA0) &&
-             !(lead == 0xF0 && b < 0x90) && !(lead == 0xF4 && b >= 0x90);
-    }
-    if (!ok) {
+    if (!utf8_continues(d.utf, d.utf_len, b)) {
         utf_fail(d, s);
         step(d, b, s);
         return;
@@ -296,21 +337,21 @@ void utf_step(key_decoder& d, uint8_t b, sink& s) {
     d.utf[d.utf_len++] = b;
     if (--d.utf_need) return;
     d.state = st_ground;
-    char32_t u = d.utf[0] & (0x7F >> d.utf_len);
-    for (unsigned i = 1; i < d.utf_len; ++i)
-        u = u << 6 | (d.utf[i] & 0x3F);
-    unicode_char(u, s);
+    char32_t u = utf8_value(d.utf, d.utf_len);
+    if (d.paste)
+        paste_char(d, u, s);
+    else
+        unicode_char(u, d.alt);
+    d.alt = 0;
 }
 
 // Inside a paste: text only. Line ends (CR, LF, CR LF) become Return, tabs
-// stay, ESC and every other control byte is dropped.
+// stay, ESC and every other control byte is dropped, characters beyond ASCII
+// take their plain form.
 void paste_step(key_decoder& d, uint8_t b, sink& s) {
     if (d.paste_end) {
         if (b == uint8_t(paste_close[d.paste_end])) {
-            if (++d.paste_end == paste_close_len) {
-                d.paste = 0;
-                d.paste_end = 0;
-            }
+            if (++d.paste_end == paste_close_len) paste_finish(d);
             return;
         }
         // Not the closing bracket: what followed the ESC is pasted text.
@@ -342,6 +383,12 @@ bool is_control(uint8_t b) {
     return b < 0x20 || b >= 0x7F;
 }
 
+// ESC O that nothing completed: Alt-O, after a lone Escape when it was ESC ESC O.
+void lone_ss3(const key_decoder& d, sink& s) {
+    if (d.alt) s.put(0x1B);
+    alt_key('O', s);
+}
+
 void step(key_decoder& d, uint8_t b, sink& s) {
     if (d.state == st_utf8) {
         utf_step(d, b, s);
@@ -353,6 +400,7 @@ void step(key_decoder& d, uint8_t b, sink& s) {
     }
     switch (d.state) {
     case st_ground:
+        d.alt = 0;
         if (b == 0x1B)
             d.state = st_esc;
         else if (b == 0x7F)
@@ -362,19 +410,32 @@ void step(key_decoder& d, uint8_t b, sink& s) {
         else if (b != 0)
             s.put(b);
         return;
-    case st_esc:
+    case st_esc: // ESC and at once a key: that key with Alt
+        d.alt = 0;
         if (b == '[' || b == 'O') {
             d.state = b == '[' ? st_csi : st_ss3;
             d.len = 0;
         } else if (b == 0x1B) {
-            s.put(0x1B);
-        } else if (is_control(b)) { // a lone Escape, then that key
-            s.put(0x1B);
+            d.state = st_esc2;
+        } else if (b >= 0x80) {
             d.state = st_ground;
-            step(d, b, s);
+            d.alt = 1;
+            utf_start(d, b, s);
         } else {
+            // Alt with Return, Backspace, Tab or a Ctrl key: none reached DOS.
             d.state = st_ground;
-            alt_key(b, s);
+            if (!is_control(b)) alt_key(b, s);
+        }
+        return;
+    case st_esc2:
+        if (b == '[' || b == 'O') {
+            d.state = b == '[' ? st_csi : st_ss3;
+            d.alt = 1;
+            d.len = 0;
+        } else { // the first ESC was a lone Escape
+            s.put(0x1B);
+            d.state = st_esc;
+            step(d, b, s);
         }
         return;
     case st_csi:
@@ -394,7 +455,7 @@ void step(key_decoder& d, uint8_t b, sink& s) {
             else
                 ss3_final(d, b, s);
         } else { // a control byte cuts the sequence off; ESC O alone was Alt-O
-            if (d.state == st_ss3 && d.len == 0) alt_key('O', s);
+            if (d.state == st_ss3 && d.len == 0) lone_ss3(d, s);
             d.state = st_ground;
             step(d, b, s);
         }
@@ -402,7 +463,7 @@ void step(key_decoder& d, uint8_t b, sink& s) {
     case st_linux:
         d.state = st_ground;
         if (b >= 'A' && b <= 'E')
-            fkey(b - 'A' + 1u, 0, s);
+            fkey(b - 'A' + 1u, d.alt ? mod_alt : 0, s);
         else if (is_control(b))
             step(d, b, s);
         return;
@@ -411,8 +472,32 @@ void step(key_decoder& d, uint8_t b, sink& s) {
 
 } // namespace
 
+namespace {
+
+bool starts_with(const char* s, const char* prefix) {
+    if (!s) return false;
+    for (; *prefix; ++prefix, ++s)
+        if (*s != *prefix) return false;
+    return true;
+}
+
+} // namespace
+
+uint8_t key_terminal_of(const char* term) {
+    if (starts_with(term, "linux")) return kt_linux;
+    if (starts_with(term, "rxvt")) return kt_rxvt;
+    return kt_xterm;
+}
+
+int key_modify_other_keys(const char* term, const char* tmux) {
+    if (tmux && *tmux) return 1;
+    return starts_with(term, "xterm") || starts_with(term, "tmux");
+}
+
 void key_reset(key_decoder& d) {
+    uint8_t terminal = d.terminal;
     d = key_decoder{};
+    d.terminal = terminal;
 }
 
 int key_feed(key_decoder& d, uint8_t byte, uint8_t* out) {
@@ -431,20 +516,57 @@ int key_silence(key_decoder& d, int ms, uint8_t* out) {
     if (d.state != st_ground && ms >= key_esc_ms) {
         switch (d.state) {
         case st_esc: s.put(0x1B); break;
+        case st_esc2:
+            s.put(0x1B);
+            s.put(0x1B);
+            break;
         case st_ss3:
-            if (d.len == 0) alt_key('O', s);
+            if (d.len == 0) lone_ss3(d, s);
             break;
         case st_utf8: utf_fail(d, s); break;
         }
         d.state = st_ground;
+        d.alt = 0;
         d.len = 0;
     }
-    if (d.paste && ms >= key_paste_ms) {
-        d.paste = 0;
-        d.paste_end = 0;
-        d.paste_cr = 0;
-    }
+    if (d.paste && ms >= key_paste_ms) paste_finish(d);
     return s.n;
+}
+
+int key_plain_form(char32_t u, uint8_t* out) {
+    if (u == 0xA0) { // the no-break space
+        out[0] = 0x1D;
+        return 1;
+    }
+    // One byte short of a full output, so that a paste step always has room.
+    char buf[key_out_max - 1];
+    int n = platform::translit_ascii(u, buf, key_out_max - 1), len = 0;
+    for (int i = 0; i < n; ++i)
+        if (buf[i] >= 0x20 && buf[i] < 0x7F) out[len++] = uint8_t(buf[i]);
+    return len;
+}
+
+} // namespace term
+
+namespace term {
+
+unsigned utf8_need(uint8_t b) {
+    return b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : 0;
+}
+
+bool utf8_continues(const uint8_t* bytes, unsigned len, uint8_t b) {
+    if ((b & 0xC0) != 0x80) return false;
+    if (len != 1) return true;
+    uint8_t lead = bytes[0];
+    return !(lead == 0xE0 && b < 0xA0) && !(lead == 0xED && b >= 0xA0) &&
+           !(lead == 0xF0 && b < 0x90) && !(lead == 0xF4 && b >= 0x90);
+}
+
+char32_t utf8_value(const uint8_t* bytes, unsigned len) {
+    char32_t u = bytes[0] & (0x7F >> len);
+    for (unsigned i = 1; i < len; ++i)
+        u = u << 6 | (bytes[i] & 0x3F);
+    return u;
 }
 
 } // namespace term

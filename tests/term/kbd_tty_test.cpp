@@ -138,11 +138,15 @@ TEST_F(KbdTty, KeysArriveAsDosBytes) {
     // A lone Escape comes after the timeout, then keys go on as before.
     expect_keys(t, out, {{"Escape", "1B"}});
     expect_keys(t, out, {{"F2", "00 3C"}});
+    // Keys the PC never delivered give nothing: F11, F12 (tmux sends them as
+    // xterm does), Alt-Backspace, Alt-Return, Alt-Up, and a typed e acute,
+    // which no document can hold.
     size_t before = lines_of(read_file(out)).size();
-    t.send_text("\xc3\xa9"); // UTF-8 e acute
+    t.send_keys({"F11", "F12", "M-BSpace", "M-Enter", "M-Up"});
+    t.send_text("\xc3\xa9x");
     auto l = wait_lines(out, before + 1);
     ASSERT_EQ(l.size(), before + 1);
-    EXPECT_EQ(l.back(), "82");
+    EXPECT_EQ(l.back(), "78");
 
     // A bracketed paste: its CR LF, tab and cursor-key bytes arrive as text.
     std::string sock = " -L " + t.socket + " -f /dev/null ";
@@ -162,6 +166,19 @@ TEST_F(KbdTty, KeysArriveAsDosBytes) {
            std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(has_flags(read_file(stty), {"echo", "icanon", "isig", "iexten", "ixon", "icrnl"}));
+}
+
+// tmux passes Ctrl-Return and Ctrl-minus on as keys of their own once its
+// extended keys are on and the program has asked for modifyOtherKeys.
+TEST_F(KbdTty, TmuxExtendedKeys) {
+    test::Tmux t;
+    fs::path out = dir / "keys.txt";
+    ASSERT_TRUE(t.start(keyecho() + " " + out.string()));
+    ASSERT_TRUE(t.wait_for("ready"));
+    run("tmux -L " + t.socket + " -f /dev/null set -s extended-keys on");
+    expect_keys(t, out, {{"C-Enter", "0A"}, {"C--", "1F"}, {"Enter", "0D"}, {"-", "2D"}});
+    t.send_text("~");
+    EXPECT_TRUE(wait_end(out));
 }
 
 TEST_F(KbdTty, ThroughGnuScreen) {

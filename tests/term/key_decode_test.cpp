@@ -1,7 +1,9 @@
 // The key decoder against the sequences that real terminals send: those of
 // libvterm's keyboard encoder, and forms recorded from xterm, tmux, GNU
-// screen, rxvt and the Linux console. Expected DOS bytes are written in hex,
-// "00 3B" for F1; "" when the key is dropped.
+// screen, rxvt and the Linux console or listed in their documentation and
+// terminfo entries. Expected DOS bytes are written in hex, "00 3B" for F1;
+// "" when the key is dropped.
+#include "term/hooks.h"
 #include "term/key_decode.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +12,31 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
+
+// What the decoder reported through its hooks during the last decode.
+std::vector<char32_t> unavailable;
+std::vector<std::pair<int, int>> paste_reports;
+
+void note_unavailable(char32_t u) {
+    unavailable.push_back(u);
+}
+void note_paste(uint16_t changed, uint16_t dropped) {
+    paste_reports.emplace_back(changed, dropped);
+}
+
+struct hook_recorder {
+    hook_recorder() {
+        term::hooks.char_unavailable = note_unavailable;
+        term::hooks.paste_changed = note_paste;
+    }
+    ~hook_recorder() {
+        term::hooks.char_unavailable = nullptr;
+        term::hooks.paste_changed = nullptr;
+    }
+};
 
 std::string hex(std::string_view s) {
     std::string r;
@@ -24,8 +49,12 @@ std::string hex(std::string_view s) {
 }
 
 // Feeds the bytes one at a time, then lets the Escape timeout pass.
-std::string decode(std::string_view in, bool settle = true) {
+std::string decode(std::string_view in, bool settle = true, uint8_t terminal = term::kt_xterm) {
+    static hook_recorder recorder;
+    unavailable.clear();
+    paste_reports.clear();
     term::key_decoder d{};
+    d.terminal = terminal;
     uint8_t buf[term::key_out_max];
     std::string out;
     for (char c : in)
@@ -79,10 +108,16 @@ TEST(KeyDecode, VtermFunctionKeys) {
             EXPECT_EQ(hex(decode(seq)), want)
                 << "F" << n << " mod " << r.mod << " sent " << hex(seq);
         }
-    // F11 and F12 alone are the VT220's F11 and F12, which stand for Shift-F1
-    // and Shift-F2; modified they are keys the PC never had.
-    EXPECT_EQ(hex(decode(vk.key(VTermKey(VTERM_KEY_FUNCTION(11)), none))), "00 54");
-    EXPECT_EQ(hex(decode(vk.key(VTermKey(VTERM_KEY_FUNCTION(12)), ctrl))), "");
+    // libvterm sends F11 and F12 as xterm does: keys the PC never had. On the
+    // Linux console the same bytes are its Shift-F1 and Shift-F2.
+    for (int mod : {none, shift, ctrl, alt})
+        for (int n : {11, 12}) {
+            std::string seq = vk.key(VTermKey(VTERM_KEY_FUNCTION(n)), mod);
+            EXPECT_EQ(hex(decode(seq)), "") << "F" << n << " mod " << mod;
+            EXPECT_EQ(hex(decode(seq, true, term::kt_rxvt)), "") << "F" << n << " mod " << mod;
+        }
+    EXPECT_EQ(hex(decode(vk.key(VTermKey(VTERM_KEY_FUNCTION(11)), none), true, term::kt_linux)),
+              "00 54");
 }
 
 TEST(KeyDecode, VtermGreyKeys) {
@@ -128,7 +163,8 @@ TEST(KeyDecode, VtermEditingKeys) {
     };
     const row rows[] = {
         {VTERM_KEY_ENTER, none, "0D"},      {VTERM_KEY_ENTER, shift, "0D"},
-        {VTERM_KEY_ENTER, ctrl, "0A"},      {VTERM_KEY_ENTER, alt, "1B 0D"},
+        {VTERM_KEY_ENTER, ctrl, "0A"},      {VTERM_KEY_ENTER, alt, ""},
+        {VTERM_KEY_BACKSPACE, alt, ""},     {VTERM_KEY_TAB, alt, ""},
         {VTERM_KEY_TAB, none, "09"},        {VTERM_KEY_TAB, shift, "00 0F"},
         {VTERM_KEY_TAB, ctrl, ""},          {VTERM_KEY_BACKSPACE, none, "08"},
         {VTERM_KEY_BACKSPACE, shift, "08"}, {VTERM_KEY_BACKSPACE, ctrl, "7F"},
@@ -141,6 +177,9 @@ TEST(KeyDecode, VtermEditingKeys) {
     }
 }
 
+// Characters beyond ASCII give no key: documents cannot hold them, and their
+// code page 437 codes would read as extended keys. Typed, each one is
+// reported once (with Alt it is a key the PC never had, and is dropped).
 TEST(KeyDecode, VtermCharacters) {
     vterm_keys vk;
     struct row {
@@ -158,14 +197,20 @@ TEST(KeyDecode, VtermCharacters) {
         {'p', alt, "00 19"}, {'e', alt, "00 12"}, {'l', alt, "00 26"},       {'z', alt, "00 2C"},
         {'m', alt, "00 32"}, {'1', alt, "00 78"}, {'8', alt, "00 7F"},       {'9', alt, "00 80"},
         {'0', alt, "00 81"}, {'-', alt, "00 82"}, {'=', alt, "00 83"},       {',', alt, ""},
-        {U'é', none, "82"},  {U'ü', none, "81"},  {U'½', none, "AB"},        {U'€', none, ""},
-        {U'☺', none, ""},    {U'😀', none, ""},
+        {U'é', none, ""},    {U'ü', none, ""},    {U'½', none, ""},          {U'€', none, ""},
+        {U'─', none, ""},    {U'☺', none, ""},    {U'😀', none, ""},
     };
     for (const row& r : rows) {
         std::string seq = vk.unichar(r.c, r.mod);
         EXPECT_EQ(hex(decode(seq)), r.want)
             << "char " << std::hex << uint32_t(r.c) << " mod " << r.mod << " sent " << hex(seq);
+        std::vector<char32_t> want_reports;
+        if (r.c >= 0x80) want_reports.push_back(r.c);
+        EXPECT_EQ(unavailable, want_reports) << "char " << std::hex << uint32_t(r.c);
     }
+    std::string alt_e = vk.unichar(U'é', alt);
+    EXPECT_EQ(hex(decode(alt_e)), "") << hex(alt_e);
+    EXPECT_TRUE(unavailable.empty());
 }
 
 TEST(KeyDecode, RecordedTerminalForms) {
@@ -208,7 +253,7 @@ TEST(KeyDecode, RecordedTerminalForms) {
         {"tmux BTab", "\x1b[Z", "00 0F"},
         {"tmux BSpace", "\x7f", "08"},
         {"tmux C-^", "\x1e", "1E"},
-        {"screen Escape BSpace in one read", "\x1b\x7f", "1B 08"},
+        {"screen M-BSpace", "\x1b\x7f", ""},
         {"screen C-Up", "\x1b[1;5A", ""},
         {"xterm Home", "\x1b[H", "00 47"},
         {"xterm End (application)", "\x1bOF", "00 4F"},
@@ -219,7 +264,7 @@ TEST(KeyDecode, RecordedTerminalForms) {
         {"xterm old SS3 S-F1", "\x1bO2P", "00 54"},
         {"xterm modifyOtherKeys C-i", "\x1b[27;5;105~", "09"},
         {"xterm modifyOtherKeys M-x", "\x1b[27;3;120~", "00 2D"},
-        {"xterm 8-bit Alt in UTF-8 is the letter", "\xc3\xa1", "A0"},
+        {"xterm 8-bit Alt in UTF-8 is the letter, which no document holds", "\xc3\xa1", ""},
         {"xterm 8-bit M-9", "\xb9", "00 80"},
         {"xterm 8-bit M-a then x", "\xe1x", "00 1E 78"},
         {"xterm keypad application 5", "\x1bOu", "35"},
@@ -227,8 +272,6 @@ TEST(KeyDecode, RecordedTerminalForms) {
         {"linux F1", "\x1b[[A", "00 3B"},
         {"linux F5", "\x1b[[E", "00 3F"},
         {"linux F6", "\x1b[17~", "00 40"},
-        {"linux S-F1", "\x1b[23~", "00 54"},
-        {"linux S-F2", "\x1b[24~", "00 55"},
         {"linux S-F3", "\x1b[25~", "00 56"},
         {"linux S-F4", "\x1b[26~", "00 57"},
         {"linux S-F5", "\x1b[28~", "00 58"},
@@ -238,7 +281,7 @@ TEST(KeyDecode, RecordedTerminalForms) {
         {"linux keypad 5", "\x1b[G", ""},
         {"rxvt F1", "\x1b[11~", "00 3B"},
         {"rxvt C-F1", "\x1b[11^", "00 5E"},
-        {"rxvt C-S-F1", "\x1b[23^", "00 5E"},
+        {"rxvt C-S-F3", "\x1b[25^", "00 60"},
         {"rxvt C-PgUp", "\x1b[5^", "00 84"},
         {"rxvt Home", "\x1b[7~", "00 47"},
         {"rxvt C-End", "\x1b[8^", "00 75"},
@@ -252,6 +295,127 @@ TEST(KeyDecode, RecordedTerminalForms) {
     };
     for (const row& r : rows)
         EXPECT_EQ(hex(decode(r.bytes)), r.want) << r.source;
+}
+
+// Forms whose meaning depends on the terminal, from the terminals' own
+// documentation and terminfo entries (kf11 and up, the Alt forms sent as ESC
+// and the key's sequence), and from xterm's modifyOtherKeys. Shift-F1 and
+// Shift-F2 of the Linux console share their bytes with F11 and F12 of the
+// others; rxvt sends Alt as an ESC before the key's own sequence.
+TEST(KeyDecode, TerminalDependentForms) {
+    using term::kt_linux, term::kt_rxvt, term::kt_xterm;
+    struct row {
+        uint8_t terminal;
+        const char* source;
+        const char* bytes;
+        const char* want;
+    };
+    const row rows[] = {
+        {kt_linux, "linux kf11 (S-F1)", "\x1b[23~", "00 54"},
+        {kt_linux, "linux kf12 (S-F2)", "\x1b[24~", "00 55"},
+        {kt_linux, "linux kf13 (S-F3)", "\x1b[25~", "00 56"},
+        {kt_linux, "linux kf20 (S-F10)", "\x1b[34~", "00 5D"},
+        {kt_linux, "linux kf1", "\x1b[[A", "00 3B"},
+        {kt_linux, "linux M-F1 with the ESC prefix", "\x1b\x1b[[A", "00 68"},
+        {kt_linux, "linux M-BSpace", "\x1b\x7f", ""},
+        {kt_linux, "linux M-a",
+         "\x1b"
+         "a",
+         "00 1E"},
+        {kt_xterm, "xterm kf11", "\x1b[23~", ""},
+        {kt_xterm, "xterm kf12", "\x1b[24~", ""},
+        {kt_xterm, "xterm kf23 (S-F11)", "\x1b[23;2~", ""},
+        {kt_xterm, "xterm kf35 (C-F11)", "\x1b[23;5~", ""},
+        {kt_xterm, "xterm M-F12", "\x1b[24;3~", ""},
+        {kt_xterm, "xterm kf13 (S-F1)", "\x1b[1;2P", "00 54"},
+        {kt_xterm, "xterm kf14 (S-F2)", "\x1b[1;2Q", "00 55"},
+        {kt_xterm, "xterm kf22 (S-F10)", "\x1b[21;2~", "00 5D"},
+        {kt_xterm, "xterm M-F1", "\x1b[1;3P", "00 68"},
+        {kt_xterm, "xterm M-Return (metaSendsEscape)", "\x1b\r", ""},
+        {kt_xterm, "xterm M-BSpace (metaSendsEscape)", "\x1b\x7f", ""},
+        {kt_xterm, "xterm M-Tab", "\x1b\t", ""},
+        {kt_xterm, "xterm modifyOtherKeys C-Return", "\x1b[27;5;13~", "0A"},
+        {kt_xterm, "xterm modifyOtherKeys C-minus", "\x1b[27;5;45~", "1F"},
+        {kt_xterm, "xterm modifyOtherKeys M-BSpace", "\x1b[27;3;127~", ""},
+        {kt_xterm, "xterm modifyOtherKeys C-2", "\x1b[27;5;50~", ""},
+        {kt_xterm, "VTE kf11", "\x1b[23~", ""},
+        {kt_xterm, "VTE S-F1", "\x1b[1;2P", "00 54"},
+        {kt_xterm, "VTE khome", "\x1bOH", "00 47"},
+        {kt_xterm, "VTE M-BSpace", "\x1b\x7f", ""},
+        {kt_xterm, "tmux kf11", "\x1b[23~", ""},
+        {kt_xterm, "tmux kf13 (S-F1)", "\x1b[1;2P", "00 54"},
+        {kt_xterm, "tmux M-Enter", "\x1b\r", ""},
+        {kt_xterm, "tmux extended keys C-Enter", "\x1b[27;5;13~", "0A"},
+        {kt_xterm, "tmux extended keys C-Enter, CSI u form", "\x1b[13;5u", "0A"},
+        {kt_xterm, "screen kf12", "\x1b[24~", ""},
+        {kt_xterm, "screen M-BSpace", "\x1b\x7f", ""},
+        {kt_rxvt, "rxvt kf11", "\x1b[23~", ""},
+        {kt_rxvt, "rxvt kf12", "\x1b[24~", ""},
+        {kt_rxvt, "rxvt kf13 (S-F3)", "\x1b[25~", "00 56"},
+        {kt_rxvt, "rxvt kf20 (S-F10)", "\x1b[34~", "00 5D"},
+        {kt_rxvt, "rxvt kf21 (S-F11)", "\x1b[23$", ""},
+        {kt_rxvt, "rxvt kf33 (C-F11)", "\x1b[23^", ""},
+        {kt_rxvt, "rxvt kf44 (C-S-F12)", "\x1b[24@", ""},
+        {kt_rxvt, "rxvt kf23 (C-F1)", "\x1b[11^", "00 5E"},
+        {kt_rxvt, "rxvt kf42 (C-S-F10)", "\x1b[34^", "00 67"},
+        {kt_rxvt, "rxvt M-F1", "\x1b\x1b[11~", "00 68"},
+        {kt_rxvt, "rxvt M-F5", "\x1b\x1b[15~", "00 6C"},
+        {kt_rxvt, "rxvt M-F10", "\x1b\x1b[21~", "00 71"},
+        {kt_rxvt, "rxvt M-C-F1", "\x1b\x1b[11^", "00 68"},
+        {kt_rxvt, "rxvt M-S-F3", "\x1b\x1b[25~", "00 6A"},
+        {kt_rxvt, "rxvt M-F11", "\x1b\x1b[23~", ""},
+        {kt_rxvt, "rxvt M-Up", "\x1b\x1b[A", ""},
+        {kt_rxvt, "rxvt M-S-Up", "\x1b\x1b[a", ""},
+        {kt_rxvt, "rxvt M-C-Up", "\x1b\x1bOa", ""},
+        {kt_rxvt, "rxvt M-Home", "\x1b\x1b[7~", ""},
+        {kt_rxvt, "rxvt M-Delete", "\x1b\x1b[3~", ""},
+        {kt_rxvt, "rxvt M-S-Tab", "\x1b\x1b[Z", ""},
+        {kt_rxvt, "rxvt M-Return", "\x1b\r", ""},
+        {kt_rxvt, "rxvt M-BSpace", "\x1b\x7f", ""},
+        {kt_rxvt, "rxvt M-KP_Enter", "\x1b\x1bOM", ""},
+        {kt_rxvt, "rxvt M-Escape is two Escapes", "\x1b\x1b", "1B 1B"},
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(hex(decode(r.bytes, true, r.terminal)), r.want) << r.source;
+}
+
+TEST(KeyDecode, TerminalFamilyFromTerm) {
+    struct row {
+        const char* term;
+        uint8_t want;
+    };
+    const row rows[] = {
+        {"linux", term::kt_linux},
+        {"linux-16color", term::kt_linux},
+        {"rxvt-unicode-256color", term::kt_rxvt},
+        {"rxvt", term::kt_rxvt},
+        {"xterm-256color", term::kt_xterm},
+        {"tmux-256color", term::kt_xterm},
+        {"screen", term::kt_xterm},
+        {"vt220", term::kt_xterm},
+        {"", term::kt_xterm},
+        {nullptr, term::kt_xterm},
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(term::key_terminal_of(r.term), r.want) << (r.term ? r.term : "(unset)");
+
+    // modifyOtherKeys is asked of xterm-like terminals and tmux only: the
+    // others may take the request for a change of rendition.
+    struct mok_row {
+        const char* term;
+        const char* tmux;
+        int want;
+    };
+    const mok_row moks[] = {
+        {"xterm", nullptr, 1},         {"xterm-256color", "", 1},
+        {"tmux-256color", nullptr, 1}, {"screen", "/tmp/tmux-0/default,1,0", 1},
+        {"screen", nullptr, 0},        {"linux", nullptr, 0},
+        {"rxvt-unicode", nullptr, 0},  {"dumb", nullptr, 0},
+        {nullptr, nullptr, 0},
+    };
+    for (const mok_row& r : moks)
+        EXPECT_EQ(term::key_modify_other_keys(r.term, r.tmux), r.want)
+            << (r.term ? r.term : "(unset)") << " TMUX=" << (r.tmux ? r.tmux : "(unset)");
 }
 
 TEST(KeyDecode, LoneEscapeWaitsForSilence) {
@@ -279,11 +443,19 @@ TEST(KeyDecode, EscapeAndBrokenSequences) {
         bool settle;
     };
     const row rows[] = {
-        {"ESC then Ctrl-C in one read", "\x1b\x03", "1B 03", false},
-        {"ESC then Return", "\x1b\r", "1B 0D", false},
-        {"ESC ESC", "\x1b\x1b", "1B", false},
+        {"ESC then at once Ctrl-C is Alt-Ctrl-C, dropped", "\x1b\x03", "", false},
+        {"ESC then at once Return is Alt-Return, dropped", "\x1b\r", "", false},
+        {"ESC ESC waits for a sequence", "\x1b\x1b", "", false},
         {"ESC ESC after the timeout", "\x1b\x1b", "1B 1B", true},
-        {"ESC then a cursor key", "\x1b\x1b[A", "1B 00 48", false},
+        {"ESC ESC ESC after the timeout", "\x1b\x1b\x1b", "1B 1B 1B", true},
+        {"ESC then at once a cursor key is Alt-Up, dropped", "\x1b\x1b[A", "", false},
+        {"Escape, then Alt-Up", "\x1b\x1b\x1b[A", "1B", false},
+        {"Escape, then Alt-a",
+         "\x1b\x1b"
+         "a",
+         "1B 00 1E", false},
+        {"ESC ESC O alone is Escape and Alt-O", "\x1b\x1bO", "1B 00 18", true},
+        {"Escape just before a paste", "\x1b\x1b[200~x\x1b[201~", "1B 78", false},
         {"ESC O alone is Alt-O", "\x1bO", "00 18", true},
         {"ESC O then Ctrl-A", "\x1bO\x01", "00 18 01", false},
         {"ESC [ alone is Alt-[, dropped", "\x1b[", "", true},
@@ -293,7 +465,7 @@ TEST(KeyDecode, EscapeAndBrokenSequences) {
         {"focus event", "\x1b[Ix", "78", false},
         {"overlong sequence", "\x1b[11111111111111111111111111111111111111;5Px", "78", false},
         {"unknown tilde code", "\x1b[99~x", "78", false},
-        {"UTF-8 e acute", "\xc3\xa9", "82", false},
+        {"UTF-8 e acute, which no document holds", "\xc3\xa9", "", false},
         {"UTF-8 with no code page 437 form",
          "\xe2\x82\xac"
          "x",
@@ -325,7 +497,6 @@ TEST(KeyDecode, PasteArrivesAsTextOnly) {
         {"control bytes dropped", "\x1b[200~\x03\x0f\x13\x1a\x7f\x08\x1b\x1bx\x1b[201~", "78"},
         {"a second opening bracket", "\x1b[200~\x1b[200~\x1b[201~", "5B 32 30 30 7E"},
         {"a near closing bracket", "\x1b[200~\x1b[20\x1b[201~", "5B 32 30"},
-        {"UTF-8", "\x1b[200~\xc3\xa9\xe2\x82\xac\x1b[201~", "82"},
         {"high bytes are not Alt", "\x1b[200~\xe1x\xb9\x1b[201~", "78"},
         {"keys after the paste", "\x1b[200~x\x1b[201~\x1b[A\x13", "78 00 48 13"},
     };
@@ -336,6 +507,51 @@ TEST(KeyDecode, PasteArrivesAsTextOnly) {
                                    "a\x1bOP\r\n\x0f\x17"))
         big += c;
     EXPECT_EQ(hex(decode(big + "\x1b[201~")), "5B 35 3B 35 7E 61 4F 50 0D");
+}
+
+// Pasted characters beyond ASCII take their plain form, and one report at
+// the end of the paste counts those changed and those dropped. The expected
+// bytes are written out by hand from the rules: curly quotes straight, en
+// dash "-", em dash "--", ellipsis "...", accents off, no-break space the
+// hard space 1Dh, the euro sign "EUR", an emoji (no plain form) dropped.
+TEST(KeyDecode, PasteBringsTextToItsPlainForm) {
+    const std::string para = "\x1b[200~"
+                             "\u201CCaf\u00E9 cr\u00E8me\u201D \u2013 it\u2019s "
+                             "na\u00EFve \u2014 wait\u2026 \U0001F600 5\u00A0\u20AC\r\n"
+                             "Z\u00FCrich, S\u00E3o Paulo.\x1b[201~";
+    const std::string want = "\"Cafe creme\" - it's naive -- wait...  5\x1d"
+                             "EUR\rZurich, Sao Paulo.";
+    EXPECT_EQ(hex(decode(para)), hex(want));
+    // Changed: the two curly quotes, e acute, e grave, en dash, apostrophe,
+    // i diaeresis, em dash, ellipsis, the no-break space, euro, u umlaut and
+    // a tilde: 13. Dropped: the emoji.
+    ASSERT_EQ(paste_reports.size(), 1u);
+    EXPECT_EQ(paste_reports[0], std::make_pair(13, 1));
+    EXPECT_TRUE(unavailable.empty());
+
+    decode("\x1b[200~plain text\r\n\x1b[201~");
+    EXPECT_TRUE(paste_reports.empty()) << "nothing changed, nothing to report";
+    EXPECT_EQ(hex(decode("\x1b[200~\xff\xc3x\x1b[201~")), "78");
+    EXPECT_EQ(paste_reports, (std::vector<std::pair<int, int>>{{0, 2}}))
+        << "bytes that are no UTF-8 are dropped and counted";
+}
+
+TEST(KeyDecode, PlainFormOfOneCharacter) {
+    struct row {
+        char32_t u;
+        const char* want;
+    };
+    const row rows[] = {
+        {U'a', "a"},      {U'\u00A0', "\x1d"}, {U'\u2018', "'"},    {U'\u201C', "\""},
+        {U'\u00C5', "A"}, {U'\u00DF', "ss"},   {U'\u00C6', "AE"},   {U'\u2500', "-"},
+        {U'\u0416', ""},  {U'\u4E2D', ""},     {U'\U0001F600', ""},
+    };
+    for (const row& r : rows) {
+        uint8_t out[term::key_out_max];
+        int n = term::key_plain_form(r.u, out);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(out), size_t(n)), r.want)
+            << std::hex << uint32_t(r.u);
+    }
 }
 
 TEST(KeyDecode, UnclosedPasteEndsAfterLongSilence) {

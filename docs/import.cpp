@@ -1,0 +1,127 @@
+// The import converts as it reads, 512 bytes at a time, and inserts the
+// document bytes before the empty document's end byte, so the store holds
+// exactly what loading the converted file would have given.
+#include "docs/import.h"
+
+#include "docs/docfile.h"
+#include "platform/dos_files.h"
+#include "term/key_decode.h"
+#include "term/keyboard.h"
+#include "term/speaker.h"
+#include "text/store.h"
+#include "ui/message.h"
+
+namespace docs {
+
+namespace {
+
+constexpr unsigned chunk = 512;
+
+// A UTF-8 character being collected across reads.
+struct utf8_in {
+    uint8_t bytes[4];
+    uint8_t len, need;
+};
+
+struct importer {
+    utf8_in utf{};
+    bool full = false;
+
+    void put(uint8_t b) {
+        if (!full && !text::insert_byte(b)) full = true;
+    }
+    void put_char(char32_t u) {
+        uint8_t plain[term::key_out_max];
+        int n = term::key_plain_form(u, plain);
+        for (int i = 0; i < n; ++i)
+            put(plain[i]);
+    }
+    // One byte of the file; control bytes other than LF and Tab, and bytes
+    // that are no UTF-8, have no place in a document and are left out.
+    void take(uint8_t b) {
+        if (utf.need) {
+            if (term::utf8_continues(utf.bytes, utf.len, b)) {
+                utf.bytes[utf.len++] = b;
+                if (--utf.need == 0) put_char(term::utf8_value(utf.bytes, utf.len));
+                return;
+            }
+            utf.need = 0;
+        }
+        if (b == '\n') {
+            put(text::ch_cr);
+            put(text::ch_lf);
+        } else if (b == '\t' || (b >= 0x20 && b < 0x7F)) {
+            put(b);
+        } else if (term::utf8_need(b)) {
+            utf.bytes[0] = b;
+            utf.len = 1;
+            utf.need = uint8_t(term::utf8_need(b));
+        }
+    }
+};
+
+} // namespace
+
+uint16_t is_plain_text(const char* name) {
+    int h = platform::dos_open(name, platform::dos_read_only);
+    if (h < 0) return 0;
+    uint8_t buf[chunk];
+    uint8_t prev = 0;
+    bool empty_line = false, high_run = false;
+    for (;;) {
+        int n = platform::dos_read(h, buf, chunk);
+        if (n <= 0) {
+            platform::dos_close(h);
+            return n == 0 && (empty_line || high_run) ? 1 : 0;
+        }
+        for (int i = 0; i < n; ++i) {
+            uint8_t b = buf[i];
+            if (b == text::ch_cr) {
+                platform::dos_close(h);
+                return 0;
+            }
+            if (b == text::ch_end) { // a document ends at its first 1Ah
+                platform::dos_close(h);
+                return empty_line || high_run ? 1 : 0;
+            }
+            if (b == '\n' && prev == '\n') empty_line = true;
+            if (b >= 0x80 && prev >= 0x80) high_run = true;
+            prev = b;
+        }
+    }
+}
+
+uint16_t import_text(const char* name) {
+    int h = platform::dos_open(name, platform::dos_read_only);
+    if (h < 0) return 0;
+    text::work_pos = text::marks[text::doc_start];
+    importer in;
+    uint16_t result = 1;
+    uint8_t buf[chunk];
+    for (;;) {
+        int n = platform::dos_read(h, buf, chunk);
+        if (n < 0) {
+            ui::prompt("ERROR Reading FIle.");
+            result = 0;
+            break;
+        }
+        if (n == 0) break;
+        for (int i = 0; i < n && !in.full; ++i)
+            in.take(buf[i]);
+        if (in.full) {
+            ui::prompt("Document too large!");
+            term::attention_tone();
+            term::wait_key();
+            result = 0;
+            break;
+        }
+    }
+    platform::dos_close(h);
+    set_doc_start();
+    for (uint8_t m = 0; m < text::mark_count; ++m)
+        text::marks[m] = text::marks[text::doc_start];
+    text::work_pos = text::marks[text::doc_start];
+    return result;
+}
+
+} // namespace docs

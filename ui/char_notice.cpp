@@ -1,0 +1,31 @@
+// The message line shows code page 437, so a character is named by its own
+// glyph where the code page has it.
+#include "ui/char_notice.h"
+
+#include "term/cp437.h"
+#include "term/output.h"
+#include "ui/message.h"
+
+#include <cstdio>
+
+namespace ui {
+
+void char_unavailable(char32_t u) {
+    char text[48];
+    int c = term::cp437_from_unicode(u);
+    if (c >= 0x80)
+        std::snprintf(text, sizeof text, "Character not available: %c", char(c));
+    else
+        std::snprintf(text, sizeof text, "Character not available: U+%04X", unsigned(u));
+    term::beep();
+    prompt(text);
+}
+
+void paste_changed(uint16_t changed, uint16_t dropped) {
+    char text[64];
+    std::snprintf(text, sizeof text, "Paste: %u character%s changed, %u dropped.",
+                  unsigned(changed), changed == 1 ? "" : "s", unsigned(dropped));
+    prompt(text);
+}
+
+} // namespace ui
