@@ -196,6 +196,29 @@ TEST_F(XtermRun, KeysReachTheEditorAsThePcGaveThem) {
                                                  "Bxy\x81U");
 }
 
+// The command interpreter started with Alt-Z gets the terminal in the modes
+// the program found (modifyOtherKeys off again), and the program takes its
+// own back afterwards and gives the found ones back at its end.
+TEST_F(XtermRun, AChildProgramGetsTheModesTheProgramFound) {
+    test::write_file(dir / "KIDS.DOC", "\x1a");
+    start("PATH=" + fs::path(tool("termmodes")).parent_path().string() +
+          ":$PATH; unset COMSPEC; SHELL=/bin/sh; export SHELL; " + modes_before + QE_BINARY +
+          " -o -eKIDS.DOC" + modes_after);
+    ASSERT_TRUE(wait_file("KIDS.$$$")) << "the editor did not start";
+    settle();
+    key({"alt+z"});
+    settle();
+    type("termmodes child; echo > child.done; exit\n");
+    ASSERT_TRUE(wait_file("child.done")) << "the shell did not run";
+    settle();
+    type("k");
+    key({"alt+x"});
+    type("9");
+    expect_modes_kept();
+    EXPECT_EQ(test::read_file(dir / "child"), test::read_file(dir / "before"));
+    EXPECT_EQ(test::read_file(dir / "KIDS.DOC"), "k");
+}
+
 // Here bracketed paste and meta-sends-escape are on before the program
 // starts, so giving them back means restoring them, not clearing them.
 TEST_F(XtermRun, CtrlReturnIsNoReturnAndASignalGivesTheTerminalBack) {
