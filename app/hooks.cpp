@@ -10,6 +10,7 @@
 #include "docs/save.h"
 #include "editor/editor.h"
 #include "editor/hooks.h"
+#include "editor/render.h"
 #include "platform/dos_env.h"
 #include "term/hooks.h"
 #include "ui/message.h"
@@ -20,6 +21,7 @@ void install_hooks() {
     term::hooks.clear_msg = ui::clear_msg;
     term::hooks.hot_key = commands::run_hot_key;
     term::hooks.hangup = docs::rescue_text;
+    term::hooks.before_wait = editor::finish_paints;
 
     editor::hooks.help = commands::help;
     editor::hooks.toggle_attr = commands::toggle_attr;

@@ -51,7 +51,10 @@ uint8_t comp_passes = 0;
 
 // The next key, the parked one first; 0 when none waits.
 uint8_t next_key() {
-    return static_cast<uint8_t>(term::get_key());
+    loop_waiting = 1;
+    const uint8_t k = static_cast<uint8_t>(term::get_key());
+    loop_waiting = 0;
+    return k;
 }
 
 // The attribute byte insert_cell and put_cell take for typing bits.
@@ -565,7 +568,16 @@ void insert_burst(uint8_t attr, uint8_t ch) {
         if (!term::key_ready()) return;
         const uint8_t k = term::pending_key;
         if (!is_text_key(k) || term::pending_alt || term::pending_ctrl) return;
+        // A key typed ahead goes in as it would typed alone: with the typing
+        // attributes (also after F9's plain marker), and in type-over mode
+        // only where that mode inserts as well.
+        if (!settings.insert_mode) {
+            text::get_char();
+            if (!is_hard_end(text::work_char)) return;
+            text::work_pos = marks[text::edit_pos];
+        }
         ch = static_cast<uint8_t>(term::get_key());
+        attr = type_attr;
     }
 }
 
@@ -660,9 +672,13 @@ void walk_to_end() {
 }
 
 uint16_t run_editor(uint16_t reenter) {
+    editing = 1;
     open_view(reenter);
     for (;;) {
-        if (leave) return result;
+        if (leave) {
+            editing = 0;
+            return result;
+        }
         if (relayout) {
             layout_line(lay_row, settings.win_bottom, 0);
             if (cursor_col == col_none) line_end();

@@ -28,6 +28,8 @@ uint16_t ext_mode = 0;
 uint8_t page_marker_shown = 0;
 uint8_t page_marker_attr = 0;
 uint32_t stale_rows = 0;
+uint8_t editing = 0;
+uint8_t loop_waiting = 0;
 
 namespace {
 
@@ -311,6 +313,50 @@ void finish_stale_rows() {
     full_redraw = 1;
     settle_editing_line();
     paint_rest();
+}
+
+void finish_paints() {
+    if (!settings.ansi_mode || !editing || loop_waiting || term::shadow_frozen) return;
+    if (!term::redraw_pending && !stale_rows) return;
+    using text::marks;
+    const uint16_t offset = settings.vid_offset;
+    const uint8_t attr = settings.cur_attr;
+    const text::Pos work = text::work_pos;
+    const uint8_t work_char = text::work_char, work_attr = text::work_attr;
+    const text::Pos next = marks[text::next_line], lay = marks[text::lay_pos];
+    const uint16_t col = cursor_col, brk = first_break;
+    if (term::redraw_pending) {
+        term::redraw_text();
+        if (!term::redraw_pending && !term::pending_key) {
+            full_redraw = 1;
+            layout_line(lay_row, settings.win_bottom, 0);
+            paint_line(settings.win_bottom, 0);
+        }
+    }
+    if (!term::pending_key && stale_rows) {
+        stale_rows = 0;
+        full_redraw = 1;
+        layout_line(lay_row, settings.win_bottom, 0);
+        paint_line(settings.win_bottom, 0);
+        if (ext_mode) {
+            for (uint16_t r = 1; r <= 3; ++r) {
+                text::work_pos = marks[text::next_line];
+                if (text::get_char() == text::ch_end) break;
+                layout_line(lay_work, settings.win_top, 0);
+                paint_line(static_cast<uint16_t>(settings.text_bottom + r), 0);
+            }
+        }
+    }
+    marks[text::next_line] = next;
+    marks[text::lay_pos] = lay;
+    cursor_col = col;
+    first_break = brk;
+    text::work_pos = work;
+    text::work_char = work_char;
+    text::work_attr = work_attr;
+    settings.cur_attr = attr;
+    settings.vid_offset = offset;
+    term::sync_cursor();
 }
 
 void ext_suspend() {

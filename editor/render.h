@@ -39,6 +39,16 @@ void paint_line(uint16_t row, uint16_t shadow_only);
 // when stale_rows names an unfinished row (a key may cut it short again).
 void finish_stale_rows();
 
+// 1 while an edit runs, and 1 while the editor loop itself waits for a key
+// (its idle turns finish the paints in their own order).
+extern uint8_t editing;
+extern uint8_t loop_waiting;
+
+// ANSI mode, while a dialogue of the edit waits for a key: finishes the
+// window's redraw and the rows a key cut short, and puts the cursor and the
+// editor's layout state back as they were.
+void finish_paints();
+
 // After a change at work_pos: the cursor goes there, the line above the
 // editing line is laid out again when the change lay in the first word, then
 // the editing line; the window follows the cursor.

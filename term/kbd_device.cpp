@@ -165,6 +165,7 @@ int dos_key_in() {
     if (kbd_source) {
         int b = kbd_source();
         if (b < 0 && !kbd_peek) {
+            if (hooks.before_wait) hooks.before_wait();
             present();
             ansi_flush();
             ++kbd.credit;
@@ -185,6 +186,7 @@ int dos_key_in() {
         kbd.last_empty = false;
         return b;
     }
+    if (hooks.before_wait) hooks.before_wait();
     present();
     ansi_flush();
     int r = idle_wait();
