@@ -123,13 +123,13 @@ struct Monkey {
         const bool big = model.size() > 1500;
         const uint32_t r = next() % 100;
         uint8_t k;
-        if (r < (big ? 25u : 8u))
+        if (r < (big ? 40u : 8u))
             k = 0x08; // Backspace
-        else if (r < (big ? 45u : 14u))
+        else if (r < (big ? 50u : 14u))
             k = 0xD3; // Del
         else if (r < (big ? 55u : 22u))
             k = 0xCB; // Left
-        else if (r < (big ? 65u : 30u))
+        else if (r < (big ? 60u : 30u))
             k = 0xCD; // Right
         else
             k = text_key();

@@ -224,6 +224,36 @@ TEST_P(TypeAhead, CtrlHomeLeavesTheRowsAboveTheDocumentBlank) {
     }
 }
 
+// ANSI mode sends the column marker and the page-start marker only when
+// they change: a character typed at the end of the first line moves the
+// marker once ("^" once) and leaves the page-start marker (">") alone.
+TEST(AnsiMarkers, SentOnlyWhenTheyChange) {
+    const fs::path dir = sample_dir("markers");
+    ASSERT_FALSE(dir.empty());
+    write_file(dir / "IN.DOC", "\r\n");
+    RunOptions o;
+    o.before = app::install_hooks;
+    RunResult r =
+        headless_run({"qe", "-o", "-a"}, dir.string(),
+                     {keys("2"), keys("IN.DOC\r"), polls(25000), snapshot("before"), keys("x"),
+                      polls(25000), snapshot("typed"), keys("y"), polls(25000), snapshot("again")},
+                     o);
+    for (const char* pair : {"typed", "again"}) {
+        SCOPED_TRACE(pair);
+        const Screen& from = r.screen(pair == std::string("typed") ? "before" : "typed");
+        const Screen& to = r.screen(pair);
+        const std::string sent = r.out.substr(from.out_size, to.out_size - from.out_size);
+        size_t carets = 0, pointers = 0;
+        for (char c : sent) {
+            carets += c == '^';
+            pointers += c == '>';
+        }
+        EXPECT_EQ(carets, 1u) << sent;
+        EXPECT_EQ(pointers, 0u) << sent;
+    }
+    fs::remove_all(dir);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, TypeAhead, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) {
                              return i.param ? std::string("Ansi") : std::string("Console");
