@@ -29,9 +29,9 @@ namespace fs = std::filesystem;
 using namespace test;
 
 // Scan codes of the extended keys the tests press.
-constexpr uint8_t s_f1 = 0x3B, s_f4 = 0x3E, s_f5 = 0x3F, s_f10 = 0x44, s_home = 0x47, s_pgup = 0x49,
-                  s_left = 0x4B, s_right = 0x4D, s_down = 0x50, s_pgdn = 0x51, s_ins = 0x52,
-                  s_del = 0x53, s_shift_f3 = 0x56, s_shift_f10 = 0x5D, s_alt_f9 = 0x70,
+constexpr uint8_t s_f1 = 0x3B, s_f4 = 0x3E, s_f5 = 0x3F, s_f10 = 0x44, s_home = 0x47,
+                  s_pgup = 0x49, s_left = 0x4B, s_right = 0x4D, s_down = 0x50, s_pgdn = 0x51,
+                  s_ins = 0x52, s_del = 0x53, s_shift_f3 = 0x56, s_shift_f10 = 0x5D, s_alt_f9 = 0x70,
                   s_ctrl_right = 0x74, s_ctrl_end = 0x75, s_ctrl_home = 0x77, s_alt_1 = 0x78,
                   s_alt_8 = 0x7F, s_alt_x = 0x2D;
 
