@@ -171,7 +171,7 @@ struct Monkey {
             if (k == 0xF5) break;
         }
         queue.push_back(sized_gap);
-        check_owed = modelled;
+        check_owed = true;
     }
     // The gap after a burst, sized when the program reaches it: mostly
     // short, sometimes longer than a compaction pass, and often ending
@@ -188,6 +188,8 @@ struct Monkey {
             gap = next() % 14000;
         else
             gap = uint32_t(std::max(0, int(editor::idle_count) + int(next() % 5) - 2));
+        // At least one empty poll, so that every burst is compared.
+        if (gap == 0) gap = 1;
         queue.erase(queue.begin() + long(at));
         queue.insert(queue.begin() + long(at), gap, -1);
     }
@@ -203,7 +205,7 @@ struct Monkey {
             // final screen is taken (see monkey_key).
             settled = true;
             queue.assign(40000, -1);
-            check_owed = modelled;
+            check_owed = true;
             return;
         }
         if (keys_left > 0) {
@@ -332,6 +334,38 @@ std::string compare_with_model() {
            std::to_string(at);
 }
 
+// The document without its soft line ends (an LF not after a CR). Where a
+// paragraph wraps below the editing line depends on how many layouts it went
+// through (a word pushed down at each key stands on a line of its own until
+// that line is laid out), so a burst and single keys may place them apart.
+std::string soft_ends_out(const std::string& doc) {
+    std::string t;
+    for (size_t i = 0; i < doc.size(); ++i)
+        if (doc[i] != '\n' || (i > 0 && doc[i - 1] == '\r')) t += doc[i];
+    return t;
+}
+
+// The burst run keeps a print of the document (without soft line ends) and
+// the cursor after every burst; the key-by-key run must have the same print
+// at the same burst.
+std::vector<uint64_t> burst_prints;
+std::string compare_prints() {
+    size_t cursor;
+    const std::string chars = store_chars(cursor);
+    uint64_t h = 1469598103934665603u;
+    for (char c : soft_ends_out(textdoc::text()))
+        h = (h ^ uint8_t(c)) * 1099511628211u;
+    h = (h ^ cursor) * 1099511628211u;
+    const size_t n = size_t(monkey.model_checks);
+    if (!monkey.key_by_key) {
+        burst_prints.push_back(h);
+        return "";
+    }
+    if (n > burst_prints.size() || burst_prints[n - 1] == h) return "";
+    return "the document or the cursor differs from the burst run after key " +
+           std::to_string(monkey.keys_sent) + " (burst " + std::to_string(n) + ")";
+}
+
 // The final screen of a burst monkey: rows 0-24 with attributes (console)
 // or what a terminal emulator shows of the program's output (ANSI).
 std::string final_screen;
@@ -393,12 +427,16 @@ int monkey_key() {
     if (monkey.bursts && monkey.settled && monkey.at >= monkey.queue.size() &&
         !monkey.hatch_rounds && final_screen.empty())
         take_final_screen();
-    if (monkey.at < monkey.queue.size() && monkey.queue[monkey.at] < 0 && monkey.check_owed &&
-        !term::kbd_peek && !term::pending_key) {
+    const bool gap_begins =
+        monkey.at < monkey.queue.size() && monkey.queue[monkey.at] < 0 && monkey.check_owed;
+    // A look-ahead sees the gap but leaves its first poll to the waiting reader.
+    if (gap_begins && term::kbd_peek) return -1;
+    if (gap_begins && !term::pending_key) {
         // The first waiting poll after a burst: every key of it has been handled.
         monkey.check_owed = false;
         ++monkey.model_checks;
-        if (monkey.failure.empty()) monkey.failure = compare_with_model();
+        if (monkey.failure.empty())
+            monkey.failure = monkey.modelled ? compare_with_model() : compare_prints();
     }
     if (monkey.at >= monkey.queue.size()) {
         if (monkey.keys_sent % monkey.check_every == 0 && monkey.failure.empty()) {
@@ -593,14 +631,16 @@ TEST(Monkey, TypedTextMatchesTheStoreAfterEveryBurstInAnsiMode) {
 void bursts_and_key_by_key(bool ansi) {
     const long keys = env_number("QE_MONKEY_KEYS", 20000) / (ansi ? 4 : 2);
     MonkeyRun burst, single;
+    burst_prints.clear();
     run_monkey(ansi, keys, Style::bursts, &burst);
     run_monkey(ansi, keys, Style::key_by_key, &single);
-    EXPECT_EQ(burst.text.size(), single.text.size());
-    EXPECT_TRUE(burst.text == single.text) << "first difference at byte "
-                                           << std::mismatch(burst.text.begin(), burst.text.end(),
-                                                            single.text.begin(), single.text.end())
-                                                      .first -
-                                                  burst.text.begin();
+    const std::string a = soft_ends_out(burst.text), b = soft_ends_out(single.text);
+    EXPECT_EQ(a.size(), b.size());
+    EXPECT_TRUE(a == b) << "first difference at byte "
+                        << std::mismatch(burst.text.begin(), burst.text.end(), single.text.begin(),
+                                         single.text.end())
+                                   .first -
+                               burst.text.begin();
     EXPECT_TRUE(same_screen(burst.screen, single.screen));
 }
 TEST(Monkey, BurstsAndKeyByKeyGiveTheSameDocumentAndScreen) {
