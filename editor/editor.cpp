@@ -576,6 +576,10 @@ void insert_burst(uint8_t attr, uint8_t ch) {
             if (!is_hard_end(text::work_char)) return;
             text::work_pos = marks[text::edit_pos];
         }
+        // The lines are laid out after each character, as they are when keys
+        // come one at a time, so a paragraph wraps the same way however fast
+        // it is typed (a paint meanwhile goes to the shadow: a key waits).
+        after_edit();
         ch = static_cast<uint8_t>(term::get_key());
         attr = type_attr;
     }

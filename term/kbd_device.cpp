@@ -25,8 +25,8 @@ namespace {
 // deadline, and credits the time it waited as polls.
 constexpr int64_t poll_ns = 100'000;
 // A look-ahead (a repaint or compaction asking between two steps) reads the
-// terminal at most this often; the bytes already read are seen at once.
-constexpr int64_t peek_gap_ns = 500'000;
+// terminal at most once a millisecond; bytes already read are seen at once.
+constexpr int64_t peek_gap_ns = 1'000'000;
 
 constexpr int in_fd = 0;
 constexpr int out_fd = 1;

@@ -334,26 +334,14 @@ std::string compare_with_model() {
            std::to_string(at);
 }
 
-// The document without its soft line ends (an LF not after a CR). Where a
-// paragraph wraps below the editing line depends on how many layouts it went
-// through (a word pushed down at each key stands on a line of its own until
-// that line is laid out), so a burst and single keys may place them apart.
-std::string soft_ends_out(const std::string& doc) {
-    std::string t;
-    for (size_t i = 0; i < doc.size(); ++i)
-        if (doc[i] != '\n' || (i > 0 && doc[i - 1] == '\r')) t += doc[i];
-    return t;
-}
-
-// The burst run keeps a print of the document (without soft line ends) and
-// the cursor after every burst; the key-by-key run must have the same print
-// at the same burst.
+// The burst run keeps a print of the document and the cursor after every
+// burst; the key-by-key run must have the same print at the same burst.
 std::vector<uint64_t> burst_prints;
 std::string compare_prints() {
     size_t cursor;
     const std::string chars = store_chars(cursor);
     uint64_t h = 1469598103934665603u;
-    for (char c : soft_ends_out(textdoc::text()))
+    for (char c : textdoc::text())
         h = (h ^ uint8_t(c)) * 1099511628211u;
     h = (h ^ cursor) * 1099511628211u;
     const size_t n = size_t(monkey.model_checks);
@@ -634,13 +622,11 @@ void bursts_and_key_by_key(bool ansi) {
     burst_prints.clear();
     run_monkey(ansi, keys, Style::bursts, &burst);
     run_monkey(ansi, keys, Style::key_by_key, &single);
-    const std::string a = soft_ends_out(burst.text), b = soft_ends_out(single.text);
+    const std::string& a = burst.text;
+    const std::string& b = single.text;
     EXPECT_EQ(a.size(), b.size());
     EXPECT_TRUE(a == b) << "first difference at byte "
-                        << std::mismatch(burst.text.begin(), burst.text.end(), single.text.begin(),
-                                         single.text.end())
-                                   .first -
-                               burst.text.begin();
+                        << std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin();
     EXPECT_TRUE(same_screen(burst.screen, single.screen));
 }
 TEST(Monkey, BurstsAndKeyByKeyGiveTheSameDocumentAndScreen) {
