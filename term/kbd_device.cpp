@@ -103,7 +103,9 @@ bool fill(bool known_ready) {
 }
 
 // The next DOS byte from what has arrived, -1 when none is complete.
-int take(bool read_input) {
+// known_ready: a ppoll has just said input waits, so the first read needs
+// no poll of its own.
+int take(bool read_input, bool known_ready = false) {
     if (kbd.q_len) return pop();
     uint8_t out[key_out_max];
     for (;;) {
@@ -114,7 +116,8 @@ int take(bool read_input) {
                 return pop();
             }
         }
-        if (!read_input || !fill(false)) break;
+        if (!read_input || !fill(known_ready)) break;
+        known_ready = false;
     }
     int deadline = key_deadline(kbd.dec);
     if (deadline < 0) return -1;
@@ -191,7 +194,7 @@ int dos_key_in() {
     ansi_flush();
     int r = idle_wait();
     if (r < 0) return -1;
-    b = take(r == 1);
+    b = take(r == 1, r == 1);
     if (b >= 0) kbd.last_empty = false;
     return b;
 }
