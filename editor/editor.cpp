@@ -568,9 +568,9 @@ void insert_burst(uint8_t attr, uint8_t ch) {
         if (!term::key_ready()) return;
         const uint8_t k = term::pending_key;
         if (!is_text_key(k) || term::pending_alt || term::pending_ctrl) return;
-        // A key typed ahead goes in as it would typed alone: with the typing
-        // attributes (also after F9's plain marker), and in type-over mode
-        // only where that mode inserts as well.
+        // A key typed ahead goes in as it would go in typed alone: with the
+        // typing attributes (also after F9's plain marker), and in type-over
+        // mode only where that mode inserts as well.
         if (!settings.insert_mode) {
             text::get_char();
             if (!is_hard_end(text::work_char)) return;
