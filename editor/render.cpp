@@ -338,14 +338,7 @@ void finish_paints() {
         full_redraw = 1;
         layout_line(lay_row, settings.win_bottom, 0);
         paint_line(settings.win_bottom, 0);
-        if (ext_mode) {
-            for (uint16_t r = 1; r <= 3; ++r) {
-                text::work_pos = marks[text::next_line];
-                if (text::get_char() == text::ch_end) break;
-                layout_line(lay_work, settings.win_top, 0);
-                paint_line(static_cast<uint16_t>(settings.text_bottom + r), 0);
-            }
-        }
+        paint_rest(); // the rows below, with the editing line's ruler
     }
     marks[text::next_line] = next;
     marks[text::lay_pos] = lay;
