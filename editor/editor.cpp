@@ -200,6 +200,9 @@ void act_ext_mode(uint8_t) {
     } else {
         ext_mode = 1;
         paint_rest();
+        // With a typing attribute on, the attribute prompt ends the mode
+        // again: at once, not at whichever idle moment comes first.
+        if (type_attr) show_attr_bar();
     }
 }
 

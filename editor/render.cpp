@@ -366,6 +366,8 @@ void ext_resume() {
     if (ext_saved) {
         ext_mode = 1;
         paint_rest();
+        // A typing attribute ends the mode through its prompt, at once.
+        if (type_attr && hooks.attr_bar) hooks.attr_bar(1);
     }
 }
 
