@@ -669,8 +669,15 @@ void walk_to_end() {
             term::get_key();
             break;
         }
+        // A window that cannot move on (a full store leaves no room for the
+        // line end a layout must insert) ends the walk instead of spinning.
+        const Pos before = marks[text::line_pos];
         if (!up_window()) {
             marks[text::edit_pos] = text::work_pos;
+            break;
+        }
+        if (marks[text::line_pos] == before) {
+            marks[text::edit_pos] = before;
             break;
         }
     }
