@@ -14,6 +14,7 @@
 #include "docs/save.h"
 #include "editor/editor.h"
 #include "editor/hooks.h"
+#include "editor/render.h"
 #include "platform/dos_env.h"
 #include "print/job.h"
 #include "term/hooks.h"
@@ -30,6 +31,7 @@ void install_hooks() {
     commands::hot_key_reload = commands::reload_checked_doc;
     term::hooks.char_unavailable = ui::char_unavailable;
     term::hooks.paste_changed = ui::paste_changed;
+    term::hooks.before_wait = editor::finish_paints;
 
     editor::hooks.help = commands::help;
     editor::hooks.toggle_attr = commands::toggle_attr;

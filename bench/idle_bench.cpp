@@ -1,8 +1,10 @@
 // Idle pacing of the console keyboard, measured on a pseudo-terminal that
 // stands in for the user's terminal: how soon a key written in a deep idle
-// state is seen, how long 1,000 and 10,000 empty polls take after a key, and
-// the CPU that polling costs after 2 s without a key.
+// state is seen, how long a reader waits for a due moment of 1,000 and
+// 10,000 polls and what time it is credited, and the CPU and wake-ups of a
+// reader with nothing due.
 #include "term/kbd_device.h"
+#include "term/keyboard.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,11 +43,15 @@ void take_key(char key) {
     }
 }
 
-// Polls without a key for the given time.
+// Waits without a key for the given time, as a reader whose next due moment
+// is the end of that time.
 void idle_for(std::chrono::milliseconds d) {
     auto end = clock_type::now() + d;
-    while (clock_type::now() < end)
+    for (auto now = clock_type::now(); now < end; now = clock_type::now()) {
+        auto left = std::chrono::duration_cast<std::chrono::microseconds>(end - now).count();
+        term::kbd_due_polls(uint32_t(left / 100));
         term::dos_key_in();
+    }
 }
 
 double cpu_seconds() {
@@ -118,32 +124,43 @@ void escape_delay(benchmark::State& state) {
 }
 BENCHMARK(escape_delay)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Time taken by the first 1,000 and 10,000 empty polls after a key.
-void empty_poll_pace(benchmark::State& state) {
+// A reader waits for a due moment 1,000 and 10,000 polls away: the time it
+// waits, the polls' worth of time it is credited and the polls it makes.
+void due_wait(benchmark::State& state) {
     if (!open_pty()) {
         state.SkipWithError("no pseudo-terminal");
         return;
     }
-    double t1000 = 0, t10000 = 0;
+    const uint32_t due = uint32_t(state.range(0));
+    double waited = 0, credit = 0, polls = 0;
     for (auto _ : state) {
         take_key('k');
+        term::kbd_idle_credit();
         auto start = clock_type::now();
-        clock_type::time_point at1000;
-        for (int n = 1; n <= 10000; ++n) {
-            if (term::dos_key_in() >= 0) --n;
-            if (n == 1000) at1000 = clock_type::now();
+        uint64_t got = 0;
+        long n = 0;
+        while (got < due) {
+            term::kbd_due_polls(uint32_t(due - got));
+            term::dos_key_in();
+            got += term::kbd_idle_credit();
+            ++n;
         }
-        auto end = clock_type::now();
-        t1000 += std::chrono::duration<double>(at1000 - start).count();
-        t10000 += std::chrono::duration<double>(end - start).count();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        double s = std::chrono::duration<double>(clock_type::now() - start).count();
+        state.SetIterationTime(s);
+        waited += s;
+        credit += double(got);
+        polls += double(n);
     }
-    state.counters["polls_1000_ms"] = t1000 / double(state.iterations()) * 1e3;
-    state.counters["polls_10000_ms"] = t10000 / double(state.iterations()) * 1e3;
+    const double it = double(state.iterations());
+    state.counters["waited_ms"] = waited / it * 1e3;
+    state.counters["credit_polls"] = credit / it;
+    state.counters["polls_made"] = polls / it;
 }
-BENCHMARK(empty_poll_pace)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(due_wait)->Arg(1000)->Arg(10000)->Iterations(3)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 
-// CPU used by a program that keeps polling, from 2 s after the last key on.
+// A reader with nothing due, from 2 s after the last key to a key 4 s later:
+// the CPU it uses and how often its poll returns without a key.
 void idle_cpu(benchmark::State& state) {
     if (!open_pty()) {
         state.SkipWithError("no pseudo-terminal");
@@ -153,20 +170,24 @@ void idle_cpu(benchmark::State& state) {
     for (auto _ : state) {
         take_key('k');
         idle_for(std::chrono::milliseconds(2000));
+        std::thread typist([] {
+            std::this_thread::sleep_for(std::chrono::seconds(4));
+            char c = 'x';
+            (void)!write(master_fd, &c, 1);
+        });
         double cpu0 = cpu_seconds();
         auto start = clock_type::now();
-        long polls = 0;
-        while (clock_type::now() - start < std::chrono::seconds(4)) {
-            term::dos_key_in();
-            ++polls;
-        }
+        long empty = 0;
+        while (term::dos_key_in() < 0)
+            ++empty;
         double wall = std::chrono::duration<double>(clock_type::now() - start).count();
+        typist.join();
         percent = (cpu_seconds() - cpu0) / wall * 100;
-        rate = double(polls) / wall;
+        rate = double(empty) / wall;
         state.SetIterationTime(wall);
     }
     state.counters["cpu_percent"] = percent;
-    state.counters["polls_per_s"] = rate;
+    state.counters["empty_polls_per_s"] = rate;
 }
 BENCHMARK(idle_cpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

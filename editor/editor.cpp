@@ -44,10 +44,17 @@ uint16_t result = 0;
 uint8_t relayout = 0;
 uint8_t status_dirty = 0;
 uint8_t ansi_attr_shown = 0xFF;
+// Compaction passes that ran to their end since the last key. After two
+// the store is compact and its emptied blocks released: a further pass, like
+// the attribute prompt drawn again, would change nothing, so it is not due.
+uint8_t comp_passes = 0;
 
-// The key waiting in pending_key, else a fresh poll.
+// The next key, the parked one first; 0 when none waits.
 uint8_t next_key() {
-    return static_cast<uint8_t>(term::take_key());
+    loop_waiting = 1;
+    const uint8_t k = static_cast<uint8_t>(term::get_key());
+    loop_waiting = 0;
+    return k;
 }
 
 // The attribute byte insert_cell and put_cell take for typing bits.
@@ -67,6 +74,15 @@ void take_in_new_cell() {
         marks[m] = text::work_pos;
     }
     text::work_pos = cursor;
+}
+
+// The shadow keeps characters only, so a window redrawn from it shows the
+// editing line without its attributes: that line is painted again over it,
+// every cell (the page-start marker lost its class too).
+void repaint_editing_line() {
+    full_redraw = 1;
+    layout_line(lay_row, settings.win_bottom, 0);
+    paint_line(settings.win_bottom, 0);
 }
 
 void show_help() {
@@ -172,6 +188,8 @@ void act_page_mode(uint8_t) {
         page_mode = 1;
         show_page_line();
     }
+    // The page-start marker of the editing line follows the mode at once.
+    repaint_editing_line();
     ui::prompt("Page mode toggled!");
 }
 
@@ -182,6 +200,9 @@ void act_ext_mode(uint8_t) {
     } else {
         ext_mode = 1;
         paint_rest();
+        // With a typing attribute on, the attribute prompt ends the mode
+        // again: at once, not at whichever idle moment comes first.
+        if (type_attr) show_attr_bar();
     }
 }
 
@@ -395,22 +416,34 @@ void text_entry(uint8_t key) {
     relayout = 0;
 }
 
-// The shadow keeps characters only, so a window redrawn from it shows the
-// editing line without its attributes: that line is painted again over it.
-void repaint_editing_line() {
-    layout_line(lay_row, settings.win_bottom, 0);
-    paint_line(settings.win_bottom, 0);
+// Polls until the next idle moment at which a turn has something to do:
+// at once while a redraw waits, at the end of idle_count, at the gauge's
+// next tone; never while nothing is due.
+uint32_t next_due(bool ansi) {
+    if ((ansi && term::redraw_pending) || stale_rows) return 0;
+    uint32_t due = comp_passes < 2 ? idle_count : term::no_due;
+    if (fill_pct > 98 && fill_warn < due) due = fill_warn;
+    return due;
+}
+
+// c polls' worth of time off a counter, stopping at 0.
+void count_off(uint16_t& counter, uint32_t c) {
+    counter = c >= counter ? 0 : static_cast<uint16_t>(counter - c);
 }
 
 // One turn while no key waits: gauge, ANSI redraw, and after idle_count
 // polls the attribute prompt and a compaction pass. key receives a key that
-// arrived meanwhile.
+// arrived meanwhile. The poll waits until the next due moment, and the time
+// it waited counts as that many polls.
 void idle_turn(uint8_t& key) {
     if (status_dirty) {
         status_dirty = 0;
         show_column(cursor_col);
     }
+    const bool ansi = settings.ansi_mode != 0;
+    term::idle_due(next_due(ansi));
     key = next_key();
+    const uint32_t credit = term::idle_credit();
     const uint16_t pct = fill_percent();
     if (pct != fill_pct) {
         fill_pct = pct;
@@ -422,10 +455,9 @@ void idle_turn(uint8_t& key) {
             fill_warn = 1000;
             term::attention_tone();
         } else {
-            --fill_warn;
+            count_off(fill_warn, credit);
         }
     }
-    const bool ansi = settings.ansi_mode != 0;
     if (ansi && term::redraw_pending) {
         term::redraw_pending = 0;
         term::redraw_text();
@@ -439,8 +471,9 @@ void idle_turn(uint8_t& key) {
             return;
         }
     }
+    if (ansi && !key) finish_stale_rows();
     if (idle_count) {
-        --idle_count;
+        count_off(idle_count, credit);
         if (!(ansi && term::redraw_pending)) return;
     }
     idle_count = ansi ? idle_ansi : idle_console;
@@ -466,7 +499,18 @@ void idle_turn(uint8_t& key) {
         show_attr_bar();
         ansi_attr_shown = cursor_attr;
     }
-    text::text_comp();
+    if (text::text_comp() && comp_passes < 2) ++comp_passes;
+}
+
+// Every row above the editing line counts as blank when the view is built
+// again: the rows still showing the old view are blanked to match.
+void blank_window_rows() {
+    if (settings.ansi_mode) return; // the shadow was cleared; the redraw blanks them
+    settings.cur_attr = term::attr_of(0);
+    for (uint16_t r = settings.win_top; r < settings.win_bottom; ++r) {
+        term::goto_cell(0, r);
+        term::put_repeat(' ', 80);
+    }
 }
 
 void open_view(uint16_t reenter) {
@@ -486,8 +530,12 @@ void open_view(uint16_t reenter) {
     cur_line = 1;
     if (hooks.block_reset) hooks.block_reset();
     term::last_key = 0;
-    term::pending_key = 0;
-    term::redraw_pending = 0;
+    // A key parked before the edit began is the next one typed: it stays.
+    // A view built again in ANSI mode is sent whole from the cleared shadow.
+    term::redraw_pending = reenter && settings.ansi_mode ? 1 : 0;
+    term::resume_row = -1;
+    stale_rows = 0;
+    comp_passes = 0;
     want_col = top_ruler.left;
     undel_buf[0] = undel_end;
     leave = 0;
@@ -501,6 +549,7 @@ void open_view(uint16_t reenter) {
     marks[text::pen_line] = marks[text::doc_start];
     text::work_pos = marks[text::edit_pos];
     blank_rows = static_cast<uint16_t>(settings.win_bottom - settings.win_top);
+    if (reenter) blank_window_rows();
     layout_line(lay_row, settings.win_bottom, 0);
     paint_line(settings.win_bottom, 0);
     while (cursor_col == col_none) {
@@ -534,13 +583,25 @@ void insert_burst(uint8_t attr, uint8_t ch) {
         text::work_pos = marks[text::edit_pos];
         if (text::insert_cell(attr_byte(attr), ch)) take_in_new_cell();
         text::work_pos = marks[text::edit_pos];
-        const uint8_t k = static_cast<uint8_t>(term::get_key());
-        if (!k) return;
-        if (!is_text_key(k) || term::alt_flag || term::ctrl_flag) {
-            term::pending_key = k;
-            return;
+        // A look-ahead: another key stays parked for the loop, with its flags.
+        if (!term::key_ready()) return;
+        const uint8_t k = term::pending_key;
+        if (!is_text_key(k) || term::pending_alt || term::pending_ctrl) return;
+        // A key typed ahead goes in as it would go in typed alone: with the
+        // typing attributes (also after F9's plain marker), and in type-over
+        // mode only where that mode inserts as well.
+        if (!settings.insert_mode) {
+            text::get_char();
+            if (!is_hard_end(text::work_char)) return;
+            text::work_pos = marks[text::edit_pos];
         }
-        ch = k;
+        // The lines are laid out after each character, as they are when keys
+        // come one at a time, so a paragraph wraps the same way however fast
+        // it is typed (a paint meanwhile goes to the shadow: a key waits).
+        after_edit();
+        text_col = cursor_col; // as the loop's show_column leaves it between keys
+        ch = static_cast<uint8_t>(term::get_key());
+        attr = type_attr;
     }
 }
 
@@ -627,9 +688,21 @@ void walk_to_end() {
     ui::prompt("Searching for the End of Document...");
     ext_suspend();
     for (;;) {
-        if (next_key() == k::esc) break;
+        // A look-ahead that never presents: Escape stops the walk; any other
+        // key stays parked and is handled when the walk has ended.
+        if (term::key_ready() && term::pending_key == k::esc) {
+            term::get_key();
+            break;
+        }
+        // A window that cannot move on (a full store leaves no room for the
+        // line end a layout must insert) ends the walk instead of spinning.
+        const Pos before = marks[text::line_pos];
         if (!up_window()) {
             marks[text::edit_pos] = text::work_pos;
+            break;
+        }
+        if (marks[text::line_pos] == before) {
+            marks[text::edit_pos] = before;
             break;
         }
     }
@@ -639,9 +712,13 @@ void walk_to_end() {
 }
 
 uint16_t run_editor(uint16_t reenter) {
+    editing = 1;
     open_view(reenter);
     for (;;) {
-        if (leave) return result;
+        if (leave) {
+            editing = 0;
+            return result;
+        }
         if (relayout) {
             layout_line(lay_row, settings.win_bottom, 0);
             if (cursor_col == col_none) line_end();
@@ -656,10 +733,12 @@ uint16_t run_editor(uint16_t reenter) {
         text::get_char();
         show_col_and_char();
         show_column(cursor_col);
+        term::idle_credit(); // time spent in dialogues is not the editor's idle time
         uint8_t key = next_key();
         status_dirty = 0;
         while (!key)
             idle_turn(key);
+        comp_passes = 0;
         if (is_text_key(key) && !term::alt_flag && !term::ctrl_flag)
             text_entry(key);
         else

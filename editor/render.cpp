@@ -27,6 +27,9 @@ uint16_t ext_saved = 0;
 uint16_t ext_mode = 0;
 uint8_t page_marker_shown = 0;
 uint8_t page_marker_attr = 0;
+uint32_t stale_rows = 0;
+uint8_t editing = 0;
+uint8_t loop_waiting = 0;
 
 namespace {
 
@@ -68,36 +71,65 @@ void follow_ruler(uint16_t row, bool continued) {
     ruler_hidden = 0;
 }
 
+// A paint cut short left its row unfinished on the terminal (the shadow
+// holds what it should show). A row of the text window is then repainted by
+// the next redraw_text; a row below it waits in stale_rows.
+void mark_stale(uint16_t row) {
+    if (row >= settings.text_top && row <= settings.text_bottom) {
+        term::redraw_pending = 1;
+        term::resume_row = -1;
+    } else if (row < 32) {
+        stale_rows |= 1u << row;
+    }
+}
+
+bool is_stale(uint16_t row) {
+    return row < 32 && (stale_rows >> row & 1u);
+}
+
+void clear_stale(uint16_t row) {
+    if (row < 32) stale_rows &= ~(1u << row);
+}
+
 // ANSI mode: only cells that differ from the shadow (or carry an attribute,
-// or all of them under full_redraw) are sent; a waiting key stops the paint.
+// or all of them under full_redraw or on a stale row) are sent. Once a key
+// waits the rest of the row goes into the shadow only and the row is marked
+// unfinished, so that the terminal is brought up to date at the next idle
+// moment and a scroll moves what the row should show.
 void paint_ansi(uint16_t row) {
     const uint16_t width = static_cast<uint16_t>(settings.right_col + 1);
     uint16_t out_row = row;
     uint16_t c = 0;
     bool continued = false;
     bool marker = false;
-    for (uint16_t i = 0; edit_cells[i].ch != 0xFF; ++i) {
-        if (term::key_ready()) {
-            full_redraw = 0;
+    bool quiet = false; // a key waits: the shadow alone is written
+    bool force = full_redraw || is_stale(row);
+    auto put = [&quiet](uint16_t col, uint16_t r, uint8_t cls, uint8_t g) {
+        if (quiet) {
+            term::shadow_index = static_cast<uint16_t>(r * 80 + col);
+            term::shadow_put(g);
             return;
         }
+        term::goto_cell(col, r);
+        settings.cur_attr = cls;
+        term::put_char(g);
+    };
+    for (uint16_t i = 0; edit_cells[i].ch != 0xFF; ++i) {
+        if (!quiet && term::key_ready()) quiet = true;
         if (c >= width) // a row other than the editing line is cut at the edge
             break;
         Cell& cell = edit_cells[i];
         uint8_t g = term::glyph_of(cell.ch);
         if (page_start_here(g, out_row, c)) {
-            term::goto_cell(0, out_row);
-            settings.cur_attr = term::attr_of(8);
-            term::put_char('>');
+            // The marker is sent only when the terminal does not show it.
+            if (quiet || force || term::shadow_at(out_row, 0) != '>')
+                put(0, out_row, term::attr_of(8), '>');
             marker = true;
             page_marker_attr = cell.attr;
         } else {
             if (cell.ch == text::ch_format) hide_stamp(i);
-            if (g != term::shadow_at(out_row, c) || full_redraw || (cell.attr & 0x80)) {
-                term::goto_cell(c, out_row);
-                settings.cur_attr = cell_class(cell);
-                term::put_char(g);
-            }
+            if (quiet || g != term::shadow_at(out_row, c) || force || (cell.attr & 0x80))
+                put(c, out_row, cell_class(cell), g);
         }
         ++c;
         if (c >= width && row == settings.win_bottom && !continued &&
@@ -105,17 +137,20 @@ void paint_ansi(uint16_t row) {
             out_row = static_cast<uint16_t>(settings.win_bottom + 2);
             c = 0;
             continued = true;
-            term::goto_cell(0, out_row);
-            full_redraw = 1;
+            force = true;
         }
     }
-    settings.cur_attr = term::attr_of(0);
     for (; c < width; ++c)
-        if (term::shadow_at(out_row, c) != ' ') {
-            term::goto_cell(c, out_row);
-            term::put_char(' ');
-        }
+        if (quiet || term::shadow_at(out_row, c) != ' ') put(c, out_row, term::attr_of(0), ' ');
+    settings.cur_attr = term::attr_of(0);
     full_redraw = 0;
+    if (quiet) {
+        mark_stale(row);
+        if (continued) mark_stale(out_row);
+    } else {
+        clear_stale(row);
+        if (continued) clear_stale(out_row);
+    }
     if (row == settings.win_bottom) page_marker_shown = marker;
     follow_ruler(row, continued);
 }
@@ -265,10 +300,56 @@ void normal_rows() {
     draw_ruler();
     ruler_hidden = 0;
     page_marker_shown = 0;
+    stale_rows = 0; // the rows below the window were all written again
     show_column(cursor_col);
     if (hooks.attr_bar) hooks.attr_bar(1);
     settle_editing_line();
     ext_mode = kept;
+}
+
+void finish_stale_rows() {
+    if (!stale_rows) return;
+    stale_rows = 0;
+    full_redraw = 1;
+    settle_editing_line();
+    paint_rest();
+}
+
+void finish_paints() {
+    if (!settings.ansi_mode || !editing || loop_waiting || term::shadow_frozen) return;
+    if (!term::redraw_pending && !stale_rows) return;
+    using text::marks;
+    const uint16_t offset = settings.vid_offset;
+    const uint8_t attr = settings.cur_attr;
+    const text::Pos work = text::work_pos;
+    const uint8_t work_char = text::work_char, work_attr = text::work_attr;
+    const text::Pos next = marks[text::next_line], lay = marks[text::lay_pos];
+    const uint16_t col = cursor_col, brk = first_break;
+    if (term::redraw_pending) {
+        term::redraw_text();
+        if (!term::redraw_pending && !term::pending_key) {
+            full_redraw = 1;
+            layout_line(lay_row, settings.win_bottom, 0);
+            paint_line(settings.win_bottom, 0);
+        }
+    }
+    if (!term::pending_key && stale_rows) {
+        stale_rows = 0;
+        full_redraw = 1;
+        layout_line(lay_row, settings.win_bottom, 0);
+        paint_line(settings.win_bottom, 0);
+        paint_rest(); // the rows below, with the editing line's ruler
+    }
+    marks[text::next_line] = next;
+    marks[text::lay_pos] = lay;
+    cursor_col = col;
+    first_break = brk;
+    text::work_pos = work;
+    text::work_char = work_char;
+    text::work_attr = work_attr;
+    settings.cur_attr = attr;
+    settings.vid_offset = offset;
+    term::sync_cursor();
 }
 
 void ext_suspend() {
@@ -285,6 +366,8 @@ void ext_resume() {
     if (ext_saved) {
         ext_mode = 1;
         paint_rest();
+        // A typing attribute ends the mode through its prompt, at once.
+        if (type_attr && hooks.attr_bar) hooks.attr_bar(1);
     }
 }
 

@@ -22,13 +22,32 @@ extern uint16_t ext_mode;
 // marker is always a space). A scroll that moves the row up repaints it.
 extern uint8_t page_marker_shown;
 extern uint8_t page_marker_attr;
+// ANSI mode: rows below the text window (bit n for row n) whose last paint a
+// waiting key cut short; the shadow holds what they should show. An
+// unfinished row of the text window sets redraw_pending instead.
+extern uint32_t stale_rows;
 
 // Writes edit_cells to screen row `row`. shadow_only 1 records the row in
 // the shadow screen only (ANSI mode; the next redraw_text sends it). In
-// ANSI mode with shadow_only 0 only changed cells are sent and a waiting
-// key ends the paint at once. The editing line continues over the ruler
-// scale (win_bottom + 2) past right_col.
+// ANSI mode with shadow_only 0 only changed cells are sent; once a key
+// waits the rest goes into the shadow only and the row is left to be
+// finished at the next idle moment (redraw_pending or stale_rows). The editing line continues over
+// the ruler scale (win_bottom + 2) past right_col.
 void paint_line(uint16_t row, uint16_t shadow_only);
+
+// ANSI mode: repaints the editing line and the extended-mode rows in full
+// when stale_rows names an unfinished row (a key may cut it short again).
+void finish_stale_rows();
+
+// 1 while an edit runs, and 1 while the editor loop itself waits for a key
+// (its idle turns finish the paints in their own order).
+extern uint8_t editing;
+extern uint8_t loop_waiting;
+
+// ANSI mode, while a dialogue of the edit waits for a key: finishes the
+// window's redraw and the rows a key cut short, and puts the cursor and the
+// editor's layout state back as they were.
+void finish_paints();
 
 // After a change at work_pos: the cursor goes there, the line above the
 // editing line is laid out again when the change lay in the first word, then

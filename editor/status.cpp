@@ -12,6 +12,7 @@
 #include "editor/ruler.h"
 #include "editor/window.h"
 #include "term/output.h"
+#include "term/shadow.h"
 #include "term/video.h"
 #include "text/store.h"
 
@@ -124,6 +125,16 @@ void draw_ruler() {
 
 void show_column(uint16_t col) {
     const uint16_t width = static_cast<uint16_t>(settings.right_col + 1);
+    // ANSI mode: a marker the terminal already shows at that column (the
+    // shadow says so) is not sent again; the cursor still goes there.
+    if (settings.ansi_mode && !ext_mode && col == text_col && col <= marker_limit &&
+        marker_col == (col >= width ? col - width : col)) {
+        const uint8_t mark = settings.insert_mode ? '^' : '!';
+        if (term::shadow_at(static_cast<uint16_t>(settings.win_bottom + 1), marker_col) == mark) {
+            term::move_cursor(marker_col, settings.win_bottom);
+            return;
+        }
+    }
     text_col = col;
     if (!ext_mode) {
         term::wait_retrace();

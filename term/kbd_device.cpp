@@ -21,16 +21,14 @@ namespace term {
 
 namespace {
 
-// Idle pacing: the first pace_polls empty polls after a key are spread over
-// pace_polls * pace_step_ns (about a second: the editor's 10,000-poll idle
-// time), sleeping only once a wait of min_wait_ns is due so that the process
-// wakes rarely; after that each wait grows by 1/grow_div up to max_wait_ns,
-// which keeps a waiting clock within that of the minute.
-constexpr uint32_t pace_polls = 10000;
-constexpr int64_t pace_step_ns = 100'000;
-constexpr int64_t min_wait_ns = 2'000'000;
-constexpr int64_t max_wait_ns = 50'000'000;
-constexpr int64_t grow_div = 25;
+// Idle pacing: an empty poll stands for poll_ns of the user's time (the
+// design's 10,000 polls are about a second). A waiting poll blocks in one
+// ppoll until input, the due moment its reader named or the decoder's
+// deadline, and credits the time it waited as polls.
+constexpr int64_t poll_ns = 100'000;
+// A look-ahead (a repaint or compaction asking between two steps) reads the
+// terminal at most once a millisecond; bytes already read are seen at once.
+constexpr int64_t peek_gap_ns = 1'000'000;
 
 constexpr int in_fd = 0;
 constexpr int out_fd = 1;
@@ -41,11 +39,12 @@ struct kbd_device {
     int q_head, q_len;
     uint8_t raw[256];
     int raw_pos, raw_len;
-    int64_t last_byte_ns;  // arrival of the last terminal byte
-    int64_t idle_start_ns; // time of the first empty poll since then
-    uint32_t empty_polls;
-    int64_t wait_ns; // the growing wait once paced polls are over
-    bool closed;     // end of input or a read error: no more keys
+    int64_t last_byte_ns; // arrival of the last terminal byte
+    int64_t due_ns = -1;  // the next waiting poll returns by then; -1 none
+    bool last_empty;      // the last waiting poll found no key
+    uint64_t credit;      // polls' worth of time waited since idle_credit
+    int64_t peek_ns;      // when a look-ahead last read the terminal
+    bool closed;          // end of input or a read error: no more keys
 };
 
 kbd_device kbd;
@@ -109,12 +108,13 @@ bool fill(bool known_ready) {
     kbd.raw_pos = 0;
     kbd.raw_len = int(n);
     kbd.last_byte_ns = now_ns();
-    kbd.empty_polls = 0;
     return true;
 }
 
 // The next DOS byte from what has arrived, -1 when none is complete.
-int take(bool read_input) {
+// known_ready: a ppoll has just said input waits, so the first read needs
+// no poll of its own.
+int take(bool read_input, bool known_ready = false) {
     if (kbd.q_len) return pop();
     uint8_t out[key_out_max];
     for (;;) {
@@ -125,7 +125,8 @@ int take(bool read_input) {
                 return pop();
             }
         }
-        if (!read_input || !fill(false)) break;
+        if (!read_input || !fill(known_ready)) break;
+        known_ready = false;
     }
     int deadline = key_deadline(kbd.dec);
     if (deadline < 0) return -1;
@@ -137,33 +138,34 @@ int take(bool read_input) {
     return pop();
 }
 
-// Waits as long as the idle pace asks, or until input arrives or the decoder's
-// deadline passes. Returns -1 when it did not wait, 1 when input is ready.
+// A waiting poll found no key: it blocks until input, the due moment or the
+// decoder's deadline. Without a due moment the first empty poll after a key
+// returns at once (a reader emptying the keyboard sees the end) and the next
+// ones block until input. Returns 1 when input is ready.
 int idle_wait() {
-    int64_t now = now_ns();
-    if (kbd.empty_polls++ == 0) {
-        kbd.idle_start_ns = now;
-        kbd.wait_ns = 0;
-    }
-    int64_t wait;
-    if (kbd.empty_polls <= pace_polls) {
-        wait = kbd.idle_start_ns + int64_t(kbd.empty_polls) * pace_step_ns - now;
-        if (wait < min_wait_ns) wait = 0;
-    } else {
-        kbd.wait_ns =
-            kbd.wait_ns < min_wait_ns ? min_wait_ns : kbd.wait_ns + kbd.wait_ns / grow_div;
-        if (kbd.wait_ns > max_wait_ns) kbd.wait_ns = max_wait_ns;
-        wait = kbd.wait_ns;
-    }
-    int deadline = key_deadline(kbd.dec);
+    const int64_t now = now_ns();
+    int64_t wait = -1; // forever
+    if (kbd.due_ns >= 0)
+        wait = kbd.due_ns > now ? kbd.due_ns - now : 0;
+    else if (!kbd.last_empty)
+        wait = 0;
+    kbd.due_ns = -1;
+    kbd.last_empty = true;
+    const int deadline = key_deadline(kbd.dec);
     if (deadline >= 0) {
         int64_t left = kbd.last_byte_ns + int64_t(deadline) * 1'000'000 - now;
-        if (left < wait) wait = left < 0 ? 0 : left;
+        if (left < 0) left = 0;
+        if (wait < 0 || left < wait) wait = left;
     }
-    if (wait <= 0) return -1;
+    if (wait == 0) {
+        ++kbd.credit;
+        return -1;
+    }
     timespec ts{time_t(wait / 1'000'000'000), long(wait % 1'000'000'000)};
     pollfd p{in_fd, POLLIN, 0};
-    int r = ppoll(&p, kbd.closed ? 0 : 1, &ts, nullptr);
+    const int r = ppoll(&p, kbd.closed ? 0 : 1, wait < 0 ? nullptr : &ts, nullptr);
+    const int64_t waited = (now_ns() - now) / poll_ns;
+    kbd.credit += uint64_t(waited > 1 ? waited : 1);
     return r > 0 ? 1 : 0;
 }
 
@@ -175,23 +177,52 @@ int dos_key_in() {
     if (kbd_source) {
         int b = kbd_source();
         if (b < 0 && !kbd_peek) {
+            if (hooks.before_wait) hooks.before_wait();
             present();
             ansi_flush();
+            ++kbd.credit;
+            kbd.due_ns = -1;
         }
         return b;
     }
+    if (kbd_peek) {
+        const int64_t now = now_ns();
+        const bool look = now - kbd.peek_ns >= peek_gap_ns;
+        if (look) kbd.peek_ns = now;
+        const int b = take(look);
+        if (b >= 0) kbd.last_empty = false;
+        return b;
+    }
     int b = take(true);
-    if (b >= 0 || kbd_peek) return b;
+    if (b >= 0) {
+        kbd.last_empty = false;
+        return b;
+    }
+    if (hooks.before_wait) hooks.before_wait();
     present();
     ansi_flush();
     int r = idle_wait();
     if (r < 0) return -1;
-    return take(r == 1);
+    b = take(r == 1, r == 1);
+    if (b >= 0) kbd.last_empty = false;
+    return b;
+}
+
+void kbd_due_polls(uint32_t polls) {
+    if (polls == 0xFFFFFFFF) return;
+    const int64_t due = now_ns() + int64_t(polls) * poll_ns;
+    if (kbd.due_ns < 0 || due < kbd.due_ns) kbd.due_ns = due;
+}
+
+uint32_t kbd_idle_credit() {
+    const uint64_t c = kbd.credit;
+    kbd.credit = 0;
+    return c > 0xFFFFFFFF ? 0xFFFFFFFF : uint32_t(c);
 }
 
 void kbd_raw_on() {
     key_reset(kbd.dec); // a sequence cut off before a child program ran is void
-    kbd.empty_polls = 0;
+    kbd.last_empty = false;
     if (raw_active || !isatty(in_fd)) return;
     const char* term_name = std::getenv("TERM");
     kbd.dec.terminal = tty_linux ? uint8_t(kt_linux) : key_terminal_of(term_name);

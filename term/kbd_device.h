@@ -1,7 +1,8 @@
 // The console keyboard as DOS function 06h sees it: a byte when one waits,
 // 00h followed by the scan code for an extended key, nothing otherwise.
 // Terminal bytes are decoded into (character, scan code) pairs; an empty
-// poll may sleep briefly (growing with idleness) so polling costs no CPU.
+// poll of a waiting reader blocks until input or its next due moment, so
+// waiting costs no CPU and no wake-ups.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +11,18 @@ namespace term {
 
 // -1 when no key waits; else the next byte (00h, then the scan code, for an
 // extended key). An empty poll first brings the screen up to date (present,
-// ansi_flush), then may wait in poll() on the terminal: the first 10,000
-// empty polls after a key take about a second, later ones up to 50 ms each.
-// Input ends any wait at once. After end of input no key ever comes.
+// ansi_flush), then may block in ppoll on the terminal until input, the
+// moment set by kbd_due_polls or the decoder's Escape timeout; without a due
+// moment only the second empty poll in a row blocks. Input ends any wait at
+// once. After end of input no key ever comes.
 int dos_key_in();
+
+// The next waiting poll returns after at most polls * 100 us (FFFFFFFFh:
+// no limit); the earliest of several calls counts. Used up by that poll.
+void kbd_due_polls(uint32_t polls);
+// The time the waiting polls stood for since the last call, in polls of
+// 100 us; every empty poll counts at least one.
+uint32_t kbd_idle_credit();
 
 // Non-zero while a look-ahead poll runs (a repaint or compaction checking for
 // a key between two steps): the poll then neither brings the screen up to

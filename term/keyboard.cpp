@@ -1,7 +1,9 @@
 // Keyboard input through DOS function 06h: extended keys become one-byte
 // codes, the Alt and Ctrl flags follow the scan code, two keys fold onto
 // Ctrl-], a standing message goes at the next key, and the hot keys are
-// handed to the layer that runs their programs.
+// handed to the layer that runs their programs. Every key passes through
+// pending_key's slot when a look-ahead parked it, so keys leave in the order
+// they were typed whoever reads them.
 #include "term/keyboard.h"
 
 #include "core/settings.h"
@@ -14,6 +16,8 @@ uint8_t alt_flag = 0;
 uint8_t ctrl_flag = 0;
 uint8_t last_key = 0;
 uint8_t pending_key = 0;
+uint8_t pending_alt = 0;
+uint8_t pending_ctrl = 0;
 
 namespace {
 
@@ -65,45 +69,70 @@ void raw_key(uint8_t& ch, uint8_t& extended) {
     extended = 1;
 }
 
-uint16_t get_key() {
+namespace {
+
+// A key as the device delivered it, classified but not yet taken.
+struct Key {
+    uint8_t code, alt, ctrl;
+};
+
+// Reads one key from the device and classifies it; false when none waits.
+bool read_key(Key& key) {
     uint8_t ch, extended;
     raw_key(ch, extended);
-    if (ch == 0 && extended == 0) return 0;
-
-    alt_flag = 0;
-    ctrl_flag = 0;
-    uint8_t code = ch;
+    if (ch == 0 && extended == 0) return false;
+    key = {ch, 0, 0};
     if (extended) {
-        alt_flag = in_ranges(alt_scans, ch);
-        ctrl_flag = in_ranges(ctrl_scans, ch);
-        code = uint8_t(ch | 0x80);
+        key.alt = in_ranges(alt_scans, ch);
+        key.ctrl = in_ranges(ctrl_scans, ch);
+        key.code = uint8_t(ch | 0x80);
     }
-    if (settings.msg_shown && hooks.clear_msg) hooks.clear_msg();
-    if (code == keys::shift_f5 || code == keys::ctrl_caret) code = keys::ctrl_rbracket;
-    last_key = code;
+    if (key.code == keys::shift_f5 || key.code == keys::ctrl_caret) key.code = keys::ctrl_rbracket;
+    return true;
+}
 
-    if (is_hot_key(code)) {
-        if (hooks.hot_key) hooks.hot_key(code);
+// A reader takes the key: only now do the flags, last_key and a standing
+// message change, and a hot key is carried out (0 is returned then).
+uint16_t take(const Key& key) {
+    alt_flag = key.alt;
+    ctrl_flag = key.ctrl;
+    if (settings.msg_shown && hooks.clear_msg) hooks.clear_msg();
+    last_key = key.code;
+    if (is_hot_key(key.code)) {
+        if (hooks.hot_key) hooks.hot_key(key.code);
         return 0;
     }
-    return code;
+    return key.code;
+}
+
+} // namespace
+
+uint16_t get_key() {
+    Key key;
+    if (pending_key) {
+        key = {pending_key, pending_alt, pending_ctrl};
+        pending_key = 0;
+        return take(key);
+    }
+    if (!read_key(key)) return 0;
+    return take(key);
 }
 
 uint16_t take_key() {
-    if (pending_key) {
-        uint16_t key = pending_key;
-        pending_key = 0;
-        return key;
-    }
     return get_key();
 }
 
 uint16_t key_ready() {
     if (pending_key) return 1;
+    Key key;
     ++kbd_peek;
-    pending_key = uint8_t(get_key());
+    const bool got = read_key(key);
     --kbd_peek;
-    return pending_key != 0;
+    if (!got) return 0;
+    pending_key = key.code;
+    pending_alt = key.alt;
+    pending_ctrl = key.ctrl;
+    return 1;
 }
 
 uint16_t wait_key() {
@@ -111,6 +140,14 @@ uint16_t wait_key() {
     while ((k = get_key()) == 0) {
     }
     return k;
+}
+
+void idle_due(uint32_t polls) {
+    kbd_due_polls(polls);
+}
+
+uint32_t idle_credit() {
+    return kbd_idle_credit();
 }
 
 } // namespace term

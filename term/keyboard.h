@@ -1,8 +1,10 @@
 // Keyboard input: one-byte key codes (extended keys as scan code | 80h), the
 // Alt and Ctrl flags, the one-key push-back slot, and the global hot keys
 // that get_key carries out wherever a key is read.
-// The four state bytes change only when a key arrives (get_key) or a reader
-// empties pending_key; an empty poll leaves all of them as they were.
+// Keys leave in the order typed: a look-ahead (key_ready) parks the next key
+// in pending_key and every reader's get_key takes that slot first. The flags,
+// last_key and a standing message change only when a reader takes a key; an
+// empty poll and a look-ahead leave all of them as they were.
 #pragma once
 
 #include <cstdint>
@@ -15,24 +17,40 @@ extern uint8_t alt_flag; // the last key was Alt with a letter, digit, minus, = 
 extern uint8_t
     ctrl_flag;           // the last key was Ctrl with an F-key, PrtSc, Left, Right, End, PgDn, Home
 extern uint8_t last_key; // code of the last key read, after folding, hot keys included
-extern uint8_t pending_key; // key_ready's push-back slot, 0 when empty
+extern uint8_t pending_key; // the key parked by key_ready, 0 when empty
+extern uint8_t pending_alt; // its Alt and Ctrl flags, which it raises when taken
+extern uint8_t pending_ctrl;
 
 // Reads the console once without waiting; ch and extended are both 0 when
 // no key is waiting. For an extended key ch is the scan code and extended 1.
 void raw_key(uint8_t& ch, uint8_t& extended);
 
-// The next key code, 0 when none waits (flags and last_key then unchanged)
-// or when a hot key was carried out (hooks.hot_key) and its screen put back.
-// A standing message goes first (hooks.clear_msg).
+// The next key code: the parked key first, else one from the device; 0
+// when none waits (flags and last_key then unchanged) or when a hot key was
+// carried out (hooks.hot_key) and its screen put back. A standing message
+// goes first (hooks.clear_msg). An empty poll means the caller waits for a
+// key: the screen is brought up to date and the poll may block until input
+// or the moment given by idle_due. Work that only checks for a key between
+// two steps uses key_ready, which never presents and never waits.
 uint16_t get_key();
 
-// The key left in pending_key (the slot is emptied), else get_key.
+// The same as get_key (kept for the readers that name the slot).
 uint16_t take_key();
 
-// 1 when a key waits in pending_key (reading one into it if need be).
+// 1 when a key waits: the parked one, or one read from the device into
+// pending_key without taking it (no flag, last_key or message changes).
 uint16_t key_ready();
 
-// Waits until get_key returns a key and returns it (pending_key is not read).
+// Waits until get_key returns a key and returns it.
 uint16_t wait_key();
+
+// Idle pacing. The design counts empty polls to time its idle work; a poll
+// stands for 100 us. idle_due(n): the next waiting poll returns after at
+// most n polls' worth of time (0: at once) when no key comes first; without
+// it a waiting poll blocks until input. idle_credit: the polls' worth of
+// time that the waiting polls since the last call stood for (each at least 1).
+constexpr uint32_t no_due = 0xFFFFFFFF;
+void idle_due(uint32_t polls);
+uint32_t idle_credit();
 
 } // namespace term

@@ -8,6 +8,7 @@
 
 #include "core/settings.h"
 #include "platform/dos_time.h"
+#include "term/keyboard.h"
 #include "term/output.h"
 
 namespace ui {
@@ -36,6 +37,11 @@ uint16_t clock_update() {
     std::snprintf(text, sizeof text, "%.3s %.3s%3d %02d:%02d:%02d %d\n",
                   day_names[date.weekday % 7], month_names[(date.month + 11) % 12], date.day,
                   time.hour % 24, time.minute % 60, time.second % 60, date.year % 10000);
+
+    // The waiting reader need not look again before the minute turns (a
+    // little after it, so that the new minute is read).
+    const uint32_t left_ms = (60u - time.second % 60) * 1000u - time.hundredths % 100 * 10u + 5u;
+    term::idle_due(left_ms * 10u);
 
     // Every field up to the minutes is compared, so a clock that was not
     // looked at for ten minutes (or a day) still notices the change.

@@ -153,11 +153,15 @@ TEST_F(EditorRun, EditingKeys) {
          "\x88"
          "a\x88"
          "bc\r\n"},
-        {"Ctrl-P inserts a format-line marker without attributes; the text typed after it "
-         "joins its burst",
+        {"Ctrl-P inserts a format-line marker without attributes; the text typed ahead after "
+         "it keeps the typing attributes",
          "",
          {ext(s_f5), keys("\x10"), keys("x"), ext(s_f5)},
-         "\n\x0bx"},
+         "\n\x0b\x88x"},
+        {"Ctrl-P and then text typed slowly: the same",
+         "",
+         {ext(s_f5), keys("\x10"), polls(2000), keys("x"), ext(s_f5)},
+         "\n\x0b\x88x"},
         {"Home, F4 and word moves put the cursor where typing lands",
          "alpha beta gamma\r\n",
          {ext(s_f4), keys("!"), ext(s_home), keys("["), ext(s_ctrl_right), ext(s_f1), keys("_")},

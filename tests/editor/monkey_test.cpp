@@ -5,11 +5,20 @@
 // must read the same. QE_MONKEY_KEYS sets the number of keys (20,000 by
 // default), QE_MONKEY_SEED the seed; QE_MONKEY_RULERS=0 keeps the format-line
 // marker out of the keys, and with it the ruler lines.
+//
+// Two more monkeys type in bursts with random gaps between them, long enough
+// now and then for a repaint or a compaction pass to begin and be cut short:
+// one types only keys whose effect on the text a model can follow (text,
+// Left, Right, Backspace, Del) and compares the store and the cursor with
+// the model after every burst; the other sends one random key stream twice,
+// in bursts and key by key (no key is ever waiting when the program looks
+// ahead), and requires the same document and the same final screen.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,9 +35,11 @@
 #include "core/settings.h"
 #include "docs/docfile.h"
 #include "editor/editor.h"
+#include "editor/window.h"
 #include "platform/dos_files.h"
 #include "platform/near_heap.h"
 #include "support/textdoc.h"
+#include "support/vterm_screen.h"
 #include "term/ansi_stream.h"
 #include "term/hooks.h"
 #include "term/kbd_device.h"
@@ -52,6 +63,9 @@ constexpr uint8_t bound[] = {
     0xAD, 0x91, 0x90, 0x11, 0xA3, 0x12, 0xF8, 0xE8, 0x02, 0xBF, 0xF9, 0xE9, 0x1F, 0xC0, 0xFA,
     0xEA, 0xFB, 0xEB, 0xFC, 0xEC, 0xFD, 0xED, 0xFE, 0xEE, 0xFF, 0xEF};
 
+// In the queue: the gap after a burst, sized when it is reached.
+constexpr int sized_gap = -2;
+
 struct Monkey {
     uint64_t state = 1;
     long keys_left = 0;
@@ -62,6 +76,17 @@ struct Monkey {
     long hatch_rounds = 0;
     std::string failure;
     bool rulers = true; // the format-line marker may be typed (ruler lines arise)
+
+    // The burst monkeys.
+    bool bursts = false;     // keys come in bursts with random gaps between them
+    bool modelled = false;   // only the keys of the typed-text model
+    bool key_by_key = false; // a look-ahead never sees a key: each is read alone
+    bool no_help = false;    // no help keys (ANSI help drops keys typed ahead)
+    std::string model;       // the text typed, without soft line ends
+    size_t model_cursor = 0;
+    bool check_owed = false; // a burst was typed and not yet compared
+    long model_checks = 0;
+    bool settled = false; // the keys are used up and the program has settled
 
     uint32_t next() {
         state ^= state << 13;
@@ -92,9 +117,97 @@ struct Monkey {
             if (c != ':' && c != '\\' && c != '/' && c != '@') return c;
         }
     }
+    // A key of the typed-text model, and its effect on the model. A long
+    // text gets more deletions, so the document stays small.
+    uint8_t model_key() {
+        const bool big = model.size() > 1500;
+        const uint32_t r = next() % 100;
+        uint8_t k;
+        if (r < (big ? 40u : 8u))
+            k = 0x08; // Backspace
+        else if (r < (big ? 50u : 14u))
+            k = 0xD3; // Del
+        else if (r < (big ? 55u : 22u))
+            k = 0xCB; // Left
+        else if (r < (big ? 60u : 30u))
+            k = 0xCD; // Right
+        else
+            k = text_key();
+        if (k == 0x0B) k = 'x'; // no format lines: their letters may become rulers
+        switch (k) {
+        case 0x08:
+            if (model_cursor) model.erase(--model_cursor, 1);
+            break;
+        case 0xD3:
+            if (model_cursor < model.size()) model.erase(model_cursor, 1);
+            break;
+        case 0xCB:
+            if (model_cursor) --model_cursor;
+            break;
+        case 0xCD:
+            if (model_cursor < model.size()) ++model_cursor;
+            break;
+        default: model.insert(model_cursor++, 1, char(k)); break;
+        }
+        return k;
+    }
+    uint8_t any_key() {
+        if (next() % 1000 < 700) return text_key();
+        uint8_t k = bound[next() % sizeof bound];
+        if (!rulers && (k == 0xC3 || k == 0x10)) k = 0xC8; // F9, Ctrl-P: Up instead
+        if (no_help && (k == 0xA3 || k == 0x12)) k = 0xCD; // Alt-H, Ctrl-R: Right
+        return k;
+    }
+    // One burst of one to eight keys, then a gap: mostly short, sometimes as
+    // long as the idle count, sometimes longer than a compaction pass. A
+    // walk to the end ends its burst (Escape typed ahead would stop it).
+    void refill_burst() {
+        const uint32_t n = 1 + next() % 8;
+        for (uint32_t i = 0; i < n && keys_left > 0; ++i) {
+            --keys_left;
+            ++keys_sent;
+            const uint8_t k = modelled ? model_key() : any_key();
+            push_key(k);
+            if (k == 0xF5) break;
+        }
+        queue.push_back(sized_gap);
+        check_owed = true;
+    }
+    // The gap after a burst, sized when the program reaches it: mostly
+    // short, sometimes longer than a compaction pass, and often ending
+    // within two polls of the moment the idle work begins, so that the turn
+    // that reads the next key also starts the idle work that looks ahead.
+    void size_gap() {
+        const uint32_t r = next() % 10;
+        uint32_t gap;
+        if (r < 3)
+            gap = next() % 20;
+        else if (r < 5)
+            gap = next() % 1000;
+        else if (r < 6)
+            gap = next() % 14000;
+        else
+            gap = uint32_t(std::max(0, int(editor::idle_count) + int(next() % 5) - 2));
+        // At least one empty poll, so that every burst is compared.
+        if (gap == 0) gap = 1;
+        queue.erase(queue.begin() + long(at));
+        queue.insert(queue.begin() + long(at), gap, -1);
+    }
     void refill() {
         queue.clear();
         at = 0;
+        if (bursts && keys_left > 0) {
+            refill_burst();
+            return;
+        }
+        if (bursts && !settled) {
+            // Time for every repaint and compaction to finish, then the
+            // final screen is taken (see monkey_key).
+            settled = true;
+            queue.assign(40000, -1);
+            check_owed = true;
+            return;
+        }
         if (keys_left > 0) {
             --keys_left;
             ++keys_sent;
@@ -179,6 +292,87 @@ std::string check_store() {
     return "";
 }
 
+// The document's characters from doc_start to the end byte without soft
+// line ends, free and attribute bytes, and how many of them lie before the
+// cursor (npos when the cursor is not in the document).
+std::string store_chars(size_t& cursor) {
+    std::string t;
+    cursor = std::string::npos;
+    Pos p = text::marks[text::doc_start];
+    for (unsigned i = 0; i < 0x10000; ++i) {
+        if (p == text::marks[text::edit_pos]) cursor = t.size();
+        const uint8_t b = text::byte_at(p);
+        if (b == text::ch_end) break;
+        if (b != text::ch_free && !(b & 0x80) && b != text::ch_lf) t += char(b);
+        Pos q = p;
+        text::next_byte(q);
+        if (q == p) break;
+        p = q;
+    }
+    return t;
+}
+
+// The store against the model; a message naming the first difference.
+std::string compare_with_model() {
+    size_t cursor;
+    const std::string t = store_chars(cursor);
+    const std::string& m = monkey.model;
+    if (t == m && cursor == monkey.model_cursor) return "";
+    const size_t at =
+        size_t(std::mismatch(t.begin(), t.end(), m.begin(), m.end()).first - t.begin());
+    const size_t from = at > 20 ? at - 20 : 0;
+    auto shown = [](const std::string& x) {
+        std::string o;
+        for (char c : x)
+            o += c == '\r' ? std::string("\\r") : std::string(1, c);
+        return o;
+    };
+    return "after key " + std::to_string(monkey.keys_sent) + " (check " +
+           std::to_string(monkey.model_checks) + "): store \"" + shown(t.substr(from, 40)) +
+           "\" cursor " + std::to_string(cursor) + ", typed \"" + shown(m.substr(from, 40)) +
+           "\" cursor " + std::to_string(monkey.model_cursor) + ", first difference at " +
+           std::to_string(at);
+}
+
+// The burst run keeps a print of the document and the cursor after every
+// burst; the key-by-key run must have the same print at the same burst.
+std::vector<uint64_t> burst_prints;
+std::string compare_prints() {
+    size_t cursor;
+    const std::string chars = store_chars(cursor);
+    uint64_t h = 1469598103934665603u;
+    for (char c : textdoc::text())
+        h = (h ^ uint8_t(c)) * 1099511628211u;
+    h = (h ^ cursor) * 1099511628211u;
+    const size_t n = size_t(monkey.model_checks);
+    if (!monkey.key_by_key) {
+        burst_prints.push_back(h);
+        return "";
+    }
+    if (n > burst_prints.size() || burst_prints[n - 1] == h) return "";
+    return "the document or the cursor differs from the burst run after key " +
+           std::to_string(monkey.keys_sent) + " (burst " + std::to_string(n) + ")";
+}
+
+// The final screen of a burst monkey: rows 0-24 with attributes (console)
+// or what a terminal emulator shows of the program's output (ANSI).
+std::string final_screen;
+test::VtermScreen* emulated = nullptr;
+void to_emulator(const char* s, std::size_t n) {
+    if (emulated) emulated->feed(std::string_view(s, n));
+}
+void take_final_screen() {
+    if (!emulated) {
+        final_screen.assign(reinterpret_cast<const char*>(term::video_mem), 25 * 80 * 2);
+        final_screen +=
+            " cursor " + std::to_string(term::cursor_col) + "," + std::to_string(term::cursor_row);
+        return;
+    }
+    term::ansi_flush();
+    final_screen = emulated->dump() + " cursor " + std::to_string(emulated->cursor_col()) + "," +
+                   std::to_string(emulated->cursor_row());
+}
+
 // A hang shows as keys that stop being taken: every 10 s the watchdog checks
 // that the count moved on, and otherwise ends the test with the key number.
 volatile long watched_keys = -1;
@@ -214,6 +408,24 @@ void watchdog(int) {
 }
 
 int monkey_key() {
+    // Key by key: a look-ahead finds nothing, only a waiting reader gets keys.
+    if (monkey.key_by_key && term::kbd_peek) return -1;
+    while (monkey.at < monkey.queue.size() && monkey.queue[monkey.at] == sized_gap)
+        monkey.size_gap();
+    if (monkey.bursts && monkey.settled && monkey.at >= monkey.queue.size() &&
+        !monkey.hatch_rounds && final_screen.empty())
+        take_final_screen();
+    const bool gap_begins =
+        monkey.at < monkey.queue.size() && monkey.queue[monkey.at] < 0 && monkey.check_owed;
+    // A look-ahead sees the gap but leaves its first poll to the waiting reader.
+    if (gap_begins && term::kbd_peek) return -1;
+    if (gap_begins && !term::pending_key) {
+        // The first waiting poll after a burst: every key of it has been handled.
+        monkey.check_owed = false;
+        ++monkey.model_checks;
+        if (monkey.failure.empty())
+            monkey.failure = monkey.modelled ? compare_with_model() : compare_prints();
+    }
     if (monkey.at >= monkey.queue.size()) {
         if (monkey.keys_sent % monkey.check_every == 0 && monkey.failure.empty()) {
             std::string f = check_store();
@@ -231,8 +443,21 @@ long env_number(const char* name, long fallback) {
 
 void discard(const char*, std::size_t) {}
 
+enum class Style {
+    random,     // the first monkey: one key at a time, now and then a pause
+    modelled,   // bursts of modelled keys, compared with the model
+    bursts,     // bursts of random keys
+    key_by_key, // the same keys, each read alone
+};
+
+// What a run leaves: the document and the final screen (burst styles).
+struct MonkeyRun {
+    std::string text;
+    std::string screen;
+};
+
 // keys random keys into the editor in console or ANSI mode.
-void run_monkey(bool ansi, long keys) {
+void run_monkey(bool ansi, long keys, Style style = Style::random, MonkeyRun* out = nullptr) {
     char tmpl[] = "/tmp/qe-monkey-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl;
@@ -241,6 +466,9 @@ void run_monkey(bool ansi, long keys) {
     fs::current_path(dir);
     platform::dos_reset_drives();
 
+    const bool burst_style = style != Style::random;
+    test::VtermScreen vt;
+    final_screen.clear();
     core::settings = core::Settings{};
     app::set_window_top(0);
     core::settings.audio_off = 1;
@@ -253,6 +481,10 @@ void run_monkey(bool ansi, long keys) {
         ASSERT_EQ(term::alloc_shadow(), 1);
         core::settings.shadow_made = 1;
         term::ansi_sink = discard;
+        if (burst_style) {
+            emulated = &vt;
+            term::ansi_sink = to_emulator;
+        }
     }
     app::set_glyphs();
     text::set_buf();
@@ -263,13 +495,22 @@ void run_monkey(bool ansi, long keys) {
     monkey.keys_left = keys;
     monkey.state = uint64_t(env_number("QE_MONKEY_SEED", 20261220)) | 1;
     monkey.rulers = env_number("QE_MONKEY_RULERS", 1) != 0;
+    monkey.bursts = burst_style;
+    monkey.modelled = style == Style::modelled;
+    monkey.key_by_key = style == Style::key_by_key;
+    monkey.no_help = burst_style;
     term::kbd_source = monkey_key;
     term::pending_key = 0;
     signal(SIGALRM, watchdog);
     alarm(10);
 
-    core::set_field(core::settings.doc_name, sizeof core::settings.doc_name, "LETTER.DOC");
-    ASSERT_EQ(app::edit_doc(1), 0);
+    if (monkey.modelled) {
+        // A new document: the model starts from nothing.
+        core::set_field(core::settings.doc_name, sizeof core::settings.doc_name, "MODEL.DOC");
+    } else {
+        core::set_field(core::settings.doc_name, sizeof core::settings.doc_name, "LETTER.DOC");
+        ASSERT_EQ(app::edit_doc(1), 0);
+    }
     core::settings.in_doc = 1;
     uint16_t again = 0;
     // An edit that ends (End, Escape, Alt-Q ...) is begun again until the keys
@@ -283,9 +524,13 @@ void run_monkey(bool ansi, long keys) {
         term::free_shadow();
         core::settings.shadow_made = 0;
         term::ansi_sink = nullptr;
+        emulated = nullptr;
     }
     EXPECT_EQ(monkey.failure, "");
     EXPECT_EQ(check_store(), "");
+    if (burst_style) {
+        EXPECT_FALSE(final_screen.empty()) << "the keys ran out before the end";
+    }
 
     // Saving and loading again gives back the text in the store.
     const std::string before = textdoc::text();
@@ -303,7 +548,9 @@ void run_monkey(bool ansi, long keys) {
         << "first difference at byte "
         << std::mismatch(before.begin(), before.end(), after.begin(), after.end()).first -
                before.begin();
-    std::printf("monkey: %ld keys, %zu bytes of text\n", monkey.keys_sent, before.size());
+    std::printf("monkey: %ld keys, %ld compared bursts, %zu bytes of text\n", monkey.keys_sent,
+                monkey.model_checks, before.size());
+    if (out) *out = MonkeyRun{before, final_screen};
 
     fs::current_path(old_dir);
     fs::remove_all(dir);
@@ -316,6 +563,77 @@ TEST(Monkey, RandomKeysKeepTheStoreSoundAndTheTextSavable) {
 // ANSI mode paints through the shadow and redraws the window while idle.
 TEST(Monkey, RandomKeysInAnsiMode) {
     run_monkey(true, env_number("QE_MONKEY_KEYS", 20000) / 4);
+}
+
+} // namespace
+
+namespace {
+
+// The typed-text model: after every burst the store holds what was typed,
+// and the cursor stands where the typing left it.
+TEST(Monkey, TypedTextMatchesTheStoreAfterEveryBurst) {
+    run_monkey(false, env_number("QE_MONKEY_KEYS", 20000), Style::modelled);
+}
+TEST(Monkey, TypedTextMatchesTheStoreAfterEveryBurstInAnsiMode) {
+    run_monkey(true, env_number("QE_MONKEY_KEYS", 20000), Style::modelled);
+}
+
+// The first row where two final screens differ (rows are lines of the
+// emulator's dump, or 160 bytes of screen memory).
+::testing::AssertionResult same_screen(const std::string& a, const std::string& b) {
+    if (a == b) return ::testing::AssertionSuccess();
+    const bool dump = a.find('\n') != std::string::npos;
+    std::vector<std::string> ra, rb;
+    for (const std::string* s : {&a, &b}) {
+        std::vector<std::string>& rows = s == &a ? ra : rb;
+        if (dump) {
+            size_t from = 0;
+            for (size_t nl; (nl = s->find('\n', from)) != std::string::npos; from = nl + 1)
+                rows.push_back(s->substr(from, nl - from));
+            rows.push_back(s->substr(from));
+        } else {
+            for (size_t at = 0; at < s->size(); at += 160) {
+                std::string row;
+                for (size_t i = at; i < at + 160 && i < s->size(); i += 2)
+                    row += (*s)[i];
+                row += " | attributes ";
+                for (size_t i = at + 1; i < at + 160 && i < s->size(); i += 2) {
+                    row += "0123456789ABCDEF"[uint8_t((*s)[i]) >> 4];
+                    row += "0123456789ABCDEF"[uint8_t((*s)[i]) & 15];
+                }
+                rows.push_back(row);
+            }
+        }
+    }
+    ::testing::AssertionResult failed = ::testing::AssertionFailure();
+    for (size_t r = 0; r < ra.size() || r < rb.size(); ++r) {
+        const std::string x = r < ra.size() ? ra[r] : "", y = r < rb.size() ? rb[r] : "";
+        if (x != y)
+            failed << "row " << r << " differs:\n  bursts      \"" << x << "\"\n  key by key  \""
+                   << y << "\"\n";
+    }
+    return failed;
+}
+
+// One key stream typed ahead in bursts and typed key by key.
+void bursts_and_key_by_key(bool ansi) {
+    const long keys = env_number("QE_MONKEY_KEYS", 20000) / (ansi ? 4 : 2);
+    MonkeyRun burst, single;
+    burst_prints.clear();
+    run_monkey(ansi, keys, Style::bursts, &burst);
+    run_monkey(ansi, keys, Style::key_by_key, &single);
+    const std::string& a = burst.text;
+    const std::string& b = single.text;
+    EXPECT_EQ(a.size(), b.size());
+    EXPECT_TRUE(a == b) << "first difference at byte "
+                        << std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin();
+    EXPECT_TRUE(same_screen(burst.screen, single.screen));
+}
+TEST(Monkey, BurstsAndKeyByKeyGiveTheSameDocumentAndScreen) {
+    bursts_and_key_by_key(false);
+}
+TEST(Monkey, BurstsAndKeyByKeyGiveTheSameDocumentAndScreenInAnsiMode) {
+    bursts_and_key_by_key(true);
 }
 
 } // namespace

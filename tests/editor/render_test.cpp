@@ -304,23 +304,37 @@ TEST_F(RenderAnsi, ChangedCellsOnlyAndBlanksAfterAShorterLine) {
     EXPECT_EQ(shadow_row(settings.win_bottom), "abXd<");
 }
 
-TEST_F(RenderAnsi, WaitingKeyStopsThePaintAndTheShadowStillMatches) {
+// A key waiting stops what goes to the terminal; the shadow gets what the
+// row should show and the window is marked for the next redraw, which then
+// brings the terminal up to date.
+TEST_F(RenderAnsi, WaitingKeyStopsThePaintAndTheRedrawFinishesIt) {
     open("first\r\nsecond line\r\n");
     test::VtermScreen vt;
     feed(vt);
     editor::up_window(); // scrolled in the shadow only
     term::redraw_text();
     feed(vt);
+    ASSERT_EQ(vt.row_text(settings.win_bottom), "second.line<");
+    text::work_pos = textdoc::cell_pos(7); // the "s" after "first", CR and LF
+    text::work_char = 'S';
+    text::work_attr = 0;
+    text::put_cell();
     key_bytes = {'k'};
     key_at = 0;
-    editor::full_redraw = 1;
     editor::layout_line(editor::lay_row, settings.win_bottom, 0);
     editor::paint_line(settings.win_bottom, 0);
     EXPECT_EQ(term::pending_key, 'k');
     EXPECT_EQ(editor::full_redraw, 0);
+    EXPECT_EQ(term::redraw_pending, 1);
+    feed(vt);
+    EXPECT_EQ(vt.row_text(settings.win_bottom), "second.line<") << "nothing was sent";
+    EXPECT_EQ(shadow_row(settings.win_bottom), "Second.line<");
+    term::pending_key = 0; // the reader takes the key
+    term::redraw_text();
     feed(vt);
     for (int r = settings.win_top; r <= settings.win_bottom + 2; ++r)
         EXPECT_EQ(vt.row_text(r), shadow_row(r)) << "row " << r;
+    EXPECT_EQ(vt.row_text(settings.win_bottom), "Second.line<");
 }
 
 TEST_F(RenderAnsi, ContinuedLineAndTheRulerRowsInAnsiMode) {

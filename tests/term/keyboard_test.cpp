@@ -17,6 +17,8 @@ using core::settings;
 
 class KeyboardTest : public ConsoleTest {};
 
+int hot_runs = 0;
+
 struct KeyCase {
     const char* name;
     std::vector<int> bytes; // what DOS function 06h delivers
@@ -127,6 +129,35 @@ TEST_F(KeyboardTest, AKeyTakesTheMessageAwayBeforeItIsHandled) {
     EXPECT_EQ(term::get_key(), 'y');
     EXPECT_EQ(message(), "");
     EXPECT_EQ(settings.msg_shown, 0);
+}
+
+// A look-ahead parks the next key without acting on it; whoever reads next
+// gets that key first, with its own flags, and only then does last_key
+// change, the message go and a hot key run.
+TEST_F(KeyboardTest, AParkedKeyIsTheNextKeyOfEveryReader) {
+    raw({'a'});
+    ASSERT_EQ(term::get_key(), 'a');
+    ui::prompt("Document not found!");
+    raw({0, 0x1E, 'b', 0x17}); // Alt-A, b, Ctrl-W (a hot key)
+    EXPECT_EQ(term::key_ready(), 1);
+    EXPECT_EQ(term::last_key, 'a');
+    EXPECT_EQ(term::alt_flag, 0);
+    EXPECT_EQ(message(), "Document not found!") << "a look-ahead leaves the message";
+    EXPECT_EQ(term::wait_key(), 0x9E) << "the parked key comes before the ones behind it";
+    EXPECT_EQ(term::alt_flag, 1);
+    EXPECT_EQ(term::last_key, 0x9E);
+    EXPECT_EQ(message(), "");
+    EXPECT_EQ(term::key_ready(), 1);
+    EXPECT_EQ(term::alt_flag, 1) << "the parked b does not clear the flag yet";
+    EXPECT_EQ(term::get_key(), 'b');
+    EXPECT_EQ(term::alt_flag, 0);
+    term::hooks.hot_key = [](uint8_t) { ++hot_runs; };
+    hot_runs = 0;
+    EXPECT_EQ(term::key_ready(), 1);
+    EXPECT_EQ(hot_runs, 0) << "a parked hot key waits for its reader";
+    EXPECT_EQ(term::get_key(), 0);
+    EXPECT_EQ(hot_runs, 1);
+    EXPECT_EQ(term::last_key, 0x17);
 }
 
 // Hot keys: what the action saw and what came back afterwards.

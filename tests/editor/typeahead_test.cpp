@@ -1,0 +1,262 @@
+// Keys typed ahead of the screen act as typed: the same keys delivered in
+// one burst, in separate reads and slowly (each one after the program has
+// settled) leave the same document, the same screen and the same cursor, in
+// console and ANSI mode. In ANSI mode the screen is what a terminal emulator
+// makes of the program's output.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/hooks.h"
+#include "support/files.h"
+#include "support/headless.h"
+#include "support/vterm_screen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace test;
+
+constexpr uint8_t s_ctrl_home = 0x77, s_up = 0x48, s_down = 0x50, s_left = 0x4B, s_right = 0x4D,
+                  s_ins = 0x52, s_alt_1 = 0x78, s_shift_f10 = 0x5D, s_alt_x = 0x2D;
+
+// One key per step, so that a pacing can put polls between them.
+std::vector<Step> typed(const std::string& text) {
+    std::vector<Step> s;
+    for (char c : text)
+        s.push_back(keys(std::string(1, c)));
+    return s;
+}
+
+std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Outcome::text holds the rows at a fixed size (UTF-8 rows in ANSI mode
+// take up to three bytes a cell), so that a row is found by its number.
+constexpr std::size_t text_row = 240;
+std::string fixed_row(std::string row) {
+    row.resize(text_row, ' ');
+    return row;
+}
+
+std::vector<Step> key(uint8_t scan) {
+    return {ext(scan)};
+}
+
+// The first row where two screens differ, both ways round, for a failure
+// message that shows the row and not the whole screen.
+::testing::AssertionResult same_rows(const std::string& got, const std::string& want,
+                                     std::size_t row_size) {
+    if (got == want) return ::testing::AssertionSuccess();
+    std::size_t at = 0;
+    while (at < got.size() && at < want.size() && got[at] == want[at])
+        ++at;
+    const std::size_t row = at / row_size;
+    return ::testing::AssertionFailure()
+           << "row " << row << " differs:\n  got  \"" << got.substr(row * row_size, row_size)
+           << "\"\n  want \"" << want.substr(row * row_size, row_size) << "\"";
+}
+
+enum class Pace { burst, separate, slow };
+
+const char* pace_name(Pace p) {
+    return p == Pace::burst ? "burst" : p == Pace::separate ? "separate reads" : "slowly";
+}
+
+// What the user sees after the keys: the screen as rows of text, the
+// attribute of every cell (console) or every cell's rendition (ANSI), the
+// cursor, and the document as saved.
+struct Outcome {
+    std::string text;
+    std::string looks;
+    int cursor_row = -1, cursor_col = -1;
+    std::string saved;
+};
+
+struct Case {
+    const char* name;
+    std::string doc;
+    std::vector<Step> keys;
+    std::string saved;       // the saved document, derived by hand ("" = not checked)
+    int row_from_bottom = 0; // a row, win_bottom - n,
+    std::string shows;       // a word that row shows
+};
+
+class TypeAhead : public ::testing::TestWithParam<bool> {
+  protected:
+    void SetUp() override {
+        dir = sample_dir("typeahead");
+        ASSERT_FALSE(dir.empty());
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    bool ansi() const { return GetParam(); }
+    // Bytes of one row of Outcome::looks.
+    std::size_t looks_row() const { return ansi() ? 240 : 160; }
+
+    Outcome run(const Case& c, Pace pace) {
+        write_file(dir / "IN.DOC", c.doc);
+        std::vector<Step> script = {keys("2"), keys("IN.DOC\r"), polls(25000)};
+        for (const Step& s : c.keys) {
+            script.push_back(s);
+            if (pace == Pace::separate) script.push_back(polls(1));
+            if (pace == Pace::slow) script.push_back(polls(25000));
+        }
+        script.push_back(polls(25000));
+        script.push_back(snapshot("after"));
+        script.push_back(ext(s_alt_x));
+        script.push_back(keys("9"));
+        std::vector<std::string> args = {"qe", "-o"};
+        if (ansi()) args.push_back("-a");
+        RunOptions o;
+        o.before = app::install_hooks;
+        RunResult r = headless_run(args, dir.string(), script, o);
+        EXPECT_EQ(r.status, 0) << c.name << ", " << pace_name(pace);
+        const Screen& s = r.screen("after");
+        Outcome out;
+        out.saved = read_file(dir / "IN.DOC");
+        if (!ansi()) {
+            for (int row = 0; row < 25; ++row)
+                out.text += fixed_row(s.line(row));
+            for (int row = 0; row < 25; ++row)
+                for (int col = 0; col < 80; ++col) {
+                    out.looks += "0123456789ABCDEF"[s.attr(row, col) >> 4];
+                    out.looks += "0123456789ABCDEF"[s.attr(row, col) & 15];
+                }
+            out.cursor_row = s.cursor_row;
+            out.cursor_col = s.cursor_col;
+            return out;
+        }
+        VtermScreen vt;
+        vt.feed(std::string_view(r.out).substr(0, s.out_size));
+        for (int row = 0; row < 25; ++row)
+            out.text += fixed_row(vt.row_text(row));
+        for (int row = 0; row < 25; ++row)
+            for (int col = 0; col < 80; ++col) {
+                const VtCell cell = vt.cell(row, col);
+                out.looks += char('0' + (cell.fg & 15));
+                out.looks += char('0' + (cell.bg & 15));
+                out.looks += char('0' + cell.bold + 2 * cell.underline + 4 * cell.reverse);
+            }
+        out.cursor_row = vt.cursor_row();
+        out.cursor_col = vt.cursor_col();
+        return out;
+    }
+
+    fs::path dir;
+};
+
+constexpr int editing_row = 21; // win_bottom on a 25-row screen
+
+const Case cases[] = {
+    // Left margin 10: the text leaves the cursor at column 15, which Up aims
+    // for on the line above (before the "5").
+    {"text followed at once by Up", "0123456789ABCDEFGHIJ\r\n\r\n",
+     key(s_down) + typed("abcde") + key(s_up) + typed("X"), "01234X56789ABCDEFGHIJ\r\nabcde\r\n", 0,
+     ""},
+    {"Right followed at once by Down", "0123456789\r\n0123456789\r\n",
+     key(s_right) + key(s_right) + key(s_right) + key(s_right) + key(s_down) + typed("X"),
+     "0123456789\r\n0123X456789\r\n", 0, ""},
+    {"text followed at once by Alt-1", "\r\n", typed("hello") + key(s_alt_1), "", 0, "hello"},
+    {"text followed at once by Ins", "\r\n", typed("hello") + key(s_ins), "", 0, "hello"},
+    {"text followed at once by Shift-F10", "\r\n", typed("hello") + key(s_shift_f10), "", 0,
+     "hello"},
+    {"text followed at once by Down scrolls the new text up", "first\r\nsecond\r\n",
+     typed("abc") + key(s_down), "abcfirst\r\nsecond\r\n", 1, "abcfirst"},
+    // Columns 10 to 75 hold 66 characters: "thirteen" goes to the next line.
+    {"a word wrapped down with an arrow typed ahead", "\r\n",
+     typed("one two three four five six seven eight nine ten eleven twelve thirteen") + key(s_left),
+     "one two three four five six seven eight nine ten eleven twelve \nthirteen\r\n", 1, "twelve"},
+};
+
+TEST_P(TypeAhead, BurstAndSeparateReadsMatchSlowTyping) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome slow = run(c, Pace::slow);
+        if (!c.saved.empty()) {
+            EXPECT_EQ(slow.saved, c.saved);
+        }
+        if (!c.shows.empty()) {
+            // The row named by the case, from the slow run's screen.
+            const std::string line =
+                slow.text.substr(std::size_t(editing_row - c.row_from_bottom) * text_row, text_row);
+            EXPECT_NE(line.find(c.shows), std::string::npos) << line;
+        }
+        for (Pace p : {Pace::burst, Pace::separate}) {
+            SCOPED_TRACE(pace_name(p));
+            const Outcome o = run(c, p);
+            EXPECT_EQ(o.saved, slow.saved);
+            EXPECT_TRUE(same_rows(o.text, slow.text, text_row));
+            EXPECT_TRUE(same_rows(o.looks, slow.looks, looks_row()));
+            EXPECT_EQ(o.cursor_row, slow.cursor_row);
+            EXPECT_EQ(o.cursor_col, slow.cursor_col);
+        }
+    }
+}
+
+// Ctrl-Home builds the view again from the document start: the window model
+// says the rows above the first line are blank, whatever they showed before.
+TEST_P(TypeAhead, CtrlHomeLeavesTheRowsAboveTheDocumentBlank) {
+    std::string doc;
+    for (int i = 1; i <= 12; ++i)
+        doc += "line " + std::to_string(i) + "\r\n";
+    std::vector<Step> down;
+    for (int i = 0; i < 11; ++i)
+        down.push_back(ext(s_down));
+    // From line 12 the window shows lines 1 to 12 on rows 10 to 21; the
+    // cursor then goes to line 5, which Ctrl-Home puts on row 21 again.
+    std::vector<Step> up;
+    for (int i = 0; i < 7; ++i)
+        up.push_back(ext(s_up));
+    const Case c = {"Ctrl-Home", doc, down + up + key(s_ctrl_home), "", 0, ""};
+    const Outcome o = run(c, Pace::slow);
+    for (int row = 4; row < 17; ++row)
+        EXPECT_EQ(o.text.substr(std::size_t(row) * text_row, text_row), fixed_row(""))
+            << "row " << row;
+    for (int n = 1; n <= 5; ++n) {
+        const std::string line = o.text.substr(std::size_t(16 + n) * text_row, text_row);
+        EXPECT_NE(line.find("line"), std::string::npos) << line;
+        EXPECT_NE(line.find(std::to_string(n)), std::string::npos) << line;
+    }
+}
+
+// ANSI mode sends the column marker and the page-start marker only when
+// they change: a character typed at the end of the first line moves the
+// marker once ("^" once) and leaves the page-start marker (">") alone.
+TEST(AnsiMarkers, SentOnlyWhenTheyChange) {
+    const fs::path dir = sample_dir("markers");
+    ASSERT_FALSE(dir.empty());
+    write_file(dir / "IN.DOC", "\r\n");
+    RunOptions o;
+    o.before = app::install_hooks;
+    RunResult r =
+        headless_run({"qe", "-o", "-a"}, dir.string(),
+                     {keys("2"), keys("IN.DOC\r"), polls(25000), snapshot("before"), keys("x"),
+                      polls(25000), snapshot("typed"), keys("y"), polls(25000), snapshot("again")},
+                     o);
+    for (const char* pair : {"typed", "again"}) {
+        SCOPED_TRACE(pair);
+        const Screen& from = r.screen(pair == std::string("typed") ? "before" : "typed");
+        const Screen& to = r.screen(pair);
+        const std::string sent = r.out.substr(from.out_size, to.out_size - from.out_size);
+        size_t carets = 0, pointers = 0;
+        for (char c : sent) {
+            carets += c == '^';
+            pointers += c == '>';
+        }
+        EXPECT_EQ(carets, 1u) << sent;
+        EXPECT_EQ(pointers, 0u) << sent;
+    }
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, TypeAhead, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return i.param ? std::string("Ansi") : std::string("Console");
+                         });
+
+} // namespace
