@@ -88,7 +88,8 @@ uint16_t ask(bool forward, uint16_t replace, uint16_t key) {
 }
 
 // Once every search_poll_every calls a look at the keyboard: true for
-// Escape. Any other key that arrives during a scan is read and dropped.
+// Escape, which is taken. Any other key typed during a scan stays parked
+// and acts after the command, as it would have if typed a moment later.
 uint16_t poll_left = 0;
 bool escape_pressed() {
     if (poll_left) {
@@ -96,10 +97,9 @@ bool escape_pressed() {
         return false;
     }
     poll_left = search_poll_every ? static_cast<uint16_t>(search_poll_every - 1) : 0;
-    if (!term::key_ready()) return false;
-    const uint8_t k = term::pending_key;
-    term::pending_key = 0;
-    return k == term::keys::esc;
+    if (!term::key_ready() || term::pending_key != term::keys::esc) return false;
+    term::take_key();
+    return true;
 }
 
 uint8_t char_at_cursor() {

@@ -143,6 +143,7 @@ uint16_t text_rows() {
 // wait, no screen update); the one at each page end lets the screen show the
 // new page number.
 void poll_interrupt(bool present = false) {
+    if (present) term::idle_due(0); // a look that shows the screen, never a wait
     const uint16_t key = present ? term::get_key() : poll_key();
     if (key == term::keys::esc) job.interrupted = 1;
 }

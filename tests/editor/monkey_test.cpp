@@ -615,6 +615,18 @@ TEST(Monkey, TypedTextMatchesTheStoreAfterEveryBurstInAnsiMode) {
     return failed;
 }
 
+// The fill gauge (columns 35-38 of row 0) shows how much of the store is in
+// use, which depends on when idle compaction ran, not on what was typed:
+// the two runs' final screens are compared without it.
+std::string without_gauge(std::string screen) {
+    const bool dump = screen.find('\n') != std::string::npos;
+    for (size_t col = 35; col < 39; ++col) {
+        const size_t at = dump ? col : 2 * col;
+        if (at < screen.size() && screen[at] != '\n') screen[at] = '#';
+    }
+    return screen;
+}
+
 // One key stream typed ahead in bursts and typed key by key.
 void bursts_and_key_by_key(bool ansi) {
     const long keys = env_number("QE_MONKEY_KEYS", 20000) / (ansi ? 4 : 2);
@@ -627,7 +639,7 @@ void bursts_and_key_by_key(bool ansi) {
     EXPECT_EQ(a.size(), b.size());
     EXPECT_TRUE(a == b) << "first difference at byte "
                         << std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin();
-    EXPECT_TRUE(same_screen(burst.screen, single.screen));
+    EXPECT_TRUE(same_screen(without_gauge(burst.screen), without_gauge(single.screen)));
 }
 TEST(Monkey, BurstsAndKeyByKeyGiveTheSameDocumentAndScreen) {
     bursts_and_key_by_key(false);
