@@ -202,12 +202,15 @@ TEST_F(XtermRun, KeysReachTheEditorAsThePcGaveThem) {
 TEST_F(XtermRun, AChildProgramGetsTheModesTheProgramFound) {
     test::write_file(dir / "KIDS.DOC", "\x1a");
     start("PATH=" + fs::path(tool("termmodes")).parent_path().string() +
-          ":$PATH; unset COMSPEC; SHELL=/bin/sh; export SHELL; " + modes_before + QE_BINARY +
-          " -o -eKIDS.DOC" + modes_after);
+          ":$PATH; unset COMSPEC; SHELL=/bin/sh; PS1='KID-PROMPT '; export SHELL PS1; " +
+          modes_before + QE_BINARY + " -o -eKIDS.DOC" + modes_after);
     ASSERT_TRUE(wait_file("KIDS.$$$")) << "the editor did not start";
     settle();
     key({"alt+z"});
-    settle();
+    // Keys go to the shell once it asks for them.
+    ASSERT_TRUE(wait_until([&] {
+        return test::read_file(dir / "xterm.log").find("KID-PROMPT") != std::string::npos;
+    })) << "the shell did not start";
     type("termmodes child; echo > child.done; exit\n");
     ASSERT_TRUE(wait_file("child.done")) << "the shell did not run";
     settle();
