@@ -20,9 +20,13 @@ std::string trim_nl(std::string s) {
 
 int counter = 0;
 
+std::string fresh_socket() {
+    return "qe-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+}
+
 } // namespace
 
-Tmux::Tmux() : socket("qe-" + std::to_string(getpid()) + "-" + std::to_string(++counter)) {}
+Tmux::Tmux() : socket(fresh_socket()) {}
 
 Tmux::~Tmux() {
     kill_server();
@@ -131,9 +135,12 @@ int Tmux::pane_pid() {
     return std::atoi(format("#{pane_pid}").c_str());
 }
 
+// A server being killed may still hold its socket for a moment, so a start
+// after this one gets a socket of its own.
 void Tmux::kill_server() {
     if (started_) tmux({"kill-server"});
     started_ = false;
+    socket = fresh_socket();
 }
 
 } // namespace test
