@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "term/keyboard.h"
 #include "term/output.h"
+#include "term/shadow.h"
 
 namespace ui {
 
@@ -68,14 +69,32 @@ void set_case(char* work, uint16_t len, uint16_t cur, bool upper) {
 
 } // namespace
 
+namespace {
+
+// ANSI mode: the message line already shows text, word for word and with
+// nothing after it, as the standing message (the shadow holds the characters).
+bool already_shown(const char* text, uint16_t len) {
+    if (!settings.ansi_mode || !settings.msg_shown || msg_cells < len) return false;
+    for (uint16_t i = 0; i < msg_cells; ++i) {
+        const uint8_t want = i < len ? uint8_t(text[i]) : uint8_t(' ');
+        if (term::shadow_at(settings.msg_row, uint16_t(settings.msg_col + i)) != want) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void prompt(const char* text) {
+    // A message repeated while it stands (the full-store message at every
+    // line of a long walk) is not sent to the terminal again.
+    const uint16_t room = uint16_t(80 - settings.msg_col);
+    const uint16_t len = uint16_t(std::strlen(text) < room ? std::strlen(text) : room);
+    if (already_shown(text, len)) return;
     uint8_t keep_attr = settings.cur_attr;
     uint16_t keep_pos = settings.vid_offset;
     // A longer message still standing is blanked along with the 40 cells.
     uint16_t blank =
         settings.msg_shown && msg_cells > settings.msg_width ? msg_cells : settings.msg_width;
-    uint16_t room = uint16_t(80 - settings.msg_col);
-    uint16_t len = uint16_t(std::strlen(text) < room ? std::strlen(text) : room);
     msg_cells = len > blank ? len : blank;
     settings.msg_shown = 1;
     settings.cur_attr = term::attr_of(5);

@@ -288,7 +288,9 @@ TEST_F(MessageTest, FieldOnTheMessageLineSurvivesItsMessages) {
 
 // ANSI mode: what a terminal shows of the field and the message line.
 test::VtermScreen* vt = nullptr;
+std::size_t bytes_sent = 0;
 void to_vt(const char* s, std::size_t n) {
+    bytes_sent += n;
     vt->feed(std::string_view(s, n));
 }
 
@@ -347,6 +349,32 @@ TEST_F(AnsiMessageTest, APromptPutsTheTerminalCursorBack) {
     term::ansi_flush();
     EXPECT_EQ(screen.row_text(10), "     abcdef");
     EXPECT_EQ(screen.row_text(settings.msg_row), "");
+}
+
+// A message repeated while it stands on the terminal (the full-store message
+// at every line of a long walk) costs no bytes; one drawn over, or another
+// message, is sent.
+TEST_F(AnsiMessageTest, AStandingMessageRepeatedIsNotSentAgain) {
+    const std::string full = "Text buffer full -- please end edit.";
+    auto sent_by = [&](const std::string& text) {
+        term::ansi_flush();
+        const std::size_t before = bytes_sent;
+        ui::prompt(text.c_str());
+        term::ansi_flush();
+        return bytes_sent - before;
+    };
+    EXPECT_GT(sent_by(full), full.size());
+    EXPECT_EQ(sent_by(full), 0u);
+    EXPECT_EQ(screen.row_text(settings.msg_row), std::string(16, ' ') + full);
+
+    term::goto_cell(settings.msg_col, settings.msg_row);
+    term::put_str("XY");
+    EXPECT_GT(sent_by(full), full.size()) << "the message line was drawn over";
+    EXPECT_EQ(screen.row_text(settings.msg_row), std::string(16, ' ') + full);
+
+    EXPECT_GT(sent_by("Other"), 0u);
+    EXPECT_EQ(screen.row_text(settings.msg_row), std::string(16, ' ') + "Other");
+    EXPECT_GT(sent_by(full), full.size()) << "after another message";
 }
 
 } // namespace
