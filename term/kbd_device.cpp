@@ -22,7 +22,7 @@ namespace term {
 namespace {
 
 // Idle pacing: an empty poll stands for poll_ns of the user's time (the
-// design's 10,000 polls are about a second). A waiting poll blocks in one
+// editor's 10,000 idle polls are about a second). A waiting poll blocks in one
 // ppoll until input, the due moment its reader named or the decoder's
 // deadline, and credits the time it waited as polls.
 constexpr int64_t poll_ns = 100'000;

@@ -44,7 +44,7 @@ uint16_t key_ready();
 // Waits until get_key returns a key and returns it.
 uint16_t wait_key();
 
-// Idle pacing. The design counts empty polls to time its idle work; a poll
+// Idle pacing. The editor counts empty polls to time its idle work; a poll
 // stands for 100 us. idle_due(n): the next waiting poll returns after at
 // most n polls' worth of time (0: at once) when no key comes first; without
 // it a waiting poll blocks until input. idle_credit: the polls' worth of

@@ -88,7 +88,7 @@ void send_erase() {
     keep(k);
 }
 
-// Positions the terminal's cursor, in the design's own form; nothing when
+// Positions the terminal's cursor in the zero-padded form; nothing when
 // it is known to stand there already.
 void send_cup(uint16_t col, uint16_t row) {
     if (known() && at_col == col && at_row == row) return;

@@ -36,7 +36,7 @@ const GoldenCase golden_cases[] = {
     {"USERATTR.DOC", "USERATTR.PRN", {"USERATTR.DOC"}},
     {"BOLDUL.DOC", "BOLDUL.PRN", {"BOLDUL.DOC"}},
     {"RANGE.DOC", "RANGE.PRN", {"RANGE.DOC", "", "3", "4"}, {}, form_feed_params},
-    {"CHAIN.DOC", "CHAIN.PRN", {"CHAIN.DOC", "2"}, {"PART2.DOC", "PART3.DOC"}},
+    {"CHAIN.DOC", "CHAIN.PRN", {"CHAIN.DOC", "2"}, {"NEXT2.DOC", "NEXT3.DOC"}},
     {"INVALID.DOC", "INVALID.PRN", {"INVALID.DOC"}},
     {"MISC.DOC", "MISC.PRN", {"MISC.DOC"}},
 };

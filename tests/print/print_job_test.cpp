@@ -89,12 +89,12 @@ TEST(PrintJob, MissingContinuationDocument) {
     const std::string chain = "first\r\n\x0b"
                               "CD:NOPE.DOC\r\nlast\r\n\x1a";
     JobRun r;
-    run(r, {{"CHAIN.DOC", chain}, {"PART3.DOC", golden("PART3.DOC")}}, {"CHAIN.DOC"},
-        {test::gap_ms(200), test::snapshot("missing"), test::ext(0x53), test::keys("PART3.DOC\r")});
+    run(r, {{"CHAIN.DOC", chain}, {"NEXT3.DOC", golden("NEXT3.DOC")}}, {"CHAIN.DOC"},
+        {test::gap_ms(200), test::snapshot("missing"), test::ext(0x53), test::keys("NEXT3.DOC\r")});
     const test::Screen& m = r.r.screen("missing");
     EXPECT_TRUE(test::shows(m, "CONTINUATION Document Not Found:  NOPE.DOC"));
     EXPECT_TRUE(test::shows(m, "ENTER Name of CONTINUATION Document: NOPE.DOC"));
-    // first, then PART3 with the top of its pass, then the rest of the chain.
+    // first, then NEXT3 with the top of its pass, then the rest of the chain.
     EXPECT_EQ(r.image(), crlf(3) + "     first\r\n" + crlf(3) + "     third\r\n     last\r\n" +
                              crlf(1) + crlf(5));
 
@@ -166,8 +166,8 @@ TEST(PrintJob, ChainLeavesTheWholeFirstDocumentInMemory) {
     JobRun r;
     run(r,
         {{"CHAIN.DOC", golden("CHAIN.DOC")},
-         {"PART2.DOC", golden("PART2.DOC")},
-         {"PART3.DOC", golden("PART3.DOC")}},
+         {"NEXT2.DOC", golden("NEXT2.DOC")},
+         {"NEXT3.DOC", golden("NEXT3.DOC")}},
         {"CHAIN.DOC"},
         {test::gap_ms(300), test::keys("2"), test::ext(0x53), test::keys("\r"), test::gap_ms(300),
          test::snapshot("store"), test::ext(0x4F), test::gap_ms(200)});
