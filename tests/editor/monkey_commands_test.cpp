@@ -29,6 +29,7 @@
 #include "editor/editor.h"
 #include "platform/dos_files.h"
 #include "platform/near_heap.h"
+#include "support/store_check.h"
 #include "support/textdoc.h"
 #include "term/ansi_stream.h"
 #include "term/hooks.h"
@@ -148,46 +149,10 @@ struct Keys {
 };
 Keys keys_in;
 
-// The store as it must be whenever a key is read: one chain of blocks in
-// use, the end byte after the text, attribute bytes only before characters,
-// every mark on a data byte of the chain, and the cursor not before the
-// document start.
-std::string store_fault() {
-    std::set<Pos> blocks;
-    const Pos first = text::block_of(text::text_base);
-    for (Pos b = first; b; b = text::link_next(b)) {
-        if (!blocks.insert(b).second) return "a block appears twice in the chain";
-        const unsigned n = (b - first) / text::block_size;
-        if (!(text::block_map[n / 16] & (0x8000u >> (n % 16)))) return "a free block in the chain";
-    }
-    if (blocks.size() != text::blocks_used) return "the chain and blocks_used disagree";
-    for (unsigned m = 0; m < text::mark_count; ++m)
-        if (!blocks.count(text::block_of(text::marks[m])) ||
-            text::offset_of(text::marks[m]) < text::block_first)
-            return "mark " + std::to_string(m) + " lies outside the text";
-    bool start_seen = false;
-    uint8_t before = 0;
-    for (Pos p = text::text_base;;) {
-        start_seen = start_seen || p == text::marks[text::doc_start];
-        if (p == text::marks[text::edit_pos] && !start_seen)
-            return "the cursor lies before the document start";
-        const uint8_t b = text::byte_at(p);
-        if (b != text::ch_free) {
-            if ((before & text::attr_flag) && ((b & text::attr_flag) || b == text::ch_end))
-                return "an attribute byte without its character";
-            if (b == text::ch_end) return "";
-            before = b;
-        }
-        const Pos q = p;
-        text::next_byte(p);
-        if (p == q) return "no end byte";
-    }
-}
-
 int next_byte() {
     if (keys_in.q.empty()) {
         if (keys_in.taken % 50 == 0 && keys_in.fault.empty()) {
-            const std::string f = store_fault();
+            const std::string f = test::store_fault();
             if (!f.empty()) keys_in.fault = f + " after key " + std::to_string(keys_in.taken);
         }
         keys_in.refill();
@@ -262,7 +227,7 @@ void run(bool ansi, long count) {
         term::ansi_sink = nullptr;
     }
     EXPECT_EQ(keys_in.fault, "");
-    EXPECT_EQ(store_fault(), "");
+    EXPECT_EQ(test::store_fault(), "");
 
     const std::string before = textdoc::text();
     text::work_pos = text::text_base;
