@@ -2,16 +2,12 @@
 // rows above -w, the ANSI mode's bytes read back through a terminal, the
 // key file, the rows kept by -g, the tones and a failed shadow screen.
 #include "support/headless.h"
+#include "support/pty_run.h"
 #include "support/vterm_screen.h"
 #include "term/cp437.h"
 #include "term/video.h"
 
 #include <gtest/gtest.h>
-
-#include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -191,39 +187,11 @@ TEST_F(Startup, KeyFileGetsTheResetStringsAtStartAndIsReplayedAtExit) {
 // its menu, and returns every byte it sent to the terminal until it ended.
 std::string terminal_bytes(const fs::path& dir, const std::vector<std::string>& args,
                            const std::string& keys_typed) {
-    struct winsize ws = {25, 80, 0, 0};
-    int master = -1;
-    const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-    if (pid < 0) return "";
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(127);
-        setenv("TERM", "xterm", 1);
-        setenv("LANG", "C.UTF-8", 1);
-        std::vector<char*> argv = {const_cast<char*>(QE_BINARY)};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(QE_BINARY, argv.data());
-        _exit(127);
-    }
-    std::string out;
-    bool typed = false;
-    for (;;) {
-        struct pollfd p = {master, POLLIN, 0};
-        if (poll(&p, 1, 10000) <= 0) break;
-        char buf[4096];
-        const ssize_t n = read(master, buf, sizeof buf);
-        if (n <= 0) break;
-        out.append(buf, size_t(n));
-        if (!typed && out.find("Selection") != std::string::npos) {
-            typed = true;
-            if (write(master, keys_typed.data(), keys_typed.size()) < 0) break;
-        }
-    }
-    close(master);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return out;
+    PtyRun run(QE_BINARY, dir, args);
+    if (!run.started() || !run.wait_for("Selection", 10000)) return run.output();
+    run.type(keys_typed);
+    run.finish(10000);
+    return run.output();
 }
 
 // The terminal's cursor (row, column) after the bytes before the first
