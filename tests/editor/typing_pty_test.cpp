@@ -2,14 +2,14 @@
 // one write, then saved; the document holds the words in the order they were
 // typed, in console and in ANSI mode.
 //
-// The gaps are where keys meet the editor's idle work. A word comes 0.5 to
-// 1.5 ms after the one before it, within the editor's first idle wait after a
-// key, so nearly every word is taken by an idle turn that may go on to
-// compaction or a repaint while the rest of the word waits. In console mode,
-// whose idle count before compaction is twenty times ANSI mode's, a Left and a
-// Right (one write; the cursor ends where it was) every 50 words start the
-// shorter count after a move, so that compaction comes due among the words
-// every 50 words rather than once in 500.
+// The gaps are where keys meet the editor's idle work. A word comes 1 to 2 ms
+// after the one before it: after the editor has shown the word before, and
+// within its first idle wait after a key, so nearly every word is taken by an
+// idle turn that may go on to compaction or a repaint while the rest of the
+// word waits. Console mode waits twenty times longer than ANSI mode before
+// compaction, so there a Left and a Right (one write; the cursor ends where it
+// was) every 50 words start the shorter wait that follows a move, and
+// compaction comes due among the words every 50 words.
 //
 // QE_PTY_WORDS sets the number of words; QE_PTY_PROGRAM runs another build of
 // the program.
@@ -30,7 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int default_words = 6000;
+constexpr int default_words = 7500;
 constexpr int move_every = 50; // console mode only
 const std::string left_right = "\x1b[D\x1b[C";
 
@@ -91,7 +91,7 @@ TEST_P(TypingPty, WordsTypedWithGapsArriveInOrder) {
             typed += w;
             run.type(w);
             seed = seed * 1103515245u + 12345u;
-            run.pause_us(500 + int64_t(seed >> 16) % 1001);
+            run.pause_us(1000 + int64_t(seed >> 16) % 1001);
             if (!GetParam() && i % move_every == move_every - 1) {
                 run.type(left_right);
                 run.pause_us(3000);
