@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -83,10 +84,24 @@ class PtyRun {
     }
     void type(const std::string& s) { (void)!write(master_, s.data(), s.size()); }
     // Pauses for ms while reading the output.
-    void pause(int ms) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end)
-            drain(1);
+    void pause(int ms) { pause_us(int64_t(ms) * 1000); }
+    // Pauses for us microseconds while reading the output; the end is kept to
+    // the microsecond, so gaps shorter than a millisecond are what they say.
+    void pause_us(int64_t us) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(us);
+        for (;;) {
+            const int64_t left = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     end - std::chrono::steady_clock::now())
+                                     .count();
+            if (left <= 0) return;
+            const timespec ts{time_t(left / 1'000'000'000), long(left % 1'000'000'000)};
+            pollfd p{master_, POLLIN, 0};
+            if (ppoll(&p, 1, &ts, nullptr) <= 0) continue;
+            char buf[65536];
+            const ssize_t n = read(master_, buf, sizeof buf);
+            if (n <= 0) return;
+            out_.append(buf, size_t(n));
+        }
     }
     // Waits for the exit (status, or -1 after ms).
     int finish(int ms) {
