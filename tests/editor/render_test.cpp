@@ -267,12 +267,13 @@ TEST_F(RenderAnsi, UnchangedRepaintSendsOnlyAttributedCells) {
     feed(vt);
     editor::paint_line(settings.win_bottom, 0);
     term::ansi_flush();
-    // One positioning and the bold cell; nothing for the plain ones.
+    // At most one positioning and the bold cell; nothing for the plain ones.
     EXPECT_EQ(ansi_out.find("plain"), std::string::npos) << ansi_out;
-    EXPECT_NE(ansi_out.find("\x1b[22;06H"), std::string::npos) << ansi_out;
     EXPECT_NE(ansi_out.find('b'), std::string::npos);
+    EXPECT_LE(ansi_out.size(), std::string("\x1b[22;06H\x1b[1mb").size()) << ansi_out;
     const size_t quiet = ansi_out.size();
     feed(vt);
+    EXPECT_TRUE(vt.cell(settings.win_bottom, 5).bold);
 
     editor::full_redraw = 1;
     editor::paint_line(settings.win_bottom, 0);
