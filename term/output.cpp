@@ -435,6 +435,9 @@ void ansi_shift_row(uint16_t row, const uint8_t* chars, const uint8_t* attrs, ui
         want[c] = c < n ? uint32_t(chars[c]) << 8 | flags_of(attrs[c]) : shown[c];
     }
     const uint32_t blank = uint32_t(' ') << 8 | flags_of(0x07);
+    // Cells past the painted ones would move too, and nobody paints them.
+    for (uint16_t c = n; c < 80; ++c)
+        if (shown[c] != blank) return;
     uint16_t first = 0;
     while (first < 80 && want[first] == shown[first])
         ++first;
