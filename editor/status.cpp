@@ -64,23 +64,25 @@ struct Field {
 };
 
 // Writes the field at (col, row) sending only the cells the terminal does
-// not show yet (the shadow records what it shows), so a counter that moves
-// on sends just its digits that changed. The output position ends after the
-// field, as when every cell is written.
+// not show yet (the shadow records what it shows unless it is frozen, as
+// under a help screen), so a counter that moves on sends just its digits
+// that changed. The output position ends after the field, as when every cell
+// is written.
 void put_field(uint16_t col, uint16_t row, const Field& f) {
-    bool moved = false;
+    bool in_place = false; // the output position stands at cell i
     for (uint16_t i = 0; i < f.n; ++i) {
         const uint16_t c = static_cast<uint16_t>(col + i);
-        if (term::shadow_at(row, c) == f.ch[i] && term::shadow_attr_at(row, c) == f.attr[i]) {
-            moved = false;
+        if (!term::shadow_frozen && term::shadow_at(row, c) == f.ch[i] &&
+            term::shadow_attr_at(row, c) == f.attr[i]) {
+            in_place = false;
             continue;
         }
-        if (!moved) term::goto_cell(c, row);
-        moved = true;
+        if (!in_place) term::goto_cell(c, row);
+        in_place = true;
         settings.cur_attr = f.attr[i];
         term::put_char(f.ch[i]);
     }
-    if (!moved) term::goto_cell(static_cast<uint16_t>(col + f.n), row);
+    if (!in_place) term::goto_cell(static_cast<uint16_t>(col + f.n), row);
 }
 
 char* decimal(char (&out)[8], uint16_t n) {
