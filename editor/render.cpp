@@ -61,6 +61,40 @@ uint8_t cell_class(const Cell& cell) {
 // After a paint of the editing line: the ruler rows come back when the line
 // no longer covers them. In extended mode those rows hold text that
 // paint_rest repaints, so the ruler is not drawn there.
+// What cell i of edit_cells shows at column col of row: its glyph and the
+// attribute byte it is written in, or the page-start marker.
+struct Shown {
+    uint8_t glyph;
+    uint8_t attr;
+    bool marker;
+};
+
+Shown shown_cell(uint16_t i, uint16_t row, uint16_t col) {
+    Cell& cell = edit_cells[i];
+    const uint8_t g = term::glyph_of(cell.ch);
+    if (page_start_here(g, row, col)) return {'>', term::attr_of(8), true};
+    if (cell.ch == text::ch_format) hide_stamp(i);
+    return {g, cell_class(cell), false};
+}
+
+// ANSI mode: lets the terminal move what it shows of the row sideways when
+// the line's text moved (a character typed or deleted mid-line), so that the
+// painter finds the shifted cells in place and sends only the new ones.
+void shift_shown(uint16_t row, uint16_t width) {
+    uint8_t chars[80], attrs[80];
+    uint16_t c = 0;
+    for (uint16_t i = 0; edit_cells[i].ch != 0xFF && c < width && c < 80; ++i, ++c) {
+        const Shown s = shown_cell(i, row, c);
+        chars[c] = s.glyph;
+        attrs[c] = s.attr;
+    }
+    for (; c < width && c < 80; ++c) {
+        chars[c] = ' ';
+        attrs[c] = term::attr_of(0);
+    }
+    term::ansi_shift_row(row, chars, attrs, c);
+}
+
 void follow_ruler(uint16_t row, bool continued) {
     if (row != settings.win_bottom) return;
     if (continued) {
@@ -102,8 +136,9 @@ void paint_ansi(uint16_t row) {
     uint16_t c = 0;
     bool continued = false;
     bool marker = false;
-    bool quiet = false; // a key waits: the shadow alone is written
+    bool quiet = term::key_ready() != 0; // a key waits: the shadow alone is written
     bool force = full_redraw || is_stale(row);
+    if (!quiet && !force) shift_shown(row, width);
     auto put = [&quiet](uint16_t col, uint16_t r, uint8_t cls, uint8_t g) {
         if (quiet) {
             term::shadow_index = static_cast<uint16_t>(r * 80 + col);
@@ -118,18 +153,15 @@ void paint_ansi(uint16_t row) {
         if (!quiet && term::key_ready()) quiet = true;
         if (c >= width) // a row other than the editing line is cut at the edge
             break;
-        Cell& cell = edit_cells[i];
-        uint8_t g = term::glyph_of(cell.ch);
-        if (page_start_here(g, out_row, c)) {
+        const Cell& cell = edit_cells[i];
+        const Shown s = shown_cell(i, out_row, c);
+        if (s.marker) {
             // The marker is sent only when the terminal does not show it.
-            if (quiet || force || term::shadow_at(out_row, 0) != '>')
-                put(0, out_row, term::attr_of(8), '>');
+            if (quiet || force || term::shadow_at(out_row, 0) != '>') put(0, out_row, s.attr, '>');
             marker = true;
             page_marker_attr = cell.attr;
-        } else {
-            if (cell.ch == text::ch_format) hide_stamp(i);
-            if (quiet || g != term::shadow_at(out_row, c) || force || (cell.attr & 0x80))
-                put(c, out_row, cell_class(cell), g);
+        } else if (quiet || s.glyph != term::shadow_at(out_row, c) || force || (cell.attr & 0x80)) {
+            put(c, out_row, s.attr, s.glyph);
         }
         ++c;
         if (c >= width && row == settings.win_bottom && !continued &&

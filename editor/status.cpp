@@ -5,6 +5,7 @@
 #include "editor/status.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "core/settings.h"
 #include "editor/hooks.h"
@@ -48,6 +49,46 @@ constexpr Legend legends[] = {
     {0x09, " <Tab>  "}, {0x0B, "<Format>"}, {0x0D, "<Return>"},
     {0x1A, " <End>  "}, {0x20, "<Space> "}, {0x1D, "<Space> "},
 };
+
+// A run of status cells in ANSI mode, each with its attribute byte.
+struct Field {
+    uint8_t ch[16];
+    uint8_t attr[16];
+    uint16_t n = 0;
+    void add(const char* text, uint8_t attr_byte) {
+        for (; *text && n < sizeof ch; ++n, ++text) {
+            ch[n] = static_cast<uint8_t>(*text);
+            attr[n] = attr_byte;
+        }
+    }
+};
+
+// Writes the field at (col, row) sending only the cells the terminal does
+// not show yet (the shadow records what it shows unless it is frozen, as
+// under a help screen), so a counter that moves on sends just its digits
+// that changed. The output position ends after the field, as when every cell
+// is written.
+void put_field(uint16_t col, uint16_t row, const Field& f) {
+    bool in_place = false; // the output position stands at cell i
+    for (uint16_t i = 0; i < f.n; ++i) {
+        const uint16_t c = static_cast<uint16_t>(col + i);
+        if (!term::shadow_frozen && term::shadow_at(row, c) == f.ch[i] &&
+            term::shadow_attr_at(row, c) == f.attr[i]) {
+            in_place = false;
+            continue;
+        }
+        if (!in_place) term::goto_cell(c, row);
+        in_place = true;
+        settings.cur_attr = f.attr[i];
+        term::put_char(f.ch[i]);
+    }
+    if (!in_place) term::goto_cell(static_cast<uint16_t>(col + f.n), row);
+}
+
+char* decimal(char (&out)[8], uint16_t n) {
+    std::snprintf(out, sizeof out, "%u", static_cast<unsigned>(n));
+    return out;
+}
 
 } // namespace
 
@@ -168,9 +209,17 @@ void show_column(uint16_t col) {
 void show_col_and_char() {
     const uint16_t row = settings.top_row;
     set_class(0);
+    if (settings.ansi_mode) {
+        char digits[8];
+        Field f;
+        f.add(decimal(digits, marker_col), settings.cur_attr);
+        f.add("   ", 0x07); // as put_plain writes them
+        put_field(44, row, f);
+        settings.cur_attr = term::attr_of(0);
+        return;
+    }
     show_number(44, row, marker_col);
     term::put_plain("   ");
-    if (settings.ansi_mode) return;
     term::goto_cell(48, row);
     for (const Legend& l : legends)
         if (l.ch == text::work_char) {
@@ -185,6 +234,26 @@ void show_col_and_char() {
 void show_page_line() {
     if (!page_mode) return;
     const uint16_t row = static_cast<uint16_t>(settings.top_row + 1);
+    char page[8], line[8];
+    if (settings.ansi_mode && std::strlen(decimal(page, cur_page)) <= 4 &&
+        std::strlen(decimal(line, cur_line)) <= 3) {
+        const uint8_t plain = term::attr_of(0), bright = term::attr_of(8);
+        Field title;
+        title.add("Page Line", term::attr_of(6));
+        put_field(71, row, title);
+        // " PPPP LLL", blanks padded out to the nine columns.
+        Field counts;
+        counts.add(" ", plain);
+        counts.add(page, bright);
+        while (counts.n < 6)
+            counts.add(" ", plain);
+        counts.add(line, bright);
+        while (counts.n < 9)
+            counts.add(" ", plain);
+        put_field(71, static_cast<uint16_t>(row + 1), counts);
+        set_class(0);
+        return;
+    }
     term::goto_cell(71, row);
     set_class(6);
     term::put_str("Page Line");

@@ -17,9 +17,26 @@ namespace {
 char buf[8192];
 std::size_t used = 0;
 
+void send_buffer() {
+    if (used == 0) return;
+    std::size_t n = used;
+    used = 0;
+    if (ansi_hold) return;
+    if (ansi_sink)
+        ansi_sink(buf, n);
+    else
+        tty_write(buf, n);
+}
+
 void put_byte(char b) {
-    if (used == sizeof buf) ansi_flush();
+    if (used == sizeof buf) send_buffer();
     buf[used++] = b;
+}
+
+void pay_owed() {
+    void (*owed)() = ansi_owed;
+    ansi_owed = nullptr;
+    if (owed) owed();
 }
 
 // A character as the console would show it: ESC, BEL, BS, LF, CR and the
@@ -44,14 +61,17 @@ void put_shown(unsigned char ch) {
 
 std::size_t ansi_total = 0;
 int ansi_hold = 0;
+void (*ansi_owed)() = nullptr;
 
 void ansi_putc(unsigned char ch) {
+    if (ansi_owed) pay_owed();
     ++ansi_total;
     if (ch == '\n') put_byte('\r');
     put_shown(ch);
 }
 
 void direct_out(unsigned char ch) {
+    if (ansi_owed) pay_owed();
     ++ansi_total;
     put_shown(ch);
 }
@@ -77,14 +97,8 @@ void ansi_printf(const char* fmt, ...) {
 }
 
 void ansi_flush() {
-    if (used == 0) return;
-    std::size_t n = used;
-    used = 0;
-    if (ansi_hold) return;
-    if (ansi_sink)
-        ansi_sink(buf, n);
-    else
-        tty_write(buf, n);
+    if (ansi_owed) pay_owed();
+    send_buffer();
 }
 
 } // namespace term

@@ -22,6 +22,12 @@ void ansi_flush();
 // notice instead), flushed bytes are dropped.
 extern int ansi_hold;
 
+// A cursor move the output primitives owe (0: none): it is made, once,
+// before any other byte enters the stream and before the stream is flushed,
+// so a position that is moved on from before anything is written costs
+// nothing.
+extern void (*ansi_owed)();
+
 // Bytes that entered the stream so far (before any translation); the output
 // primitives compare it to know whether anyone else moved the cursor.
 extern std::size_t ansi_total;

@@ -28,17 +28,24 @@ int csi_len(int v) {
     return 3 + (v == 1 ? 0 : digits(v));
 }
 
-int cup_len(int row, int col) {
+int cup_len(int row, int col, bool padded) {
+    if (padded) return 8;
     if (col == 0) return row == 0 ? 3 : 3 + digits(row + 1);
     return 4 + digits(row + 1) + digits(col + 1);
 }
 
+std::size_t put_two(char* out, std::size_t n, int v) {
+    out[n++] = char('0' + v / 10 % 10);
+    out[n++] = char('0' + v % 10);
+    return n;
+}
+
 } // namespace
 
-std::size_t cursor_move(int from_row, int from_col, int row, int col, char* out) {
+std::size_t cursor_move(int from_row, int from_col, int row, int col, char* out, bool padded) {
     if (from_row == row && from_col == col) return 0;
     enum { cup, rel, cr, cha } how = cup;
-    int best = cup_len(row, col);
+    int best = cup_len(row, col, padded);
     if (from_row >= 0) {
         int dr = row - from_row;
         int vert = dr == 0 ? 0 : csi_len(dr < 0 ? -dr : dr);
@@ -53,6 +60,15 @@ std::size_t cursor_move(int from_row, int from_col, int row, int col, char* out)
         if (vert + via_cha < best) best = vert + via_cha, how = cha;
     }
     std::size_t n = 0;
+    if (how == cup && padded) {
+        out[n++] = '\033';
+        out[n++] = '[';
+        n = put_two(out, n, row + 1);
+        out[n++] = ';';
+        n = put_two(out, n, col + 1);
+        out[n++] = 'H';
+        return n;
+    }
     if (how == cup) {
         out[n++] = '\033';
         out[n++] = '[';

@@ -11,7 +11,9 @@ namespace term {
 
 // Writes the sequence into out (at least 24 bytes) and returns its length; 0
 // when the cursor is there already. from_col may be unknown while from_row
-// is known.
-std::size_t cursor_move(int from_row, int from_col, int row, int col, char* out);
+// is known. With padded set, a full position takes ANSI mode's zero-padded
+// form "\e[RR;CCH" (rows and columns below 100).
+std::size_t cursor_move(int from_row, int from_col, int row, int col, char* out,
+                        bool padded = false);
 
 } // namespace term

@@ -6,12 +6,17 @@
 #include "core/params.h"
 #include "core/settings.h"
 #include "term/ansi_stream.h"
+#include "term/cp437.h"
+#include "term/cursor_moves.h"
+#include "term/row_shift.h"
 #include "term/screen_view.h"
 #include "term/shadow.h"
 #include "term/speaker.h"
+#include "term/tty.h"
 #include "term/video.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace term {
@@ -55,6 +60,13 @@ constexpr Rendition renditions[] = {
 
 uint16_t at_col = 0, at_row = 0;
 std::size_t tracked_total = SIZE_MAX;
+// While owed, the cursor is wanted at (owed_col, owed_row) and the move has
+// not been sent yet.
+uint16_t owed_col = 0, owed_row = 0;
+bool owed = false;
+// Longest run of cells the terminal shows already that is written again
+// instead of moved over.
+constexpr uint16_t max_rewrite = 4;
 
 bool ansi() {
     return settings.ansi_mode != 0;
@@ -66,8 +78,85 @@ void keep(bool was_known) {
     tracked_total = was_known ? ansi_total : SIZE_MAX;
 }
 
+uint8_t flags_of(uint8_t attr);
+void pay_move();
+
+void owe_move(uint16_t col, uint16_t row) {
+    owed_col = col;
+    owed_row = row;
+    owed = true;
+    ansi_owed = pay_move;
+}
+
+bool moves_one(uint8_t ch) {
+    return !(ch == 0x1B || ch == 0x07 || ch == 0x08 || ch == 0x0A || ch == 0x0D);
+}
+
+// Bytes of a character on the terminal.
+uint8_t shown_len(uint8_t ch) {
+    static uint8_t len[256];
+    static int made_for = -1;
+    if (made_for != tty_utf8) {
+        char u[4];
+        for (int c = 0; c < 256; ++c) {
+            bool passes = (c >= 0x20 && c < 0x7F) || !moves_one(uint8_t(c));
+            len[c] = uint8_t(passes || !tty_utf8 ? 1 : cp437_utf8(uint8_t(c), u));
+        }
+        made_for = tty_utf8;
+    }
+    return len[ch];
+}
+
+// Bytes that write the cells from the cursor up to col on its row again as
+// the terminal shows them (in the current rendition); -1 when that cannot be
+// done. Valid while the cursor is known.
+int rewrite_cost(uint16_t col, uint16_t row) {
+    if (at_row != row || col <= at_col || col - at_col > max_rewrite || last_sgr == 0) return -1;
+    view_begin();
+    view_end();
+    if (!view_known(row)) return -1;
+    int cost = 0;
+    for (uint16_t c = at_col; c < col; ++c) {
+        uint8_t ch = view_ch(row, c);
+        if (!moves_one(ch) || flags_of(view_attr(row, c)) != flags_of(last_sgr)) return -1;
+        cost += shown_len(ch);
+    }
+    return cost;
+}
+
+// Sends the owed move the cheapest way: nothing when the cursor stands there,
+// the cells in between written again, a relative move, or a full position in
+// the zero-padded form.
+void pay_move() {
+    if (!owed) return;
+    owed = false;
+    ansi_owed = nullptr;
+    const uint16_t col = owed_col, row = owed_row;
+    const bool k = known() && row < 25 && col < 80;
+    if (k && at_col == col && at_row == row) return;
+    char s[24];
+    std::size_t n = 0;
+    if (k)
+        n = cursor_move(at_row, at_col, row, col, s, true);
+    else
+        n = std::size_t(std::snprintf(s, sizeof s, "\033[%02d;%02dH", row + 1, col + 1));
+    const int again = k ? rewrite_cost(col, row) : -1;
+    view_begin();
+    if (again >= 0 && std::size_t(again) <= n) {
+        for (uint16_t c = at_col; c < col; ++c)
+            ansi_putc(view_ch(row, c));
+    } else {
+        ansi_write(s, n);
+    }
+    view_end();
+    at_col = col;
+    at_row = row;
+    keep(row < 25 && col < 80);
+}
+
 // Sends a sequence that leaves the cursor where it was and changes no cell.
 void send(const char* s) {
+    pay_move();
     bool k = known();
     view_begin();
     ansi_puts(s);
@@ -75,8 +164,9 @@ void send(const char* s) {
     keep(k);
 }
 
-// Erase to the end of the line at the terminal's cursor.
+// Erase to the end of the line at the cursor.
 void send_erase() {
+    pay_move();
     bool k = known();
     view_begin();
     ansi_puts("\033[0K");
@@ -86,18 +176,6 @@ void send_erase() {
         view_forget();
     view_end();
     keep(k);
-}
-
-// Positions the terminal's cursor in the zero-padded form; nothing when
-// it is known to stand there already.
-void send_cup(uint16_t col, uint16_t row) {
-    if (known() && at_col == col && at_row == row) return;
-    view_begin();
-    ansi_printf("\033[%02d;%02dH", row + 1, col + 1);
-    view_end();
-    at_col = col;
-    at_row = row;
-    keep(row < 25 && col < 80);
 }
 
 // SGR flags of the ANSI renditions: 1 bold, 4 underline, 5 blink, 7 reverse.
@@ -138,20 +216,21 @@ void send_rendition(uint8_t attr) {
     send(s);
 }
 
-// One character at the terminal's cursor, recorded in the shadow.
+// One character at the cursor, recorded in the shadow.
 void send_char(uint8_t ch) {
+    pay_move();
     bool k = known();
     view_begin();
     ansi_putc(ch);
     shadow_put(ch);
-    bool moves_one = !(ch == 0x1B || ch == 0x07 || ch == 0x08 || ch == 0x0A || ch == 0x0D);
-    if (k && moves_one)
+    bool one = moves_one(ch);
+    if (k && one)
         view_put(at_row, at_col, ch, last_sgr);
     else
         view_forget();
     view_end();
     ++at_col;
-    keep(k && moves_one && at_col < 80);
+    keep(k && one && at_col < 80);
 }
 
 void store_cell(uint8_t ch, uint8_t attr) {
@@ -181,11 +260,7 @@ void goto_cell(uint16_t col, uint16_t row) {
     settings.vid_offset = uint16_t((row * settings.scr_cols + col) * 2);
     shadow_index = uint16_t(row * settings.scr_cols + col);
     if (!ansi()) return;
-    // The cell right after the last position needs no position, as long as
-    // the terminal's cursor really stands there (one character was written).
-    bool next_cell = row == settings.ansi_row && col == settings.ansi_col + 1;
-    bool there = known() && at_col == col && at_row == row;
-    if (!(next_cell && there)) send_cup(col, row);
+    owe_move(col, row);
     settings.ansi_col = col;
     settings.ansi_row = row;
 }
@@ -195,7 +270,7 @@ void move_cursor(uint16_t col, uint16_t row) {
         bios_set_cursor(uint8_t(col), uint8_t(row > 255 ? 255 : row));
         return;
     }
-    send_cup(col, row);
+    owe_move(col, row);
 }
 
 void put_char(uint8_t ch) {
@@ -208,6 +283,7 @@ void put_char(uint8_t ch) {
         settings.vid_offset = uint16_t(off + 2);
         return;
     }
+    pay_move();
     if (settings.cur_attr != last_sgr) {
         send_rendition(settings.cur_attr);
         last_sgr = settings.cur_attr;
@@ -236,6 +312,7 @@ void put_plain(const char* s) {
         }
         return;
     }
+    pay_move();
     if (last_sgr != 0x07) {
         send("\033[0m");
         last_sgr = 0x07;
@@ -339,6 +416,66 @@ void beep() {
 
 void set_video_seg(uint16_t seg) {
     settings.vid_seg = seg;
+}
+
+void ansi_shift_row(uint16_t row, const uint8_t* chars, const uint8_t* attrs, uint16_t n) {
+    if (!ansi() || row >= 25 || n > 80) return;
+    view_begin();
+    view_end();
+    if (!view_known(row)) return;
+    uint32_t want[80], shown[80];
+    uint8_t cost[256];
+    for (int c = 0; c < 256; ++c)
+        cost[c] = shown_len(uint8_t(c));
+    for (uint16_t c = 0; c < 80; ++c) {
+        const uint8_t ch = view_ch(row, c);
+        // The painter compares with the shadow: both must tell the same.
+        if (shadow_at(row, c) != ch) return;
+        shown[c] = uint32_t(ch) << 8 | flags_of(view_attr(row, c));
+        want[c] = c < n ? uint32_t(chars[c]) << 8 | flags_of(attrs[c]) : shown[c];
+    }
+    const uint32_t blank = uint32_t(' ') << 8 | flags_of(0x07);
+    // Cells past the painted ones would move too, and nobody paints them.
+    for (uint16_t c = n; c < 80; ++c)
+        if (shown[c] != blank) return;
+    uint16_t first = 0;
+    while (first < 80 && want[first] == shown[first])
+        ++first;
+    if (first >= 79) return;
+    uint16_t end = 80;
+    while (end > first && want[end - 1] == blank)
+        --end;
+    const int d = row_shift(want, shown, first, end, blank, cost);
+    if (d == 0) return;
+    // Inserted and vacated cells are blanks of the rendition in use: make
+    // it plain, so they are the blanks the shadow records.
+    if (last_sgr != 0x07 && (last_sgr == 0 || flags_of(last_sgr) != 0)) {
+        send("\033[0m");
+        last_sgr = 0x07;
+    }
+    owe_move(first, row);
+    pay_move();
+    const bool k = known();
+    const int count = d < 0 ? -d : d;
+    const char final = d < 0 ? 'P' : '@';
+    char s[16];
+    if (count == 1)
+        std::snprintf(s, sizeof s, "\033[%c", final);
+    else
+        std::snprintf(s, sizeof s, "\033[%d%c", count, final);
+    view_begin();
+    ansi_puts(s);
+    view_shift(row, first, d, 0x07);
+    view_end();
+    keep(k);
+    shadow_shift(row, first, d);
+}
+
+void ansi_forget() {
+    owed = false;
+    ansi_owed = nullptr;
+    tracked_total = SIZE_MAX;
+    view_forget();
 }
 
 void sync_cursor() {

@@ -33,5 +33,14 @@ void clear_screen();
 void beep();
 void set_video_seg(uint16_t seg);
 void sync_cursor();
+// ANSI mode starts: nothing is known of what the terminal shows or where its
+// cursor stands, and no move is owed.
+void ansi_forget();
+// ANSI mode, before row is painted cell by cell: when part of what the
+// terminal shows there has moved sideways (a character typed or deleted
+// mid-line), inserts or deletes characters so it stands where chars and
+// attrs (the glyphs and attribute bytes of columns 0 to n - 1) want it, if
+// that costs fewer bytes than writing it again. The shadow follows.
+void ansi_shift_row(uint16_t row, const uint8_t* chars, const uint8_t* attrs, uint16_t n);
 
 } // namespace term

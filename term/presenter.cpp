@@ -10,6 +10,7 @@
 #include "term/cp437.h"
 #include "term/cursor_moves.h"
 #include "term/rendition.h"
+#include "term/row_shift.h"
 #include "term/tty.h"
 #include "term/video.h"
 
@@ -27,7 +28,6 @@ constexpr uint32_t unknown = 0x10000;
 constexpr std::size_t hide_over = 160;
 // Least number of cells a scroll must save.
 constexpr int scroll_gain = 24;
-constexpr int max_shift = 8;
 // The longest run of unchanged cells written over instead of moved over.
 constexpr int max_rewrite = 8;
 
@@ -268,35 +268,12 @@ bool scroll_rows() {
     return true;
 }
 
-// The bytes of the cells of want[base + from ...] that equal
-// shown[base + from - d ...] and differ from what stands there now: what
-// inserting d cells (d < 0: deleting) at from saves writing. Only cells
-// before end count: the rest goes as one erase anyway.
-int shift_gain_of(int base, int from, int d, int end) {
-    int gain = 0;
-    int c = d > 0 ? from + d : from;
-    for (; c < end && c - d < width && want[base + c] == shown[base + c - d]; ++c)
-        if (want[base + c] != shown[base + c]) gain += glyph_len[want[base + c] >> 8];
-    return gain;
-}
-
 // Inserts or deletes characters at col when the row's tail moved sideways
 // (up to end, where a blank tail begins).
 void shift_tail(int row, int col, int end) {
-    int base = row * width, best = 0, best_d = 0;
-    for (int d = 1; d <= max_shift; ++d)
-        for (int s = -d; s <= d; s += 2 * d) {
-            // The sequence costs CSI, the count and the final byte; a delete
-            // also leaves cells at the end of the row to write again. On a
-            // tie an insert wins: the cursor then stays after the new cells.
-            int g = shift_gain_of(base, col, s, end) - (d == 1 ? 3 : 4);
-            if (s < 0)
-                for (int c = width - d; c < width; ++c)
-                    if (want[base + c] != erased(pen)) g -= glyph_len[want[base + c] >> 8] + 1;
-            if (s < 0 && g == 0) continue;
-            if (g >= best && (best_d == 0 || g > best)) best = g, best_d = s;
-        }
-    if (best_d == 0 || best < 0) return;
+    int base = row * width;
+    int best_d = row_shift(want + base, shown + base, col, end, erased(pen), glyph_len);
+    if (best_d == 0) return;
     move_to(row, col);
     int d = best_d < 0 ? -best_d : best_d;
     uint32_t* r = shown + base;

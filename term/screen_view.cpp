@@ -72,6 +72,23 @@ void view_scroll(int top, int bottom, int n) {
     }
 }
 
+void view_shift(int row, int col, int n, uint8_t blank_attr) {
+    if (!inside(row, col) || n == 0) return;
+    int k = n < 0 ? -n : n;
+    if (k > cols - col) k = cols - col;
+    int kept = cols - col - k;
+    int blank_at = n > 0 ? col : cols - k;
+    if (n > 0) {
+        std::memmove(ch[row] + col + k, ch[row] + col, std::size_t(kept));
+        std::memmove(attr[row] + col + k, attr[row] + col, std::size_t(kept));
+    } else {
+        std::memmove(ch[row] + col, ch[row] + col + k, std::size_t(kept));
+        std::memmove(attr[row] + col, attr[row] + col + k, std::size_t(kept));
+    }
+    std::memset(ch[row] + blank_at, ' ', std::size_t(k));
+    std::memset(attr[row] + blank_at, blank_attr, std::size_t(k));
+}
+
 void view_forget() {
     for (bool& k : known)
         k = false;

@@ -17,6 +17,9 @@ void view_put(int row, int col, uint8_t ch, uint8_t attr);
 void view_erase(int row, int col);            // erase to the end of the line from col
 void view_clear();                            // the whole screen erased
 void view_scroll(int top, int bottom, int n); // rows top-bottom move up n (n < 0: down)
+// n cells inserted at col of row (n < 0: deleted), the row's cells moving
+// right (left); the cells left are blank in the given attribute.
+void view_shift(int row, int col, int n, uint8_t blank_attr);
 void view_forget();
 bool view_known(int row);
 uint8_t view_ch(int row, int col);

@@ -161,6 +161,7 @@ void scroll_window() {
 
 uint16_t alloc_shadow() {
     shadow_frozen = 0;
+    ansi_forget();
     uint16_t cells = uint16_t((settings.bottom_row + 1) * 80);
     uint16_t p = platform::near_alloc(cells);
     if (!p) return 0;
@@ -194,6 +195,32 @@ uint8_t shadow_at(uint16_t row, uint16_t col) {
     uint32_t i = uint32_t(row) * 80 + col;
     if (!shadow || col >= 80 || i >= shadow_cells) return ' ';
     return platform::seg_ptr(shadow)[i];
+}
+
+uint8_t shadow_attr_at(uint16_t row, uint16_t col) {
+    uint32_t i = uint32_t(row) * 80 + col;
+    if (!shadow || col >= 80 || i >= shadow_cells || i >= sizeof shadow_attrs) return 0x07;
+    return shadow_attrs[i];
+}
+
+void shadow_shift(uint16_t row, uint16_t col, int n) {
+    if (!shadow || col >= 80 || uint32_t(row + 1) * 80 > shadow_cells || n == 0) return;
+    int k = n < 0 ? -n : n;
+    if (k > 80 - col) k = 80 - col;
+    std::size_t kept = std::size_t(80 - col - k);
+    uint8_t* chars = row_ptr(row);
+    uint8_t* attrs = shadow_attrs + row * 80;
+    if (n > 0) {
+        std::memmove(chars + col + k, chars + col, kept);
+        std::memmove(attrs + col + k, attrs + col, kept);
+        std::memset(chars + col, ' ', std::size_t(k));
+        std::memset(attrs + col, 0x07, std::size_t(k));
+    } else {
+        std::memmove(chars + col, chars + col + k, kept);
+        std::memmove(attrs + col, attrs + col + k, kept);
+        std::memset(chars + 80 - k, ' ', std::size_t(k));
+        std::memset(attrs + 80 - k, 0x07, std::size_t(k));
+    }
 }
 
 void shadow_scroll_up() {

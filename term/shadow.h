@@ -20,7 +20,12 @@ void clear_shadow();
 // Writes past the last row are dropped.
 void shadow_put(uint8_t ch);
 uint8_t shadow_at(uint16_t row, uint16_t col); // a recorded character; a space outside
+// The attribute byte a recorded character was sent in; 07h outside.
+uint8_t shadow_attr_at(uint16_t row, uint16_t col);
 void shadow_scroll_up();
+// n blanks inserted at col of row (n < 0: n cells deleted there), as the
+// terminal does it.
+void shadow_shift(uint16_t row, uint16_t col, int n);
 void shadow_scroll_down();
 // Repaint the text window (resuming an interrupted one) or rows top_row to
 // bottom_row from the shadow; both stop at the first waiting key.

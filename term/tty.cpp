@@ -7,6 +7,7 @@
 #include "term/ansi_stream.h"
 #include "term/hooks.h"
 #include "term/kbd_device.h"
+#include "term/output.h"
 #include "term/presenter.h"
 #include "term/std_io.h"
 #include "term/video.h"
@@ -163,9 +164,10 @@ void install_handlers() {
 
 void take_over() {
     kbd_raw_on();
-    if (core::settings.ansi_mode)
+    if (core::settings.ansi_mode) {
         raw_write(enter_ansi, sizeof enter_ansi - 1);
-    else
+        ansi_forget(); // the terminal was someone else's until now
+    } else
         raw_write(enter_console, sizeof enter_console - 1);
     tty_active = 1;
     tty_size(tty_cols, tty_rows);

@@ -242,6 +242,13 @@ class RenderAnsi : public WindowTest {
         WindowTest::SetUp();
         want_ansi = true;
     }
+    // As at the start of the program: the screen cleared (so the program
+    // knows what the terminal shows), then the editing line painted.
+    static void shown_on_cleared_screen(uint16_t row) {
+        term::clear_screen();
+        editor::layout_line(editor::lay_row, row, 0);
+        editor::paint_line(row, 0);
+    }
 };
 
 TEST_F(RenderAnsi, TerminalShowsTheLineAndTheShadowMatches) {
@@ -267,12 +274,13 @@ TEST_F(RenderAnsi, UnchangedRepaintSendsOnlyAttributedCells) {
     feed(vt);
     editor::paint_line(settings.win_bottom, 0);
     term::ansi_flush();
-    // One positioning and the bold cell; nothing for the plain ones.
+    // At most one positioning and the bold cell; nothing for the plain ones.
     EXPECT_EQ(ansi_out.find("plain"), std::string::npos) << ansi_out;
-    EXPECT_NE(ansi_out.find("\x1b[22;06H"), std::string::npos) << ansi_out;
     EXPECT_NE(ansi_out.find('b'), std::string::npos);
+    EXPECT_LE(ansi_out.size(), std::string("\x1b[22;06H\x1b[1mb").size()) << ansi_out;
     const size_t quiet = ansi_out.size();
     feed(vt);
+    EXPECT_TRUE(vt.cell(settings.win_bottom, 5).bold);
 
     editor::full_redraw = 1;
     editor::paint_line(settings.win_bottom, 0);
@@ -302,6 +310,101 @@ TEST_F(RenderAnsi, ChangedCellsOnlyAndBlanksAfterAShorterLine) {
     feed(vt);
     EXPECT_EQ(vt.row_text(settings.win_bottom), "abXd<");
     EXPECT_EQ(shadow_row(settings.win_bottom), "abXd<");
+}
+
+// Text that moved sideways on the editing line is shifted on the terminal
+// with insert or delete character; only the new cells are written. The
+// terminal's cursor is put on the changed cell first, the pen made plain.
+TEST_F(RenderAnsi, TextMovedSidewaysIsShiftedOnTheTerminal) {
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        const char* shown;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"a character typed mid-line",
+         [] {
+             text::work_pos = textdoc::cell_pos(4);
+             text::insert_cell(0, 'X');
+         },
+         "the.Xquick.brown.fox<", "\x1b[@X"},
+        {"three characters typed at once",
+         [] {
+             text::work_pos = textdoc::cell_pos(4);
+             text::insert_cell(0, 'X');
+             text::insert_cell(0, 'Y');
+             text::insert_cell(0, 'Z');
+         },
+         "the.XYZquick.brown.fox<", "\x1b[3@XYZ"},
+        {"a character deleted mid-line",
+         [] {
+             text::work_pos = textdoc::cell_pos(4);
+             text::delete_cell();
+         },
+         "the.uick.brown.fox<", "\x1b[P"},
+        {"a character replaced: nothing moves",
+         [] {
+             text::work_pos = textdoc::cell_pos(4);
+             text::work_char = 'Q';
+             text::work_attr = 0;
+             text::put_cell();
+         },
+         "the.Quick.brown.fox<", "Q"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        want_ansi = true;
+        open("the quick brown fox\r\n");
+        test::VtermScreen vt;
+        const uint16_t row = settings.win_bottom;
+        shown_on_cleared_screen(row);
+        settings.cur_attr = term::attr_of(0);
+        term::goto_cell(0, row);
+        term::put_char('t'); // the pen plain, the cursor at column 1
+        term::move_cursor(4, row);
+        feed(vt);
+        c.edit();
+        editor::layout_line(editor::lay_row, row, 0);
+        editor::paint_line(row, 0);
+        term::ansi_flush();
+        EXPECT_EQ(ansi_out, c.bytes);
+        feed(vt);
+        EXPECT_EQ(vt.row_text(row), c.shown);
+        EXPECT_EQ(shadow_row(row), c.shown);
+        TearDown();
+        shadow_on = false;
+    }
+}
+
+// A word typed into pushes the last word of the line onto the next one:
+// the row is shifted, and the cells the word leaves are blanked.
+TEST_F(RenderAnsi, AWordWrappedAwayLeavesBlanks) {
+    // 62 cells, then "wrap" up to the right margin at column 69.
+    const std::string words = "aaaaaaaaa bbbbbbbbb ccccccccc ddddddddd eeeeeeeee fffffffff gg ";
+    open(words + "wrap\r\n");
+    test::VtermScreen vt;
+    const uint16_t row = settings.win_bottom;
+    shown_on_cleared_screen(row);
+    feed(vt);
+    ASSERT_EQ(vt.row_text(row),
+              "aaaaaaaaa.bbbbbbbbb.ccccccccc.ddddddddd.eeeeeeeee.fffffffff.gg.wrap<");
+    text::work_pos = textdoc::cell_pos(10);
+    for (char ch : std::string("zzzz "))
+        text::insert_cell(0, uint8_t(ch));
+    editor::layout_line(editor::lay_row, row, 0);
+    editor::paint_line(row, 0);
+    term::ansi_flush();
+    // From column 68, where the first paint left the cursor, back to column
+    // 10; five cells inserted there and "zzzz." written; on to column 68,
+    // and the five cells "wrap<" were pushed to blanked.
+    EXPECT_EQ(ansi_out, "\x1b[58D\x1b[5@zzzz.\x1b[53C     ");
+    feed(vt);
+    const std::string shown =
+        "aaaaaaaaa.zzzz.bbbbbbbbb.ccccccccc.ddddddddd.eeeeeeeee.fffffffff.gg.";
+    EXPECT_EQ(vt.row_text(row), shown);
+    EXPECT_EQ(shadow_row(row), shown);
 }
 
 // A key waiting stops what goes to the terminal; the shadow gets what the

@@ -289,3 +289,58 @@ TEST_F(StatusAnsi, MarkersWithoutLegendAndPanelsThroughTheTerminal) {
 }
 
 } // namespace
+
+namespace {
+
+// The counters move on by one at most keys: only the cells that changed go
+// to the terminal, each run after one position, and what it shows is the
+// whole counter.
+TEST_F(StatusAnsi, CountersSendOnlyTheirChangedDigits) {
+    open("x\r\n");
+    test::VtermScreen vt;
+    const uint16_t top = settings.top_row, back = settings.win_bottom;
+    editor::marker_col = 15;
+    editor::cur_page = 1;
+    editor::cur_line = 9;
+    editor::show_col_and_char();
+    editor::show_page_line();
+    term::move_cursor(3, back);
+    feed(vt);
+    ASSERT_EQ(vt.row_text(top), std::string(44, ' ') + "15");
+    ASSERT_EQ(vt.row_text(top + 2), std::string(71, ' ') + " 1    9");
+    ASSERT_EQ(term::last_sgr, mono_bright) << "the last digit written";
+
+    struct Step {
+        uint16_t col, page, line;
+        const char* bytes;
+        const char* status;
+        const char* counts;
+    };
+    const Step steps[] = {
+        {16, 1, 9, "\x1b[01;46H\x1b[0m6\x1b[22;04H", "16", " 1    9"},
+        {16, 1, 9, "", "16", " 1    9"},
+        {17, 1, 10, "\x1b[01;46H7\x1b[03;78H\x1b[1m10\x1b[22;04H", "17", " 1    10"},
+        // The blanks after 1 are plain, the pen bold: moved over, not written.
+        {9, 2, 1, "\x1b[01;45H\x1b[0m9 \x1b[03;73H\x1b[1m2\x1b[5C\x1b[0m \x1b[22;04H", "9",
+         " 2    1"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.bytes);
+        editor::marker_col = s.col;
+        editor::cur_page = s.page;
+        editor::cur_line = s.line;
+        editor::show_col_and_char();
+        editor::show_page_line();
+        term::move_cursor(3, back);
+        term::ansi_flush();
+        EXPECT_EQ(ansi_out, s.bytes);
+        feed(vt);
+        EXPECT_EQ(vt.row_text(top), std::string(44, ' ') + s.status);
+        EXPECT_EQ(vt.row_text(top + 2), std::string(71, ' ') + s.counts);
+        EXPECT_TRUE(vt.cell(top + 2, 72).bold);
+        EXPECT_EQ(vt.cursor_row(), back);
+        EXPECT_EQ(vt.cursor_col(), 3);
+    }
+}
+
+} // namespace

@@ -161,6 +161,8 @@ TEST_F(Output, ConsoleClearScreenBlanksOnlyTheProgramsRows) {
     EXPECT_EQ(settings.cur_attr, 0x17);
 }
 
+// A position is owed until a byte needs it, then sent as the cheapest move
+// from where the terminal's cursor is known to stand.
 TEST_F(Output, AnsiPositionsAreSentOnlyWhenTheCursorIsNotThere) {
     struct Case {
         const char* name;
@@ -183,36 +185,83 @@ TEST_F(Output, AnsiPositionsAreSentOnlyWhenTheCursorIsNotThere) {
              put_char('b');
          },
          "\033[04;06Hab"},
-        {"next cell with nothing written between",
+        {"a position moved on from before anything is written costs nothing",
          [] {
              goto_cell(5, 3);
              goto_cell(6, 3);
              put_char('b');
          },
-         "\033[04;06H\033[04;07Hb"},
-        {"next cell after three characters",
+         "\033[04;07Hb"},
+        {"two cells back: two backspaces",
          [] {
              goto_cell(5, 3);
              put_str("abc");
              goto_cell(6, 3);
              put_char('b');
          },
-         "\033[04;06Habc\033[04;07Hb"},
-        {"another row",
+         "\033[04;06Habc\b\bb"},
+        {"four back, then two cells the terminal shows written again",
+         [] {
+             clear_screen(); // the terminal's rows are known from here, the pen bold
+             take();
+             settings.cur_attr = attr_of(8);
+             goto_cell(5, 3);
+             put_str("abcd");
+             goto_cell(5, 3);
+             put_char('x');
+             goto_cell(8, 3);
+             put_char('y');
+         },
+         "\033[04;06Habcd\033[4Dxbcy"},
+        {"cells shown in another rendition are moved over",
+         [] {
+             clear_screen();
+             take();
+             settings.cur_attr = attr_of(0);
+             goto_cell(5, 3);
+             put_str("abcd");
+             goto_cell(5, 3);
+             settings.cur_attr = attr_of(8);
+             put_char('x');
+             goto_cell(8, 3);
+             put_char('y');
+         },
+         "\033[04;06H\033[0mabcd\033[4D\033[1mx\033[2Cy"},
+        {"the next row, one column on",
          [] {
              goto_cell(5, 3);
              put_char('a');
              goto_cell(6, 4);
          },
-         "\033[04;06Ha\033[05;07H"},
-        {"move_cursor keeps the last position",
+         "\033[04;06Ha\033[B"},
+        {"the column of another row",
+         [] {
+             goto_cell(5, 3);
+             put_char('a');
+             goto_cell(40, 12);
+         },
+         "\033[04;06Ha\033[13;41H"},
+        {"a cursor moved away and back again is not moved",
          [] {
              goto_cell(5, 3);
              put_char('a');
              move_cursor(0, 25);
              goto_cell(6, 3);
          },
-         "\033[04;06Ha\033[26;01H\033[04;07H"},
+         "\033[04;06Ha"},
+        {"the cursor below the last row: a full position",
+         [] {
+             goto_cell(5, 3);
+             put_char('a');
+             move_cursor(0, 25);
+         },
+         "\033[04;06Ha\033[26;01H"},
+        {"someone else's bytes come after the owed move",
+         [] {
+             goto_cell(5, 3);
+             ansi_puts("\033[2J");
+         },
+         "\033[04;06H\033[2J"},
         {"someone else wrote to the stream",
          [] {
              goto_cell(5, 3);
@@ -295,7 +344,8 @@ TEST_F(Output, AnsiClearScreenErasesAllOrOnlyTheOwnedRows) {
     std::strcpy(settings.top_text, "3");
     settings.bottom_row = 5;
     clear_screen();
-    EXPECT_EQ(take(), "\033[04;01H\033[0K\033[05;01H\033[0K\033[06;01H\033[0K\033[0m");
+    EXPECT_EQ(take(), "\033[04;01H\033[0K\033[B\033[0K\033[B\033[0K\033[0m")
+        << "each row below the last one erased";
     EXPECT_EQ(last_sgr, 0x07);
     EXPECT_EQ(settings.cur_attr, 0x07);
 }
