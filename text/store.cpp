@@ -75,12 +75,18 @@ bool step_back(Pos& p) {
 
 // Moves p onto the first non-free byte at or after it; false (p unchanged)
 // when only free bytes follow to the end of the chain.
-bool skip_free(Pos& p) {
+bool skip_free_run(Pos& p) {
     Pos q = p;
     while (seg[q] == ch_free)
         if (!step_fwd(q)) return false;
     p = q;
     return true;
+}
+
+// The readers step over a cell at every character: the test for a text byte
+// stays inline, the walk over a free run does not.
+inline bool skip_free(Pos& p) {
+    return seg[p] != ch_free || skip_free_run(p);
 }
 
 // The first non-free byte after p (p itself when there is none).
@@ -262,9 +268,8 @@ uint16_t insert_byte(uint8_t b) {
         return 1;
     }
     // The first free run of the block (its last data byte is not examined).
-    uint16_t q = block_first;
-    while (q < block_last && seg[blk + q] != ch_free)
-        ++q;
+    const void* run = std::memchr(seg + blk + block_first, ch_free, block_last - block_first);
+    uint16_t q = run ? uint16_t(static_cast<const uint8_t*>(run) - (seg + blk)) : block_last;
     if (q < block_last) {
         uint16_t r = q + 1;
         while (r < block_last && seg[blk + r] == ch_free)
@@ -465,6 +470,13 @@ void release_block(Pos left, Pos tmp_ptr) {
     free_block(left);
 }
 
+// 1 when a mark lies in the block that holds p.
+bool marks_in_block(Pos p) {
+    for (Pos m : marks)
+        if (block_of(m) == block_of(p)) return true;
+    return false;
+}
+
 } // namespace
 
 uint16_t text_comp() {
@@ -489,6 +501,8 @@ uint16_t text_comp() {
                 release_block(left, tmp_ptr);
             }
         } while (seg[tmp_ptr] == ch_free);
+        // Only a mark in the block being read can stand on a byte that moves.
+        bool marks_here = marks_in_block(tmp_ptr);
         if (seg[tmp_ptr] == ch_end) return 1;
         if (tmp_ptr == tmp_tmp1) {
             ui::prompt("tmp_ptr == tmp_tmp1 in text_comp()!");
@@ -498,8 +512,9 @@ uint16_t text_comp() {
         while (seg[tmp_ptr] != ch_free && seg[tmp_ptr] != ch_end) {
             seg[tmp_tmp1] = seg[tmp_ptr];
             seg[tmp_ptr] = ch_free;
-            move_marks(tmp_ptr, tmp_tmp1);
+            if (marks_here) move_marks(tmp_ptr, tmp_tmp1);
             if (!step_fwd(tmp_ptr)) return 1;
+            if (offset_of(tmp_ptr) == block_first) marks_here = marks_in_block(tmp_ptr);
             step_fwd(tmp_tmp1);
             if (poll.stop()) return 0;
         }

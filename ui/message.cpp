@@ -10,6 +10,7 @@
 #include "term/keyboard.h"
 #include "term/output.h"
 #include "term/shadow.h"
+#include "term/video.h"
 
 namespace ui {
 
@@ -71,13 +72,22 @@ void set_case(char* work, uint16_t len, uint16_t cur, bool upper) {
 
 namespace {
 
-// ANSI mode: the message line already shows text, word for word and with
-// nothing after it, as the standing message (the shadow holds the characters).
+// The message line already shows text, word for word and with nothing after
+// it, as the standing message: in ANSI mode the shadow holds the characters,
+// in console mode screen memory holds them with the message class.
 bool already_shown(const char* text, uint16_t len) {
-    if (!settings.ansi_mode || !settings.msg_shown || msg_cells < len) return false;
+    if (!settings.msg_shown || msg_cells < len) return false;
+    const uint8_t attr = term::attr_of(5);
     for (uint16_t i = 0; i < msg_cells; ++i) {
         const uint8_t want = i < len ? uint8_t(text[i]) : uint8_t(' ');
-        if (term::shadow_at(settings.msg_row, uint16_t(settings.msg_col + i)) != want) return false;
+        const uint16_t col = uint16_t(settings.msg_col + i);
+        if (settings.ansi_mode) {
+            if (term::shadow_at(settings.msg_row, col) != want) return false;
+            continue;
+        }
+        const unsigned at = (settings.msg_row * settings.scr_cols + col) * 2u;
+        const uint8_t* cell = term::video_mem + (at & (term::video_bytes - 2));
+        if (cell[0] != want || cell[1] != attr) return false;
     }
     return true;
 }
