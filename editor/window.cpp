@@ -207,16 +207,6 @@ bool laid_out_line_is_last() {
     return text::work_char == text::ch_end;
 }
 
-// The start of the line after the one that starts at p.
-Pos line_after(Pos p) {
-    text::work_pos = p;
-    uint8_t c = text::get_char();
-    while (c != text::ch_lf && c != text::ch_end)
-        c = text::next_char();
-    if (c == text::ch_lf) text::next_char();
-    return text::work_pos;
-}
-
 // The page-start marker of the old editing row has scrolled onto win_penult:
 // put the blank it stood for back.
 void unmark_penult() {
@@ -351,7 +341,7 @@ uint16_t up_window() {
     if (blank_rows) {
         if (--blank_rows == 0) marks[text::top_line] = marks[text::doc_start];
     } else {
-        marks[text::top_line] = line_after(marks[text::top_line]);
+        marks[text::top_line] = text::line_after(marks[text::top_line]);
     }
     return 1;
 }
@@ -485,7 +475,7 @@ uint16_t page_fwd() {
     }
     for (uint16_t i = 0; i < rows; ++i)
         count_down_one();
-    marks[text::top_line] = line_after(marks[text::line_pos]);
+    marks[text::top_line] = text::line_after(marks[text::line_pos]);
     pen_ruler = cur_ruler;
     paint_window();
     return 1;

@@ -221,6 +221,16 @@ uint8_t get_char() {
 
 uint8_t next_char() {
     Pos p = work_pos;
+    // Most steps go from one plain character to the next in the same block.
+    if (offset_of(p) != block_last && seg[p] != ch_free && !(seg[p] & attr_flag)) {
+        const uint8_t b = seg[p + 1];
+        if (b != ch_free && !(b & attr_flag)) {
+            work_pos = Pos(p + 1);
+            work_attr = 0;
+            work_char = b;
+            return b;
+        }
+    }
     if (skip_free(p)) {
         Pos q = p;
         if (seg[q] & attr_flag) q = next_used(q);
@@ -228,6 +238,46 @@ uint8_t next_char() {
         if (step_fwd(q) && skip_free(q)) work_pos = q;
     }
     return get_char();
+}
+
+Pos line_after(Pos p) {
+    // The first line end or end byte from p, read byte by byte: neither can
+    // be an attribute byte, so it is the character of the cell that ends the
+    // line. prev: the last text byte before it (0: none since p).
+    Pos x = p;
+    uint8_t prev = 0;
+    bool found = false;
+    for (Pos blk = block_of(p); !found;) {
+        const uint8_t* bytes = seg + blk;
+        for (uint16_t o = offset_of(x); o <= block_last; ++o) {
+            const uint8_t b = bytes[o];
+            if (b == ch_lf || b == ch_end) {
+                x = Pos(blk + o);
+                found = true;
+                break;
+            }
+            if (b != ch_free) prev = b;
+        }
+        if (found || !(blk = link_next(blk))) break;
+        x = Pos(blk + block_first);
+    }
+    // A line end with an attribute byte, or no end at all: cell by cell.
+    if (!found || (prev & attr_flag)) {
+        work_pos = p;
+        uint8_t c = get_char();
+        while (c != ch_lf && c != ch_end)
+            c = next_char();
+        if (c == ch_lf) next_char();
+        return work_pos;
+    }
+    // The cell reached stands at x, or at p itself when it is the first.
+    work_pos = prev ? x : p;
+    if (seg[x] == ch_lf) {
+        Pos q = x;
+        if (step_fwd(q) && skip_free(q)) work_pos = q;
+    }
+    get_char();
+    return work_pos;
 }
 
 uint8_t prev_char() {

@@ -106,6 +106,10 @@ void prev_byte(Pos& p);
 // keeps work_pos when only free bytes lie back to doc_start.
 uint8_t next_char();
 uint8_t prev_char();
+// The start of the line after the one that starts at p: from p, next_char
+// until a line end or 1Ah is read, then over the line end; work_pos and its
+// cell are left as those steps leave them.
+Pos line_after(Pos p);
 
 // Changing the text at work_pos. insert_byte puts b just before the cell at
 // work_pos; work_pos and every mark keep designating their cells. 1 when
