@@ -560,6 +560,31 @@ uint16_t text_comp() {
         }
         // Copy a run of text bytes down onto the free bytes.
         while (seg[tmp_ptr] != ch_free && seg[tmp_ptr] != ch_end) {
+            // A run that stays inside both blocks, holds no mark and ends
+            // before the next keyboard poll moves at once, as the byte steps
+            // would move it.
+            if (!marks_here) {
+                const uint16_t src_room = uint16_t(block_last - offset_of(tmp_ptr));
+                const uint16_t dst_room = uint16_t(block_last - offset_of(tmp_tmp1));
+                uint16_t room = src_room < dst_room ? src_room : dst_room;
+                if (poll.left < room) room = poll.left;
+                uint16_t k = 0;
+                while (k < room && seg[tmp_ptr + k] != ch_free && seg[tmp_ptr + k] != ch_end)
+                    ++k;
+                if (k > 1) {
+                    std::memmove(seg + tmp_tmp1, seg + tmp_ptr, k);
+                    // The bytes left behind are free, but for those the run
+                    // moved onto (the same block, closer than k).
+                    const bool overlap =
+                        block_of(tmp_tmp1) == block_of(tmp_ptr) && tmp_tmp1 + k > tmp_ptr;
+                    const Pos from = overlap ? Pos(tmp_tmp1 + k) : tmp_ptr;
+                    std::memset(seg + from, ch_free, size_t(tmp_ptr + k - from));
+                    tmp_ptr = Pos(tmp_ptr + k);
+                    tmp_tmp1 = Pos(tmp_tmp1 + k);
+                    poll.left = uint16_t(poll.left - k);
+                    continue;
+                }
+            }
             seg[tmp_tmp1] = seg[tmp_ptr];
             seg[tmp_ptr] = ch_free;
             if (marks_here) move_marks(tmp_ptr, tmp_tmp1);
