@@ -219,18 +219,8 @@ uint8_t get_char() {
     return work_char;
 }
 
-uint8_t next_char() {
+uint8_t next_char_over_gaps() {
     Pos p = work_pos;
-    // Most steps go from one plain character to the next in the same block.
-    if (offset_of(p) != block_last && seg[p] != ch_free && !(seg[p] & attr_flag)) {
-        const uint8_t b = seg[p + 1];
-        if (b != ch_free && !(b & attr_flag)) {
-            work_pos = Pos(p + 1);
-            work_attr = 0;
-            work_char = b;
-            return b;
-        }
-    }
     if (skip_free(p)) {
         Pos q = p;
         if (seg[q] & attr_flag) q = next_used(q);
