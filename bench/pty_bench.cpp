@@ -27,15 +27,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/prose_doc.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using clk = std::chrono::steady_clock;
 
-const char prose[] =
-    "The quick brown fox jumps over the lazy dog while the committee reviews the minutes of "
-    "the last meeting, and everyone agrees that the letters should go out before Friday so "
-    "that the customers hear of the new prices from us first. ";
+using test::prose;
 
 struct Qe {
     int fd = -1;
@@ -207,16 +206,7 @@ void idle_figures(Qe& q, long& calls, std::string& detail, double& cpu_pct, long
 }
 
 std::string make_doc(const fs::path& dir, std::size_t size = 48'000) {
-    // Paragraphs of differing length and number, so no two screens repeat.
-    std::string text;
-    for (int n = 1; text.size() < size; ++n) {
-        text += "Item " + std::to_string(n) + ": ";
-        text += std::string(prose).substr(std::size_t(n * 7) % 120);
-        if (n % 3) text += prose;
-        text += "\r\n";
-    }
-    text += "\x1a";
-    std::ofstream(dir / "BIG.DOC", std::ios::binary) << text;
+    std::ofstream(dir / "BIG.DOC", std::ios::binary) << test::prose_doc(size);
     return "BIG.DOC";
 }
 

@@ -14,6 +14,7 @@
 #include "app/hooks.h"
 #include "support/files.h"
 #include "support/headless.h"
+#include "support/prose_doc.h"
 
 namespace {
 
@@ -21,24 +22,6 @@ namespace fs = std::filesystem;
 using namespace test;
 
 constexpr uint8_t s_down = 0x50, s_ctrl_end = 0x75, s_alt_x = 0x2D;
-
-const char prose[] =
-    "The quick brown fox jumps over the lazy dog while the committee reviews the minutes of "
-    "the last meeting, and everyone agrees that the letters should go out before Friday so "
-    "that the customers hear of the new prices from us first. ";
-
-// Paragraphs of differing length, about size bytes, with the document's
-// own line ends and the end byte.
-std::string plain_doc(std::size_t size) {
-    std::string text;
-    for (int n = 1; text.size() < size; ++n) {
-        text += "Item " + std::to_string(n) + ": ";
-        text += std::string(prose).substr(std::size_t(n * 7) % 120);
-        if (n % 3) text += prose;
-        text += "\r\n";
-    }
-    return text + "\x1a";
-}
 
 // Format lines among the paragraphs: rulers (one with its right margin far
 // beyond the screen, so that lines run on below the ruler), page breaks,
@@ -157,10 +140,10 @@ TEST_P(DocEnd, EndsAsTheWalkKeyByKey) {
 
 INSTANTIATE_TEST_SUITE_P(
     Documents, DocEnd,
-    ::testing::Values(EndCase{"FullStoreConsole", plain_doc(48'000), false},
-                      EndCase{"FullStoreAnsi", plain_doc(48'000), true},
-                      EndCase{"HalfFullConsole", plain_doc(30'000), false},
-                      EndCase{"HalfFullAnsi", plain_doc(30'000), true},
+    ::testing::Values(EndCase{"FullStoreConsole", prose_doc(48'000), false},
+                      EndCase{"FullStoreAnsi", prose_doc(48'000), true},
+                      EndCase{"HalfFullConsole", prose_doc(30'000), false},
+                      EndCase{"HalfFullAnsi", prose_doc(30'000), true},
                       EndCase{"FormatLinesConsole", mixed_doc(), false},
                       EndCase{"FormatLinesAnsi", mixed_doc(), true},
                       EndCase{"ShortConsole", "One line.\r\nTwo lines.\r\n\x1a", false},
