@@ -7,6 +7,7 @@
 //
 //   build/release/pty_bench            # both modes; QE_BINARY is built in
 //   build/release/pty_bench -a         # ANSI mode only
+//   build/release/pty_bench -e [RUNS]  # Ctrl-End alone, 48 KB and 30 KB, median of RUNS (9)
 //
 // System calls are counted with strace when it is installed and may attach.
 #include <fcntl.h>
@@ -26,15 +27,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/prose_doc.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using clk = std::chrono::steady_clock;
 
-const char prose[] =
-    "The quick brown fox jumps over the lazy dog while the committee reviews the minutes of "
-    "the last meeting, and everyone agrees that the letters should go out before Friday so "
-    "that the customers hear of the new prices from us first. ";
+using test::prose;
 
 struct Qe {
     int fd = -1;
@@ -205,18 +205,49 @@ void idle_figures(Qe& q, long& calls, std::string& detail, double& cpu_pct, long
     // strace missing or not allowed to attach: none counted.
 }
 
-std::string make_doc(const fs::path& dir) {
-    // Paragraphs of differing length and number, so no two screens repeat.
-    std::string text;
-    for (int n = 1; text.size() < 48'000; ++n) {
-        text += "Item " + std::to_string(n) + ": ";
-        text += std::string(prose).substr(std::size_t(n * 7) % 120);
-        if (n % 3) text += prose;
-        text += "\r\n";
-    }
-    text += "\x1a";
-    std::ofstream(dir / "BIG.DOC", std::ios::binary) << text;
+std::string make_doc(const fs::path& dir, std::size_t size = 48'000) {
+    std::ofstream(dir / "BIG.DOC", std::ios::binary) << test::prose_doc(size);
     return "BIG.DOC";
+}
+
+// Ctrl-End on a fresh edit of a document of about size bytes: the time from
+// the key to the last byte the terminal received, and the bytes.
+void ctrl_end(const std::vector<std::string>& base, const fs::path& dir, std::size_t size,
+              double& ms, long& bytes) {
+    std::vector<std::string> args = base;
+    args.push_back("-e" + make_doc(dir, size));
+    Qe q = start(dir, args);
+    settle(q, 200);
+    long before = q.bytes;
+    auto t0 = clk::now();
+    send(q, "\033[1;5F");
+    settle(q, 100);
+    ms = std::chrono::duration<double, std::milli>(q.last_byte - t0).count();
+    bytes = q.bytes - before;
+    stop(q);
+}
+
+// Ctrl-End alone, runs times in each mode and for each size: the median.
+void ctrl_end_only(const fs::path& dir, int runs) {
+    for (bool ansi : {false, true})
+        for (std::size_t size : {std::size_t(48'000), std::size_t(30'000)}) {
+            std::vector<std::string> base = {"-o"};
+            if (ansi) base.insert(base.begin(), "-a");
+            std::vector<double> times;
+            std::vector<long> sent;
+            for (int i = 0; i < runs; ++i) {
+                double ms = 0;
+                long bytes = 0;
+                ctrl_end(base, dir, size, ms, bytes);
+                times.push_back(ms);
+                sent.push_back(bytes);
+            }
+            std::sort(times.begin(), times.end());
+            std::printf("%s mode, Ctrl-End on a %zu KB document: %.2f ms median (%.2f-%.2f), "
+                        "%.0f bytes median\n",
+                        ansi ? "ANSI" : "console", size / 1000, times[times.size() / 2],
+                        times.front(), times.back(), median(sent));
+        }
 }
 
 Figures run_mode(bool ansi, const fs::path& dir) {
@@ -258,18 +289,7 @@ Figures run_mode(bool ansi, const fs::path& dir) {
     f.mid_median = median(mid);
     stop(q);
 
-    // Ctrl-End on a 48 KB document.
-    args = base;
-    args.push_back("-e" + make_doc(dir));
-    q = start(dir, args);
-    settle(q, 200);
-    long before = q.bytes;
-    auto t0 = clk::now();
-    send(q, "\033[1;5F");
-    settle(q, 100);
-    f.end_ms = std::chrono::duration<double, std::milli>(q.last_byte - t0).count();
-    f.end_bytes = q.bytes - before;
-    stop(q);
+    ctrl_end(base, dir, 48'000, f.end_ms, f.end_bytes);
 
     // The menu with its clock.
     q = start(dir, base);
@@ -308,10 +328,16 @@ void report(const char* mode, const Figures& f) {
 int main(int argc, char** argv) {
     bool only_ansi = argc > 1 && std::strcmp(argv[1], "-a") == 0;
     bool only_console = argc > 1 && std::strcmp(argv[1], "-c") == 0;
+    bool only_end = argc > 1 && std::strcmp(argv[1], "-e") == 0;
     char tmpl[] = "/tmp/qe-pty-bench-XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
     fs::path dir = tmpl;
     fs::copy(fs::path(__FILE__).parent_path().parent_path() / "sample", dir);
+    if (only_end) {
+        ctrl_end_only(dir, argc > 2 ? std::max(1, std::atoi(argv[2])) : 9);
+        fs::remove_all(dir);
+        return 0;
+    }
     if (!only_ansi) report("console", run_mode(false, dir));
     if (!only_console) report("ANSI", run_mode(true, dir));
     fs::remove_all(dir);

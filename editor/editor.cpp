@@ -687,6 +687,7 @@ void undelete() {
 void walk_to_end() {
     ui::prompt("Searching for the End of Document...");
     ext_suspend();
+    defer_rows();
     for (;;) {
         // A look-ahead that never presents: Escape stops the walk; any other
         // key stays parked and is handled when the walk has ended.
@@ -694,18 +695,22 @@ void walk_to_end() {
             term::get_key();
             break;
         }
-        // A window that cannot move on (a full store leaves no room for the
-        // line end a layout must insert) ends the walk instead of spinning.
-        const Pos before = marks[text::line_pos];
         if (!up_window()) {
             marks[text::edit_pos] = text::work_pos;
             break;
         }
-        if (marks[text::line_pos] == before) {
-            marks[text::edit_pos] = before;
+        // A window that cannot move on (a full store leaves no room for the
+        // line end a layout must insert) ends the walk instead of spinning:
+        // the new editing line is the one just left, which pen_line, a mark,
+        // designates however the bytes have moved since (a ruler line that
+        // took its stash may have split its block, so that the next line now
+        // starts at the address the old one had).
+        if (marks[text::line_pos] == marks[text::pen_line]) {
+            marks[text::edit_pos] = marks[text::line_pos];
             break;
         }
     }
+    paint_deferred_rows();
     line_end();
     ui::clear_msg();
     ext_resume();

@@ -3,6 +3,8 @@
 // stay in edit_cells or line_cells, always ended by the end cell.
 #include "editor/layout.h"
 
+#include <cstring>
+
 #include "core/settings.h"
 #include "editor/ruler.h"
 #include "text/store.h"
@@ -153,6 +155,10 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
     if (!text::store_ready()) return;
     uint16_t ccol = col_none;
     Pos at[cells_max + 1]; // where the character of each counted cell lies; 0 for fill
+    // The cells are built in a copy and copied back at the end: stores into
+    // a global array of bytes could alias every other global the loop reads.
+    Cell out[cells_max + 1];
+    std::memcpy(out, cells, sizeof out);
     if (editing) first_break = 0;
 
     // The LF before the line: an LF at the start is that LF itself.
@@ -197,7 +203,7 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
     // The fill before the text leaves room for at least one character.
     if (!centred) {
         while (cell_count < left && cell_count < cells_max - 1)
-            at[cell_count] = 0, cells[cell_count++] = cell_fill;
+            at[cell_count] = 0, out[cell_count++] = cell_fill;
     }
     text::work_pos = line;
     text::get_char();
@@ -234,7 +240,7 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
             text::work_pos = p;
             text::get_char();
         }
-        cells[cell_count] = {text::work_attr, ch};
+        out[cell_count] = {text::work_attr, ch};
         at[cell_count] = p;
         if (is_hard_end(ch)) {
             ++cell_count;
@@ -256,8 +262,8 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
                 text::get_char();
                 cell_count = break_col;
                 if ((text::work_attr & text::attr_syll) && break_col > 0 &&
-                    !is_blank(cells[break_col - 1].ch)) {
-                    cells[break_col] = cell_hyphen;
+                    !is_blank(out[break_col - 1].ch)) {
+                    out[break_col] = cell_hyphen;
                     hyphen = true;
                 }
                 break;
@@ -272,11 +278,11 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
         if (centred == 1 && cell_count == 2) { // after the marker and the "C"
             centred = 2;
             while (cell_count < left && cell_count < cells_max)
-                at[cell_count] = 0, cells[cell_count++] = cell_fill;
+                at[cell_count] = 0, out[cell_count++] = cell_fill;
         } else if (ch == text::ch_tab) {
             const uint16_t to = tab_target(*r, cell_count, uint16_t(right));
             while (cell_count < to && cell_count < cells_max)
-                at[cell_count] = 0, cells[cell_count++] = cell_fill;
+                at[cell_count] = 0, out[cell_count++] = cell_fill;
         }
         text::next_char();
         if (cell_count >= cells_max) break;
@@ -291,7 +297,8 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
         if (i > 0) marks[text::edit_pos] = at[i - 1], ccol = uint16_t(i - 1);
     }
     if (ccol >= cell_count) ccol = col_none;
-    cells[cell_count + (hyphen ? 1 : 0)] = cell_end;
+    out[cell_count + (hyphen ? 1 : 0)] = cell_end;
+    std::memcpy(cells, out, sizeof out);
     if (screen) cursor_col = ccol;
 
     // The LF after the line.

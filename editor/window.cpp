@@ -106,8 +106,53 @@ void read_stamp(Pos p) {
     text::get_char();
 }
 
+// A long walk moves the window many lines before anything is presented, so
+// the rows it paints on the way are kept instead: the editing row's cells of
+// each of the last steps (one slot per row of the window), and whether the
+// counter is due. paint_deferred_rows paints what is still in the window.
+// A row whose paint reaches beyond the row (a continued line, the ruler
+// coming back, the page-start marker) is painted at once.
+struct DeferredRow {
+    uint32_t step; // the walk step that laid the row out; 0: none
+    Cell cells[cells_max + 1];
+};
+constexpr uint16_t deferred_max = 25;
+DeferredRow deferred[deferred_max];
+bool deferring = false;
+bool counts_due = false;
+uint32_t defer_step = 0;
+
+uint16_t deferred_rows() {
+    const uint16_t rows = static_cast<uint16_t>(settings.win_bottom - settings.text_top + 1);
+    return rows < deferred_max ? rows : deferred_max;
+}
+
+// The editing row just laid out by step defer_step: kept when its paint
+// would write that row alone, else painted now.
+void paint_or_keep_bottom() {
+    DeferredRow& slot = deferred[defer_step % deferred_rows()];
+    slot.step = 0;
+    uint16_t n = 0;
+    while (n <= cells_max && edit_cells[n].ch != cell_end.ch)
+        ++n;
+    const bool alone =
+        deferring && !ruler_hidden && n <= settings.right_col + 1u && !(page_mode && cur_line == 1);
+    if (!alone) {
+        paint_line(settings.win_bottom, settings.ansi_mode);
+        return;
+    }
+    slot.step = defer_step;
+    std::memcpy(slot.cells, edit_cells, sizeof slot.cells);
+    page_marker_shown = 0;
+    settings.cur_attr = term::attr_of(0);
+}
+
 void show_counts() {
-    if (!settings.ansi_mode) show_page_line();
+    if (settings.ansi_mode) return;
+    if (deferring)
+        counts_due = true;
+    else
+        show_page_line();
 }
 
 // The counter steps over one text line going down and going up.
@@ -160,16 +205,6 @@ bool laid_out_line_is_last() {
     text::prev_char();
     if (text::work_char == text::ch_lf) text::prev_char();
     return text::work_char == text::ch_end;
-}
-
-// The start of the line after the one that starts at p.
-Pos line_after(Pos p) {
-    text::work_pos = p;
-    uint8_t c = text::get_char();
-    while (c != text::ch_lf && c != text::ch_end)
-        c = text::next_char();
-    if (c == text::ch_lf) text::next_char();
-    return text::work_pos;
 }
 
 // The page-start marker of the old editing row has scrolled onto win_penult:
@@ -301,13 +336,52 @@ uint16_t up_window() {
     unmark_penult();
     marks[text::line_pos] = marks[text::next_line];
     layout_line(lay_row, settings.win_bottom, 0);
-    paint_line(settings.win_bottom, settings.ansi_mode);
+    ++defer_step;
+    paint_or_keep_bottom();
     if (blank_rows) {
         if (--blank_rows == 0) marks[text::top_line] = marks[text::doc_start];
     } else {
-        marks[text::top_line] = line_after(marks[text::top_line]);
+        marks[text::top_line] = text::line_after(marks[text::top_line]);
     }
     return 1;
+}
+
+void defer_rows() {
+    deferring = true;
+    counts_due = false;
+    defer_step = 0;
+    for (DeferredRow& d : deferred)
+        d.step = 0;
+}
+
+void paint_deferred_rows() {
+    if (!deferring) return;
+    deferring = false;
+    if (counts_due) show_page_line();
+    counts_due = false;
+    const uint16_t rows = deferred_rows();
+    const uint32_t last = defer_step;
+    const uint32_t first = last >= rows ? last - rows + 1 : 1;
+    // The editing row and the cursor are left as the last step's own paint
+    // leaves them.
+    Cell current[cells_max + 1];
+    std::memcpy(current, edit_cells, sizeof current);
+    const uint16_t offset = settings.vid_offset;
+    const uint16_t index = term::shadow_index;
+    bool last_kept = false;
+    for (uint32_t step = first; step <= last && step != 0; ++step) {
+        const DeferredRow& slot = deferred[step % rows];
+        if (slot.step != step) continue;
+        std::memcpy(edit_cells, slot.cells, sizeof slot.cells);
+        paint_line(static_cast<uint16_t>(settings.win_bottom - (last - step)), settings.ansi_mode);
+        last_kept = step == last;
+    }
+    if (!last_kept) {
+        std::memcpy(edit_cells, current, sizeof current);
+        settings.vid_offset = offset;
+        term::shadow_index = index;
+    }
+    settings.cur_attr = term::attr_of(0);
 }
 
 uint16_t dn_window() {
@@ -401,7 +475,7 @@ uint16_t page_fwd() {
     }
     for (uint16_t i = 0; i < rows; ++i)
         count_down_one();
-    marks[text::top_line] = line_after(marks[text::line_pos]);
+    marks[text::top_line] = text::line_after(marks[text::line_pos]);
     pen_ruler = cur_ruler;
     paint_window();
     return 1;

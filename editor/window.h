@@ -45,6 +45,13 @@ uint16_t up_window();
 // The line above the editing line becomes the editing line. 0 on the first
 // line of the document, else 1.
 uint16_t dn_window();
+// A long walk with up_window (nothing is presented before it ends): from
+// defer_rows on, the rows it moves through are painted only when they are
+// still in the window, by paint_deferred_rows, which also draws the page and
+// line counter once. What the screen shows afterwards is what painting every
+// row on the way would have left.
+void defer_rows();
+void paint_deferred_rows();
 // Move the window by its own height; the cursor goes to the start of the
 // new editing line. Line by line when a ruler or format line is in the way.
 uint16_t page_back();

@@ -75,12 +75,18 @@ bool step_back(Pos& p) {
 
 // Moves p onto the first non-free byte at or after it; false (p unchanged)
 // when only free bytes follow to the end of the chain.
-bool skip_free(Pos& p) {
+bool skip_free_run(Pos& p) {
     Pos q = p;
     while (seg[q] == ch_free)
         if (!step_fwd(q)) return false;
     p = q;
     return true;
+}
+
+// The readers step over a cell at every character: the test for a text byte
+// stays inline, the walk over a free run does not.
+inline bool skip_free(Pos& p) {
+    return seg[p] != ch_free || skip_free_run(p);
 }
 
 // The first non-free byte after p (p itself when there is none).
@@ -213,7 +219,7 @@ uint8_t get_char() {
     return work_char;
 }
 
-uint8_t next_char() {
+uint8_t next_char_over_gaps() {
     Pos p = work_pos;
     if (skip_free(p)) {
         Pos q = p;
@@ -222,6 +228,46 @@ uint8_t next_char() {
         if (step_fwd(q) && skip_free(q)) work_pos = q;
     }
     return get_char();
+}
+
+Pos line_after(Pos p) {
+    // The first line end or end byte from p, read byte by byte: neither can
+    // be an attribute byte, so it is the character of the cell that ends the
+    // line. prev: the last text byte before it (0: none since p).
+    Pos x = p;
+    uint8_t prev = 0;
+    bool found = false;
+    for (Pos blk = block_of(p); !found;) {
+        const uint8_t* bytes = seg + blk;
+        for (uint16_t o = offset_of(x); o <= block_last; ++o) {
+            const uint8_t b = bytes[o];
+            if (b == ch_lf || b == ch_end) {
+                x = Pos(blk + o);
+                found = true;
+                break;
+            }
+            if (b != ch_free) prev = b;
+        }
+        if (found || !(blk = link_next(blk))) break;
+        x = Pos(blk + block_first);
+    }
+    // A line end with an attribute byte, or no end at all: cell by cell.
+    if (!found || (prev & attr_flag)) {
+        work_pos = p;
+        uint8_t c = get_char();
+        while (c != ch_lf && c != ch_end)
+            c = next_char();
+        if (c == ch_lf) next_char();
+        return work_pos;
+    }
+    // The cell reached stands at x, or at p itself when it is the first.
+    work_pos = prev ? x : p;
+    if (seg[x] == ch_lf) {
+        Pos q = x;
+        if (step_fwd(q) && skip_free(q)) work_pos = q;
+    }
+    get_char();
+    return work_pos;
 }
 
 uint8_t prev_char() {
@@ -262,9 +308,8 @@ uint16_t insert_byte(uint8_t b) {
         return 1;
     }
     // The first free run of the block (its last data byte is not examined).
-    uint16_t q = block_first;
-    while (q < block_last && seg[blk + q] != ch_free)
-        ++q;
+    const void* run = std::memchr(seg + blk + block_first, ch_free, block_last - block_first);
+    uint16_t q = run ? uint16_t(static_cast<const uint8_t*>(run) - (seg + blk)) : block_last;
     if (q < block_last) {
         uint16_t r = q + 1;
         while (r < block_last && seg[blk + r] == ch_free)
@@ -465,6 +510,13 @@ void release_block(Pos left, Pos tmp_ptr) {
     free_block(left);
 }
 
+// 1 when a mark lies in the block that holds p.
+bool marks_in_block(Pos p) {
+    for (Pos m : marks)
+        if (block_of(m) == block_of(p)) return true;
+    return false;
+}
+
 } // namespace
 
 uint16_t text_comp() {
@@ -489,6 +541,8 @@ uint16_t text_comp() {
                 release_block(left, tmp_ptr);
             }
         } while (seg[tmp_ptr] == ch_free);
+        // Only a mark in the block being read can stand on a byte that moves.
+        bool marks_here = marks_in_block(tmp_ptr);
         if (seg[tmp_ptr] == ch_end) return 1;
         if (tmp_ptr == tmp_tmp1) {
             ui::prompt("tmp_ptr == tmp_tmp1 in text_comp()!");
@@ -496,10 +550,36 @@ uint16_t text_comp() {
         }
         // Copy a run of text bytes down onto the free bytes.
         while (seg[tmp_ptr] != ch_free && seg[tmp_ptr] != ch_end) {
+            // A run that stays inside both blocks, holds no mark and ends
+            // before the next keyboard poll moves at once, as the byte steps
+            // would move it.
+            if (!marks_here) {
+                const uint16_t src_room = uint16_t(block_last - offset_of(tmp_ptr));
+                const uint16_t dst_room = uint16_t(block_last - offset_of(tmp_tmp1));
+                uint16_t room = src_room < dst_room ? src_room : dst_room;
+                if (poll.left < room) room = poll.left;
+                uint16_t k = 0;
+                while (k < room && seg[tmp_ptr + k] != ch_free && seg[tmp_ptr + k] != ch_end)
+                    ++k;
+                if (k > 1) {
+                    std::memmove(seg + tmp_tmp1, seg + tmp_ptr, k);
+                    // The bytes left behind are free, but for those the run
+                    // moved onto (the same block, closer than k).
+                    const bool overlap =
+                        block_of(tmp_tmp1) == block_of(tmp_ptr) && tmp_tmp1 + k > tmp_ptr;
+                    const Pos from = overlap ? Pos(tmp_tmp1 + k) : tmp_ptr;
+                    std::memset(seg + from, ch_free, size_t(tmp_ptr + k - from));
+                    tmp_ptr = Pos(tmp_ptr + k);
+                    tmp_tmp1 = Pos(tmp_tmp1 + k);
+                    poll.left = uint16_t(poll.left - k);
+                    continue;
+                }
+            }
             seg[tmp_tmp1] = seg[tmp_ptr];
             seg[tmp_ptr] = ch_free;
-            move_marks(tmp_ptr, tmp_tmp1);
+            if (marks_here) move_marks(tmp_ptr, tmp_tmp1);
             if (!step_fwd(tmp_ptr)) return 1;
+            if (offset_of(tmp_ptr) == block_first) marks_here = marks_in_block(tmp_ptr);
             step_fwd(tmp_tmp1);
             if (poll.stop()) return 0;
         }

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "platform/near_heap.h"
+
 namespace text {
 
 // A position: a 16-bit address in the data segment (platform::data_seg).
@@ -104,8 +106,28 @@ void prev_byte(Pos& p);
 // next_char also steps over an end byte (onto the next one); it stays on the
 // last non-free byte of the chain. prev_char does nothing at text_base, and
 // keeps work_pos when only free bytes lie back to doc_start.
-uint8_t next_char();
+uint8_t next_char_over_gaps();
+inline uint8_t next_char() {
+    // Most steps go from one plain character to the next in the same block:
+    // that step is made here, every other one by the general walk.
+    const Pos p = work_pos;
+    if (offset_of(p) != block_last) {
+        const uint8_t a = platform::data_seg[p];
+        const uint8_t b = platform::data_seg[Pos(p + 1)];
+        if (a != ch_free && !(a & attr_flag) && b != ch_free && !(b & attr_flag)) {
+            work_pos = Pos(p + 1);
+            work_attr = 0;
+            work_char = b;
+            return b;
+        }
+    }
+    return next_char_over_gaps();
+}
 uint8_t prev_char();
+// The start of the line after the one that starts at p: from p, next_char
+// until a line end or 1Ah is read, then over the line end; work_pos and its
+// cell are left as those steps leave them.
+Pos line_after(Pos p);
 
 // Changing the text at work_pos. insert_byte puts b just before the cell at
 // work_pos; work_pos and every mark keep designating their cells. 1 when

@@ -10,6 +10,7 @@
 #include "term/keyboard.h"
 #include "term/output.h"
 #include "term/shadow.h"
+#include "term/video.h"
 
 namespace ui {
 
@@ -71,14 +72,24 @@ void set_case(char* work, uint16_t len, uint16_t cur, bool upper) {
 
 namespace {
 
-// ANSI mode: the message line already shows text, word for word and with
-// nothing after it, as the standing message (the shadow holds the characters).
+// The message line already shows text, word for word and with nothing after
+// it, as the standing message: in ANSI mode the shadow holds the characters,
+// in console mode screen memory holds them with the message class.
 bool already_shown(const char* text, uint16_t len) {
-    if (!settings.ansi_mode || !settings.msg_shown || msg_cells < len) return false;
-    for (uint16_t i = 0; i < msg_cells; ++i) {
-        const uint8_t want = i < len ? uint8_t(text[i]) : uint8_t(' ');
-        if (term::shadow_at(settings.msg_row, uint16_t(settings.msg_col + i)) != want) return false;
+    if (!settings.msg_shown || msg_cells < len) return false;
+    const uint16_t row = settings.msg_row, col = settings.msg_col;
+    if (settings.ansi_mode) {
+        for (uint16_t i = 0; i < msg_cells; ++i)
+            if (term::shadow_at(row, uint16_t(col + i)) != (i < len ? uint8_t(text[i]) : ' '))
+                return false;
+        return true;
     }
+    const unsigned at = (row * settings.scr_cols + col) * 2u;
+    if (at + msg_cells * 2u > term::video_bytes) return false;
+    const uint8_t* cell = term::video_mem + at;
+    const uint8_t attr = term::attr_of(5);
+    for (uint16_t i = 0; i < msg_cells; ++i, cell += 2)
+        if (cell[0] != (i < len ? uint8_t(text[i]) : ' ') || cell[1] != attr) return false;
     return true;
 }
 

@@ -166,6 +166,10 @@ TEST(StoreModel, RandomEditsKeepTextAndMarks) {
         } else if (op < 97) {
             uint16_t before = text::blocks_used;
             comp_key_after = pick(4) == 0 ? -1 : int(pick(3000));
+            // Polls at every byte step, or runs of steps between them that
+            // a pass may move at once.
+            constexpr uint16_t poll_gaps[] = {1, 5, 64, 1024};
+            text::comp_poll_every = poll_gaps[pick(4)];
             key_given = false;
             uint16_t done = text::text_comp();
             EXPECT_EQ(done, key_given ? 0 : 1);

@@ -243,6 +243,54 @@ TEST_F(Store, NextCharStepsOverEndBytesAndStopsAtTheChainEnd) {
     EXPECT_EQ(text::work_pos, at(b[0], 4));
 }
 
+// The start of the next line: past the first line end read from p (over free
+// bytes, attribute bytes and block ends), or the end byte itself.
+TEST_F(Store, LineAfterFindsTheNextLineStart) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> blocks;
+        unsigned from;         // data index in block 0
+        unsigned block, index; // where the next line starts
+        uint8_t ch;            // the cell read there
+    };
+    const Case cases[] = {
+        {"a plain line", {"ab\ncd\x1a\x1a\x1a"}, 0, 0, 3, 'c'},
+        {"free bytes after the line end", {"ab\n..cd\x1a\x1a\x1a"}, 0, 0, 5, 'c'},
+        {"free bytes inside the line", {"a..b.\ncd\x1a\x1a\x1a"}, 0, 0, 6, 'c'},
+        {"the line end ends block 0, the line goes on after free bytes",
+         {"ab|x|\n", "..cd\x1a\x1a\x1a"},
+         0,
+         1,
+         2,
+         'c'},
+        {"the line runs over a block end", {"ab|x|y", "z\ncd\x1a\x1a\x1a"}, 0, 1, 2, 'c'},
+        {"a line end with an attribute byte", {"ab\x88\ncd\x1a\x1a\x1a"}, 0, 0, 4, 'c'},
+        {"an attribute byte before the next line's first character",
+         {"ab\n\x88"
+          "cd\x1a\x1a\x1a"},
+         0,
+         0,
+         3,
+         'c'},
+        {"the last line: its end byte", {"ab\x1a\x1a\x1a"}, 0, 0, 2, text::ch_end},
+        {"from free bytes before the end byte: where it began",
+         {"a...\x1a\x1a\x1a"},
+         1,
+         0,
+         1,
+         text::ch_end},
+        {"a line end with nothing after it stays on it", {"ab\n"}, 0, 0, 2, text::ch_lf},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(fresh_store());
+        auto b = craft(c.blocks);
+        EXPECT_EQ(text::line_after(at(b[0], c.from)), at(b[c.block], c.index));
+        EXPECT_EQ(text::work_pos, at(b[c.block], c.index));
+        EXPECT_EQ(text::work_char, c.ch);
+    }
+}
+
 // ---------------------------------------------------------------- insert_byte
 
 struct InsertCase {
