@@ -197,6 +197,11 @@ uint8_t shadow_at(uint16_t row, uint16_t col) {
     return platform::seg_ptr(shadow)[i];
 }
 
+const uint8_t* shadow_row(uint16_t row) {
+    if (!shadow || uint32_t(row + 1) * 80 > shadow_cells) return nullptr;
+    return row_ptr(row);
+}
+
 uint8_t shadow_attr_at(uint16_t row, uint16_t col) {
     uint32_t i = uint32_t(row) * 80 + col;
     if (!shadow || col >= 80 || i >= shadow_cells || i >= sizeof shadow_attrs) return 0x07;

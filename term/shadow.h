@@ -20,6 +20,8 @@ void clear_shadow();
 // Writes past the last row are dropped.
 void shadow_put(uint8_t ch);
 uint8_t shadow_at(uint16_t row, uint16_t col); // a recorded character; a space outside
+// The recorded characters of a row (80 of them), or null outside the shadow.
+const uint8_t* shadow_row(uint16_t row);
 // The attribute byte a recorded character was sent in; 07h outside.
 uint8_t shadow_attr_at(uint16_t row, uint16_t col);
 void shadow_scroll_up();

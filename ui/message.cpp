@@ -79,9 +79,12 @@ bool already_shown(const char* text, uint16_t len) {
     if (!settings.msg_shown || msg_cells < len) return false;
     const uint16_t row = settings.msg_row, col = settings.msg_col;
     if (settings.ansi_mode) {
-        for (uint16_t i = 0; i < msg_cells; ++i)
-            if (term::shadow_at(row, uint16_t(col + i)) != (i < len ? uint8_t(text[i]) : ' '))
-                return false;
+        const uint8_t* shown = term::shadow_row(row);
+        if (!shown || col + msg_cells > 80) return false;
+        shown += col;
+        if (std::memcmp(shown, text, len) != 0) return false;
+        for (uint16_t i = len; i < msg_cells; ++i)
+            if (shown[i] != ' ') return false;
         return true;
     }
     const unsigned at = (row * settings.scr_cols + col) * 2u;
