@@ -166,12 +166,15 @@ void draw_ruler() {
 
 void show_column(uint16_t col) {
     const uint16_t width = static_cast<uint16_t>(settings.right_col + 1);
-    // ANSI mode: a marker the terminal already shows at that column (the
-    // shadow says so) is not sent again; the cursor still goes there.
+    // ANSI mode: a marker the terminal already shows at that column in its
+    // rendition (the shadow says so) is not sent again; the cursor still goes
+    // there. A repaint from the shadow shows it plain, so it is sent then.
     if (settings.ansi_mode && !ext_mode && col == text_col && col <= marker_limit &&
         marker_col == (col >= width ? col - width : col)) {
         const uint8_t mark = settings.insert_mode ? '^' : '!';
-        if (term::shadow_at(static_cast<uint16_t>(settings.win_bottom + 1), marker_col) == mark) {
+        const uint16_t row = static_cast<uint16_t>(settings.win_bottom + 1);
+        if (term::shadow_at(row, marker_col) == mark &&
+            term::shadow_attr_at(row, marker_col) == term::attr_of(col >= width ? 6 : 8)) {
             term::move_cursor(marker_col, settings.win_bottom);
             return;
         }

@@ -255,6 +255,28 @@ class StatusAnsi : public WindowTest {
     }
 };
 
+// A repaint from the shadow (after a hot key) shows the marker plain; the
+// next key's marker, at the same column, is sent in its rendition again.
+TEST_F(StatusAnsi, AMarkerRepaintedPlainIsSentInItsRenditionAgain) {
+    open("x\r\n");
+    test::VtermScreen vt;
+    const int row = settings.win_bottom + 1;
+    editor::draw_ruler();
+    editor::show_column(4);
+    feed(vt);
+    ASSERT_TRUE(vt.cell(row, 4).bold);
+    term::redraw_screen();
+    feed(vt);
+    ASSERT_EQ(vt.row_text(row), "----^" + std::string(75, '-'));
+    ASSERT_FALSE(vt.cell(row, 4).bold) << "the repaint shows the characters plain";
+    editor::show_column(4);
+    feed(vt);
+    EXPECT_EQ(vt.row_text(row), "----^" + std::string(75, '-'));
+    EXPECT_TRUE(vt.cell(row, 4).bold);
+    EXPECT_EQ(vt.cursor_col(), 4);
+    EXPECT_EQ(vt.cursor_row(), settings.win_bottom);
+}
+
 TEST_F(StatusAnsi, MarkersWithoutLegendAndPanelsThroughTheTerminal) {
     open("x\r\n");
     test::VtermScreen vt;
