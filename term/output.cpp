@@ -471,6 +471,18 @@ void ansi_shift_row(uint16_t row, const uint8_t* chars, const uint8_t* attrs, ui
     shadow_shift(row, first, d);
 }
 
+bool ansi_cursor(uint16_t& col, uint16_t& row) {
+    if (owed) {
+        col = owed_col;
+        row = owed_row;
+        return true;
+    }
+    if (!known()) return false;
+    col = at_col;
+    row = at_row;
+    return true;
+}
+
 void ansi_forget() {
     owed = false;
     ansi_owed = nullptr;

@@ -36,6 +36,9 @@ void sync_cursor();
 // ANSI mode starts: nothing is known of what the terminal shows or where its
 // cursor stands, and no move is owed.
 void ansi_forget();
+// ANSI mode: where the terminal's cursor stands or is owed to go; false when
+// that is not known.
+bool ansi_cursor(uint16_t& col, uint16_t& row);
 // ANSI mode, before row is painted cell by cell: when part of what the
 // terminal shows there has moved sideways (a character typed or deleted
 // mid-line), inserts or deletes characters so it stands where chars and

@@ -30,6 +30,7 @@ int tty_colours = 16;
 int tty_bce = 1;
 int tty_cols = 80, tty_rows = 25;
 volatile std::sig_atomic_t tty_winch = 0;
+volatile std::sig_atomic_t tty_continued = 0;
 
 namespace {
 
@@ -130,6 +131,38 @@ void on_winch(int) {
     tty_winch = 1;
 }
 
+volatile std::sig_atomic_t stopped_active = 0;
+
+// A stop asked for with kill (Ctrl-Z is a key in raw mode): the shell gets
+// its terminal back while the program is stopped.
+void on_tstp(int) {
+    const int saved_errno = errno;
+    if (tty_active && !in_fatal) {
+        stopped_active = 1;
+        tty_restore();
+    }
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = SIG_DFL;
+    sigaction(SIGTSTP, &sa, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(SIGTSTP); // stops here until SIGCONT
+    sa.sa_handler = on_tstp;
+    sigaction(SIGTSTP, &sa, nullptr);
+    errno = saved_errno;
+}
+
+// Going on after any stop (also SIGSTOP, which cannot be caught): the next
+// present takes the terminal back and repaints it, since the shell may have
+// drawn over it and set its modes meanwhile.
+void on_cont(int) {
+    if (tty_active || stopped_active) tty_continued = 1;
+}
+
 void install_handlers() {
     if (handlers_set) return;
     handlers_set = 1;
@@ -151,6 +184,10 @@ void install_handlers() {
     sigemptyset(&sa.sa_mask);
     sa.sa_handler = on_winch;
     sigaction(SIGWINCH, &sa, nullptr);
+    sa.sa_handler = on_tstp;
+    sigaction(SIGTSTP, &sa, nullptr);
+    sa.sa_handler = on_cont;
+    sigaction(SIGCONT, &sa, nullptr);
 
     std::memset(&sa, 0, sizeof sa);
     sigemptyset(&sa.sa_mask);
@@ -247,6 +284,24 @@ void tty_suspend() {
 void tty_resume() {
     if (tty_active || tty_disabled || !isatty(1)) return;
     take_over();
+}
+
+void tty_continue() {
+    tty_continued = 0;
+    const bool stopped = stopped_active != 0;
+    stopped_active = 0;
+    if (tty_disabled || !isatty(1)) return;
+    if (!stopped) {
+        if (!tty_active) return; // handed to a child program meanwhile
+        tty_active = 0;
+        kbd_raw_off();
+    }
+    uint16_t col = 0, row = 0;
+    const bool cursor_known = core::settings.ansi_mode && ansi_cursor(col, row);
+    take_over();
+    // The shadow is painted again, the cursor put back where it stood.
+    if (cursor_known) move_cursor(col, row);
+    tty_winch = 1;
 }
 
 void tty_write(const char* s, std::size_t n) {

@@ -1,6 +1,7 @@
 // The terminal the program runs in: taken over at start-up (raw keyboard,
 // alternate screen, autowrap off) and always given back as it was found, on
-// a normal end, on SIGTERM, SIGHUP, SIGINT, SIGQUIT and after a crash signal.
+// a normal end, on SIGTERM, SIGHUP, SIGINT, SIGQUIT and after a crash signal,
+// and while the program is stopped by SIGTSTP.
 // Nothing here touches the terminal unless standard output is one.
 #pragma once
 
@@ -16,6 +17,8 @@ extern int tty_colours; // 16, 256, or 0x1000000 (24-bit): what the terminal say
 extern int tty_bce;     // 1 when an erase fills with the current background colour
 extern int tty_cols, tty_rows;
 extern volatile std::sig_atomic_t tty_winch; // set by SIGWINCH, cleared by present
+// Set when the program goes on after a stop; present then calls tty_continue.
+extern volatile std::sig_atomic_t tty_continued;
 
 // Reads the locale, the terminal's type and colours and what standard
 // output is; sends nothing.
@@ -35,6 +38,9 @@ void tty_restore();
 // next present repaints everything).
 void tty_suspend();
 void tty_resume();
+// After a stop (SIGTSTP, which gives the terminal back, or SIGSTOP): takes
+// the terminal over again; the next present repaints everything.
+void tty_continue();
 
 // Writes all of s to standard output, waiting while it is full; errors are
 // ignored.

@@ -106,6 +106,34 @@ TEST_F(Tty, SignalsGiveTheTerminalBackAndEndTheProgramBySignal) {
     }
 }
 
+// A stop sent with kill (Ctrl-Z is a key in raw mode) gives the shell its
+// terminal as it was; fg brings the program back, its screen repainted.
+TEST_F(Tty, AStopGivesTheTerminalBackAndFgRepaints) {
+    start_shell();
+    for (const char* mode : {"", " -a"}) {
+        SCOPED_TRACE(*mode ? "ANSI" : "console");
+        fs::remove(dir / "qe.pid");
+        type("sh -c 'echo $$ > qe.pid; exec " + std::string(QE_BINARY) + mode +
+             " -o'; echo DONE-$?");
+        ASSERT_TRUE(t.wait_for("Selection:")) << t.capture();
+        const int pid = std::stoi(slurp(dir / "qe.pid"));
+        ASSERT_GT(pid, 1);
+        kill(pid, SIGTSTP);
+        expect_restored("DONE-" + std::to_string(128 + SIGTSTP)); // the shell goes on
+        type("fg; echo BACK-$?");
+        ASSERT_TRUE(t.wait_for("Selection:")) << t.capture();
+        EXPECT_EQ(t.format("#{alternate_on}"), "1");
+        EXPECT_EQ(t.format("#{wrap_flag}"), "0");
+        const std::string screen = t.capture();
+        EXPECT_NE(screen.find("6 DELETE a document"), std::string::npos) << screen;
+        EXPECT_EQ(screen.find("SAVED-3"), std::string::npos) << "the menu painted whole";
+        t.send_text("9");
+        ASSERT_TRUE(t.wait_for("BACK-0")) << t.capture();
+        type("clear; echo SHELL-$((40+2))");
+        ASSERT_TRUE(t.wait_for("SHELL-42"));
+    }
+}
+
 TEST_F(Tty, UsageWaitsForEnterOnTheShellsScreen) {
     start_shell();
     type(std::string(QE_BINARY) + " -%; echo DONE-$?");
