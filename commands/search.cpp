@@ -90,8 +90,16 @@ uint16_t ask(bool forward, uint16_t replace, uint16_t key) {
 // Once every search_poll_every calls a look at the keyboard: true for
 // Escape, which is taken. Any other key typed during a scan stays parked
 // and acts after the command, as it would have if typed a moment later.
+// A key already waiting when the scan began was typed ahead of it: it is
+// the command's next key, never its interrupt, as when typed a moment later.
 uint16_t poll_left = 0;
+bool typed_ahead = false;
+void begin_polls() {
+    poll_left = 0;
+    typed_ahead = term::key_ready() != 0;
+}
 bool escape_pressed() {
+    if (typed_ahead) return false;
     if (poll_left) {
         --poll_left;
         return false;
@@ -161,7 +169,7 @@ bool match_before(const uint8_t* pat, uint16_t len, Pos first, Pos& start) {
 }
 
 uint16_t scan_fwd(const uint8_t* pat, uint16_t len) {
-    poll_left = 0;
+    begin_polls();
     for (;;) {
         if (escape_pressed()) return fail(interrupted);
         if (match_after(pat, len)) {
@@ -174,7 +182,7 @@ uint16_t scan_fwd(const uint8_t* pat, uint16_t len) {
 
 uint16_t scan_back(const uint8_t* pat, uint16_t len) {
     const Pos first = cell_of(marks[text::doc_start]);
-    poll_left = 0;
+    begin_polls();
     for (;;) {
         if (cell_of(marks[text::edit_pos]) == first) return fail(not_found);
         if (escape_pressed()) return fail(interrupted);
