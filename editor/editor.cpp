@@ -710,13 +710,14 @@ void walk_to_end() {
         }
         // A window that cannot move on (a full store leaves no room for the
         // line end a layout must insert) ends the walk instead of spinning.
-        const Pos before = marks[text::line_pos];
+        // The line start is kept as a mark: the step's layout may move bytes.
+        marks[text::walk_pos] = marks[text::line_pos];
         if (!up_window()) {
             marks[text::edit_pos] = text::work_pos;
             break;
         }
-        if (marks[text::line_pos] == before) {
-            marks[text::edit_pos] = before;
+        if (marks[text::line_pos] == marks[text::walk_pos]) {
+            marks[text::edit_pos] = marks[text::walk_pos];
             break;
         }
     }

@@ -66,6 +66,7 @@ enum Mark : uint8_t {
     save_pos,  // a position saved across a ruler read or a search
     block_pos, // the first cell of a text block whose beginning is marked
     block_end, // the cell after a text block being written or cut
+    walk_pos,  // the editing line's start before a step of the walk to the end
     mark_count
 };
 extern Pos marks[mark_count];
