@@ -217,8 +217,14 @@ void replace_occurrence(uint16_t pat_len) {
     text::work_pos = marks[text::edit_pos];
     text::prev_char();
     marks[text::save_pos] = text::work_pos;
-    const auto* repl = reinterpret_cast<const uint8_t*>(settings.repl_default);
-    const uint16_t repl_len = static_cast<uint16_t>(std::strlen(settings.repl_default));
+    // The field takes every byte, but a byte with bit 7 set would read as an
+    // attribute byte and the end byte would end the text: those are left out.
+    uint8_t repl[sizeof settings.repl_default];
+    uint16_t repl_len = 0;
+    for (const char* c = settings.repl_default; *c && repl_len < sizeof repl; ++c) {
+        const auto b = static_cast<uint8_t>(*c);
+        if (b < 0x80 && b != text::ch_end) repl[repl_len++] = b;
+    }
     editor::insert_text(0, repl, repl_len);
     text::work_pos = marks[text::edit_pos];
     if (repl_len) {

@@ -106,6 +106,13 @@ TEST_F(CommandRun, SearchAndReplace) {
          {ext(f4), ext(shift_f7), keys("one"), ext(shift_f7), keys("1"), ext(shift_f7), settle(),
           keys("#")},
          "one two #1\r\n"},
+        // F1 puts BBh into the field and Ctrl-Z the end byte: neither can
+        // stand in the text, so the replacement is "XY".
+        {"a replacement's bytes that cannot be characters are left out",
+         "cd ab\r\n",
+         {ext(shift_f8), keys("ab"), ext(shift_f8), keys("X"), ext(0x3B), keys("\x1aY"),
+          ext(shift_f8)},
+         "cd XY\r\n"},
         {"Escape in the pattern field changes nothing",
          "ab ab\r\n",
          {ext(f8), keys("ab\x1b"), keys("#")},
