@@ -6,6 +6,7 @@
 #include "commands/search.h"
 #include "core/settings.h"
 #include "docs/docfile.h"
+#include "editor/editor.h"
 #include "editor/layout.h"
 #include "editor/render.h"
 #include "editor/window.h"
@@ -50,17 +51,7 @@ void cut_block(Pos first) {
     text::work_pos = marks[text::edit_pos];
     while (!same_cell(text::work_pos, marks[text::block_end]) && text::get_char() != text::ch_end)
         text::delete_cell();
-    if (text::get_char() == text::ch_lf) {
-        const Pos here = text::work_pos;
-        text::prev_char();
-        const bool after_line_end = text::work_pos == here || text::work_char == text::ch_lf;
-        text::work_pos = here;
-        text::get_char();
-        if (after_line_end)
-            text::delete_cell();
-        else
-            text::next_char();
-    }
+    if (text::get_char() == text::ch_lf) editor::pass_line_end();
     marks[text::edit_pos] = text::work_pos;
     editor::first_break = 0;
     editor::after_edit();

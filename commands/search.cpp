@@ -90,8 +90,16 @@ uint16_t ask(bool forward, uint16_t replace, uint16_t key) {
 // Once every search_poll_every calls a look at the keyboard: true for
 // Escape, which is taken. Any other key typed during a scan stays parked
 // and acts after the command, as it would have if typed a moment later.
+// A key already waiting when the scan began was typed ahead of it: it is
+// the command's next key, never its interrupt, as when typed a moment later.
 uint16_t poll_left = 0;
+bool typed_ahead = false;
+void begin_polls() {
+    poll_left = 0;
+    typed_ahead = term::key_ready() != 0;
+}
 bool escape_pressed() {
+    if (typed_ahead) return false;
     if (poll_left) {
         --poll_left;
         return false;
@@ -161,7 +169,7 @@ bool match_before(const uint8_t* pat, uint16_t len, Pos first, Pos& start) {
 }
 
 uint16_t scan_fwd(const uint8_t* pat, uint16_t len) {
-    poll_left = 0;
+    begin_polls();
     for (;;) {
         if (escape_pressed()) return fail(interrupted);
         if (match_after(pat, len)) {
@@ -174,7 +182,7 @@ uint16_t scan_fwd(const uint8_t* pat, uint16_t len) {
 
 uint16_t scan_back(const uint8_t* pat, uint16_t len) {
     const Pos first = cell_of(marks[text::doc_start]);
-    poll_left = 0;
+    begin_polls();
     for (;;) {
         if (cell_of(marks[text::edit_pos]) == first) return fail(not_found);
         if (escape_pressed()) return fail(interrupted);
@@ -209,8 +217,14 @@ void replace_occurrence(uint16_t pat_len) {
     text::work_pos = marks[text::edit_pos];
     text::prev_char();
     marks[text::save_pos] = text::work_pos;
-    const auto* repl = reinterpret_cast<const uint8_t*>(settings.repl_default);
-    const uint16_t repl_len = static_cast<uint16_t>(std::strlen(settings.repl_default));
+    // The field takes every byte, but a byte with bit 7 set would read as an
+    // attribute byte and the end byte would end the text: those are left out.
+    uint8_t repl[sizeof settings.repl_default];
+    uint16_t repl_len = 0;
+    for (const char* c = settings.repl_default; *c && repl_len < sizeof repl; ++c) {
+        const auto b = static_cast<uint8_t>(*c);
+        if (b < 0x80 && b != text::ch_end) repl[repl_len++] = b;
+    }
     editor::insert_text(0, repl, repl_len);
     text::work_pos = marks[text::edit_pos];
     if (repl_len) {

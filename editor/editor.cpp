@@ -647,8 +647,22 @@ void del_right(uint16_t kind) {
         if (!is_blank(c) && is_blank(prev)) break;
         prev = c;
     }
-    if (text::get_char() == text::ch_lf) text::next_char();
+    // A word that was all its line leaves its line end directly after the one
+    // before: that one goes too, or the empty line would stay.
+    if (text::get_char() == text::ch_lf) pass_line_end();
     marks[text::edit_pos] = text::work_pos;
+}
+
+void pass_line_end() {
+    const Pos here = text::work_pos;
+    text::prev_char();
+    const bool after_line_end = text::work_pos == here || text::work_char == text::ch_lf;
+    text::work_pos = here;
+    text::get_char();
+    if (after_line_end)
+        text::delete_cell();
+    else
+        text::next_char();
 }
 
 void del_left() {

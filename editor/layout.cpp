@@ -31,24 +31,16 @@ using text::marks;
 using text::Pos;
 
 // A mark that stood on free bytes in front of a cell reads the LF that was
-// just stored there; it goes back to the cell. Only marks in the LF's block
-// or the block before it can lie in that free run, so the walk is short.
+// just stored there; it goes back to the cell. Those marks lie on the LF or
+// on the free run directly before it, however many blocks that run spans.
 void settle_marks(Pos lf, Pos cell) {
-    const Pos block = text::block_of(lf);
-    const Pos before = text::link_prev(block);
-    for (Pos& m : marks) {
-        if (m == cell || m == 0) continue;
-        const Pos mb = text::block_of(m);
-        if (!(mb == block && m <= lf) && !(before != 0 && mb == before)) continue;
-        Pos p = m;
-        for (uint16_t steps = 0; p != lf && text::byte_at(p) == text::ch_free && steps < 512;
-             ++steps) {
-            Pos q = p;
-            text::next_byte(q);
-            if (q == p) break;
-            p = q;
-        }
-        if (p == lf) m = cell;
+    for (Pos p = lf;;) {
+        for (Pos& m : marks)
+            if (m == p) m = cell;
+        Pos q = p;
+        text::prev_byte(q);
+        if (q == p || text::byte_at(q) != text::ch_free) break;
+        p = q;
     }
 }
 

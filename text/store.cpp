@@ -96,6 +96,53 @@ Pos next_used(Pos p) {
     return skip_free(q) ? q : p;
 }
 
+// The last position of the chain.
+Pos chain_last(Pos p) {
+    Pos b = block_of(p);
+    for (Pos n; (n = link_next(b)) != 0;)
+        b = n;
+    return Pos(b + block_last);
+}
+
+// Every free byte of the chain moved to just before the cell at work_pos:
+// the bytes before it move down to text_base, the cell and the bytes after
+// it up to the end of the last block. Marks follow their bytes (a mark on
+// free bytes first goes to the cell after them); work_pos stays on its cell.
+// How free bytes lie then depends only on the text, not on the editing and
+// compaction before, so whether an insertion finds room never depends on
+// how fast the keys came.
+void gather_free() {
+    for (Pos& m : marks)
+        if (m) skip_free(m);
+    Pos cur = work_pos;
+    skip_free(cur);
+    Pos w = text_base;
+    for (Pos r = text_base; r != cur;) {
+        if (seg[r] != ch_free) {
+            if (r != w) {
+                seg[w] = seg[r];
+                seg[r] = ch_free;
+                move_marks(r, w);
+            }
+            step_fwd(w);
+        }
+        if (!step_fwd(r)) return; // cur is not in the chain
+    }
+    Pos hi = chain_last(cur);
+    for (Pos r = hi;;) {
+        if (seg[r] != ch_free) {
+            if (r != hi) {
+                seg[hi] = seg[r];
+                seg[r] = ch_free;
+                move_marks(r, hi);
+            }
+            if (r == cur) work_pos = hi;
+            step_back(hi);
+        }
+        if (r == cur || !step_back(r)) break;
+    }
+}
+
 // Step 2 of an insertion: the byte at P moves to the free P + 1 (or P is
 // free itself), b goes to P, and work_pos and the marks on P follow to P + 1.
 void shift_into(Pos p, uint8_t b) {
@@ -337,6 +384,13 @@ uint16_t insert_byte(uint8_t b) {
     // Split: the bytes after the cell go to the same offsets of a new block.
     const Pos nb = alloc_block();
     if (!nb) {
+        // The free bytes gathered in front of the cell take the byte.
+        gather_free();
+        Pos before = work_pos;
+        if (step_back(before) && seg[before] == ch_free) {
+            seg[before] = b;
+            return 1;
+        }
         ui::prompt("Text buffer full -- please end edit.");
         return 0;
     }
@@ -404,13 +458,18 @@ void put_cell() {
         if (c != p && seg[c] != ch_end) seg[c] = work_char;
         return;
     }
-    // The character becomes a byte of its own behind the new attribute byte.
+    // The character becomes a byte of its own behind the new attribute byte
+    // (which a full store's insertion may have moved: it is the last
+    // non-free byte before the following cell).
     Pos c = p;
     step_fwd(c);
     work_pos = c;
     if (!insert_byte(work_char)) {
-        seg[p] = old;
-        work_pos = p;
+        Pos a = work_pos;
+        while (step_back(a) && seg[a] == ch_free) {
+        }
+        seg[a] = old;
+        work_pos = a;
         return;
     }
     step_back(work_pos);

@@ -130,8 +130,10 @@ uint8_t prev_char();
 Pos line_after(Pos p);
 
 // Changing the text at work_pos. insert_byte puts b just before the cell at
-// work_pos; work_pos and every mark keep designating their cells. 1 when
-// inserted; 0 with "Text buffer full -- please end edit." shown, store unchanged.
+// work_pos; work_pos and every mark keep designating their cells. With no
+// block free, the free bytes of every block are first gathered in front of
+// that cell, so the store is full only when no byte of it is free. 1 when
+// inserted; 0 with "Text buffer full -- please end edit." shown, text unchanged.
 uint16_t insert_byte(uint8_t b);
 // Inserts the cell {attr, ch} before the cell at work_pos (attr 0: no
 // attribute byte). 0 when the store was full; then nothing is inserted (an

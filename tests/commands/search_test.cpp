@@ -106,6 +106,13 @@ TEST_F(CommandRun, SearchAndReplace) {
          {ext(f4), ext(shift_f7), keys("one"), ext(shift_f7), keys("1"), ext(shift_f7), settle(),
           keys("#")},
          "one two #1\r\n"},
+        // F1 puts BBh into the field and Ctrl-Z the end byte: neither can
+        // stand in the text, so the replacement is "XY".
+        {"a replacement's bytes that cannot be characters are left out",
+         "cd ab\r\n",
+         {ext(shift_f8), keys("ab"), ext(shift_f8), keys("X"), ext(0x3B), keys("\x1aY"),
+          ext(shift_f8)},
+         "cd XY\r\n"},
         {"Escape in the pattern field changes nothing",
          "ab ab\r\n",
          {ext(f8), keys("ab\x1b"), keys("#")},
@@ -114,10 +121,17 @@ TEST_F(CommandRun, SearchAndReplace) {
          "ab ab\r\n",
          {ext(shift_f8), keys("ab"), ext(shift_f8), keys("X\x1b"), keys("#")},
          "#ab ab\r\n"},
+        // The empty poll: the scan has begun when the Escape comes.
         {"Escape during the scan stops it where it came to",
          lines(3, ""),
-         {ext(f8), keys("nowhere"), ext(f8), keys("\x1b"), settle(), keys("#")},
+         {ext(f8), keys("nowhere"), ext(f8), test::polls(1), keys("\x1b"), settle(), keys("#")},
          "#" + lines(3, "")},
+        // Typed ahead of the scan, the Escape is the next key after it: here
+        // it cancels the marked block beginning, and the "#" goes before "cd".
+        {"Escape typed ahead of the scan acts after it",
+         "ab cd ab\r\n",
+         {ext(alt_c), ext(f8), keys("cd"), ext(f8), keys("\x1b"), settle(), keys("#")},
+         "ab #cd ab\r\n"},
         {"a missing pattern leaves the cursor on the end byte",
          "the end\r\n",
          {ext(f8), keys("The"), ext(f8), settle(), keys("#")},
@@ -179,8 +193,9 @@ TEST_F(CommandRun, MessagesAndTones) {
         run(opened({ext(f8), keys("zz"), ext(f8), test::snapshot("said")}), {"qe"});
     EXPECT_TRUE(shows(missing.screen("said"), "SEARCH Pattern NOT Found!"));
     EXPECT_EQ(beeps(missing), 1);
-    test::RunResult stopped =
-        run(opened({ext(f8), keys("zz"), ext(f8), keys("\x1b"), test::snapshot("said")}), {"qe"});
+    test::RunResult stopped = run(opened({ext(f8), keys("zz"), ext(f8), test::polls(1),
+                                          keys("\x1b"), test::snapshot("said")}),
+                                  {"qe"});
     EXPECT_TRUE(shows(stopped.screen("said"), "SEARCH Interrupted!"));
     EXPECT_EQ(beeps(stopped), 1);
     // An empty pattern ends the command without a word.

@@ -14,6 +14,7 @@
 #include "editor/ruler.h"
 #include "support/textdoc.h"
 #include "text/store.h"
+#include "text/store_fixture.h"
 
 namespace {
 
@@ -178,6 +179,26 @@ TEST(Layout, EndByteGetsAnLfBehindIt) {
     layout_all(ruler(0, 126, 60));
     EXPECT_EQ(textdoc::raw(), "\nab\x1a\n\x1a\x1a");
     EXPECT_EQ(textdoc::char_at(text::marks[text::next_line]), text::ch_end);
+}
+
+// A mark on free bytes reads the cell after them. When the layout stores the
+// line end in front of that cell, the mark stays with the cell, also when
+// the free run before it spans whole blocks (as a cut leaves it until the
+// store is compacted).
+TEST(Layout, AMarkOnALongFreeRunKeepsItsCellWhenTheLineEndGoesIn) {
+    ASSERT_TRUE(store_test::fresh_store());
+    const auto b = store_test::craft({"\nab", "", "", "...cd\r\x1a\x1a\x1a"});
+    const text::Pos c = text::Pos(b[3] + text::block_first + 3);
+    text::marks[text::save_pos] = text::Pos(b[1] + text::block_first + 10);
+    text::work_pos = text::marks[text::save_pos];
+    ASSERT_EQ(text::get_char(), 'c');
+    text::marks[text::line_pos] = c;
+    editor::cur_ruler = ruler(0, 126, 60);
+    editor::layout_line(editor::lay_row, core::settings.win_bottom, 0);
+    EXPECT_EQ(cells_text(editor::edit_cells), "cd<");
+    EXPECT_EQ(store_test::raw_text(), "\nab\ncd\r\n");
+    text::work_pos = text::marks[text::save_pos];
+    EXPECT_EQ(text::get_char(), 'c');
 }
 
 TEST(Layout, WordsFlowBackAfterADeletion) {

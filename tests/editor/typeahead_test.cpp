@@ -260,3 +260,47 @@ INSTANTIATE_TEST_SUITE_P(Modes, TypeAhead, ::testing::Values(false, true),
                          });
 
 } // namespace
+
+namespace {
+
+// Lines deleted near the top leave free bytes in their blocks; text then
+// typed at the end fills the store. Typed slowly, idle compaction frees those
+// bytes between the keys; typed ahead, it never runs: the store must still
+// take as much text, since what is kept may not depend on typing speed.
+TEST(TypeAheadFullStore, TextTypedAheadFillsTheStoreAsTypedSlowly) {
+    constexpr uint8_t s_ctrl_end = 0x75;
+    const fs::path dir = sample_dir("typeahead-full");
+    ASSERT_FALSE(dir.empty());
+    std::string doc;
+    for (int i = 0; i < 60; ++i)
+        doc += "line " + std::to_string(100 + i) + " of the text\r\n";
+    auto run = [&](Pace pace) {
+        write_file(dir / "IN.DOC", doc);
+        std::vector<Step> script = {keys("2"), keys("IN.DOC\r"), polls(25000)};
+        for (int i = 0; i < 12; ++i)
+            script.push_back(keys("\x19")); // Ctrl-Y: a line goes
+        script.push_back(ext(s_ctrl_end));
+        for (int i = 0; i < 1800; ++i) {
+            script.push_back(keys(i % 10 == 9 ? "\r" : "x"));
+            if (pace == Pace::slow) script.push_back(polls(12000));
+        }
+        script.push_back(polls(25000));
+        script.push_back(ext(s_alt_x));
+        script.push_back(keys("9"));
+        RunOptions o;
+        o.before = app::install_hooks;
+        o.heap_size = 0x2000;
+        RunResult r = headless_run({"qe", "-o"}, dir.string(), script, o);
+        EXPECT_EQ(r.status, 0) << pace_name(pace) << r.last().text();
+        return read_file(dir / "IN.DOC");
+    };
+    const std::string slow = run(Pace::slow);
+    // The store filled up: not all 1,800 keys went in.
+    EXPECT_LT(slow.size(), doc.size() - 12 * 22 + 1800);
+    const std::string burst = run(Pace::burst);
+    EXPECT_EQ(burst.size(), slow.size());
+    EXPECT_EQ(burst, slow);
+    fs::remove_all(dir);
+}
+
+} // namespace

@@ -95,7 +95,7 @@ uint32_t index_of[65536];
 } // namespace
 
 TEST(StoreModel, RandomEditsKeepTextAndMarks) {
-    ASSERT_TRUE(fresh_store(12000)); // about 22 blocks: the store fills up
+    ASSERT_TRUE(fresh_store(9000)); // about 12 blocks: the store fills up
     clear_screen_mem();
     term::kbd_source = comp_key;
     text::comp_poll_every = 1;

@@ -414,9 +414,10 @@ TEST(StoreFull, EveryInsertShowsTheMessageAndChangesNothing) {
     int n = 0;
     while (text::insert_cell(0, 'z'))
         text::work_pos = text::marks[text::doc_start], ++n;
-    // 252 bytes less the LF and the three end bytes, less the last data byte:
-    // the end bytes went there and a free run there is never looked for.
-    EXPECT_EQ(n, 247);
+    // 252 bytes less the LF and the three end bytes: with no block to split
+    // into, the free bytes (the last data byte, where no free run is looked
+    // for) are gathered in front of the cell, so every byte is used.
+    EXPECT_EQ(n, 248);
     const std::string full = block_bytes(text::block_of(text::text_base));
     for (int i = 0; i < 3; ++i) {
         clear_screen_mem();
