@@ -34,6 +34,12 @@ using text::Pos;
 // just stored there; it goes back to the cell. Those marks lie on the LF or
 // on the free run directly before it, however many blocks that run spans.
 void settle_marks(Pos lf, Pos cell) {
+    // Most often no mark stands on the LF or on any free byte: nothing to do,
+    // however long the free run before the LF.
+    bool any = false;
+    for (Pos m : marks)
+        if (m && (m == lf || text::byte_at(m) == text::ch_free)) any = true;
+    if (!any) return;
     for (Pos p = lf;;) {
         for (Pos& m : marks)
             if (m == p) m = cell;

@@ -77,8 +77,15 @@ bool step_back(Pos& p) {
 // when only free bytes follow to the end of the chain.
 bool skip_free_run(Pos& p) {
     Pos q = p;
-    while (seg[q] == ch_free)
-        if (!step_fwd(q)) return false;
+    for (;;) {
+        const Pos last = Pos(block_of(q) + block_last);
+        while (q != last && seg[q] == ch_free)
+            ++q;
+        if (seg[q] != ch_free) break;
+        const Pos n = link_next(block_of(q));
+        if (!n) return false;
+        q = Pos(n + block_first);
+    }
     p = q;
     return true;
 }
@@ -104,43 +111,152 @@ Pos chain_last(Pos p) {
     return Pos(b + block_last);
 }
 
-// Every free byte of the chain moved to just before the cell at work_pos:
-// the bytes before it move down to text_base, the cell and the bytes after
-// it up to the end of the last block. Marks follow their bytes (a mark on
-// free bytes first goes to the cell after them); work_pos stays on its cell.
-// How free bytes lie then depends only on the text, not on the editing and
-// compaction before, so whether an insertion finds room never depends on
-// how fast the keys came.
+bool marks_in_block(Pos p);
+
+// Block b, all free, leaves the chain between pred and succ and goes back to
+// the pool; a mark left on it (on a free byte, reading the next cell) goes
+// to cell.
+void unlink_free(Pos b, Pos pred, Pos succ, Pos cell) {
+    set_link_next(pred, succ);
+    set_link_prev(succ, pred);
+    set_link_prev(b, 0);
+    set_link_next(b, 0);
+    for (Pos& m : marks)
+        if (block_of(m) == b) m = cell;
+    free_block(b);
+}
+
+// Set when a gathering found no free byte at all; any byte freed since, or
+// a new store, clears it, so a full store refuses at once.
+bool known_full = false;
+
+// Free bytes of the chain moved to just before the cell at work_pos: the
+// bytes before it move down to text_base, which gathers the free bytes in
+// front of it there; only when none lay before it do the cell and the bytes
+// after it move up to the end of the last block. Marks follow their bytes (a
+// mark on free bytes first goes to the cell after them); work_pos stays on
+// its cell. Room is found whenever any byte of the chain is free, so whether
+// an insertion finds room depends only on the text, never on the editing and
+// compaction before, i.e. on how fast the keys came.
 void gather_free() {
     for (Pos& m : marks)
         if (m) skip_free(m);
     Pos cur = work_pos;
     skip_free(cur);
+    // The text before the first free byte is in place already.
     Pos w = text_base;
-    for (Pos r = text_base; r != cur;) {
+    for (;;) {
+        const Pos blk = block_of(w);
+        const void* f = std::memchr(seg + w, ch_free, size_t(block_last - offset_of(w) + 1));
+        const Pos stop = f ? Pos(static_cast<const uint8_t*>(f) - seg) : 0;
+        if (block_of(cur) == blk && (!f || cur < stop)) {
+            w = cur;
+            break;
+        }
+        if (f) {
+            w = stop;
+            break;
+        }
+        const Pos next = link_next(blk);
+        if (!next) return; // cur is not in the chain
+        w = Pos(next + block_first);
+    }
+    for (Pos r = w; r != cur;) {
         if (seg[r] != ch_free) {
-            if (r != w) {
+            if (r != w && !marks_in_block(r)) {
+                // A run inside both blocks, with no mark on it, moves at once.
+                const uint16_t src_room = uint16_t(block_last - offset_of(r) + 1);
+                const uint16_t dst_room = uint16_t(block_last - offset_of(w) + 1);
+                const uint16_t room = src_room < dst_room ? src_room : dst_room;
+                const void* f = std::memchr(seg + r, ch_free, room);
+                uint16_t k = f ? uint16_t(static_cast<const uint8_t*>(f) - (seg + r)) : room;
+                if (block_of(cur) == block_of(r) && cur > r && cur - r < k) k = uint16_t(cur - r);
+                std::memmove(seg + w, seg + r, k);
+                const bool overlap = block_of(w) == block_of(r) && w + k > r;
+                const Pos from = overlap ? Pos(w + k) : r;
+                std::memset(seg + from, ch_free, size_t(r + k - from));
+                r = Pos(r + k - 1);
+                w = Pos(w + k - 1);
+            } else if (r != w) {
                 seg[w] = seg[r];
                 seg[r] = ch_free;
                 move_marks(r, w);
             }
             step_fwd(w);
+        } else {
+            while (offset_of(r) != block_last && seg[r + 1] == ch_free)
+                ++r;
         }
         if (!step_fwd(r)) return; // cur is not in the chain
     }
+    if (w != cur) {
+        work_pos = cur; // the free bytes stand in front of it
+        return;
+    }
+    // The text after the last free byte is in place already.
     Pos hi = chain_last(cur);
+    for (;;) {
+        const Pos blk = block_of(hi);
+        const void* f =
+            memrchr(seg + blk + block_first, ch_free, size_t(offset_of(hi) - block_first + 1));
+        const Pos stop = f ? Pos(static_cast<const uint8_t*>(f) - seg) : 0;
+        if (block_of(cur) == blk && (!f || cur > stop)) {
+            work_pos = cur;
+            return;
+        }
+        if (f) {
+            hi = stop;
+            break;
+        }
+        hi = Pos(link_prev(blk) + block_last);
+    }
     for (Pos r = hi;;) {
         if (seg[r] != ch_free) {
-            if (r != hi) {
+            if (r != hi && r != cur && !marks_in_block(r)) {
+                const uint16_t src_room = uint16_t(offset_of(r) - block_first + 1);
+                const uint16_t dst_room = uint16_t(offset_of(hi) - block_first + 1);
+                const uint16_t room = src_room < dst_room ? src_room : dst_room;
+                const void* f = memrchr(seg + r - room + 1, ch_free, room);
+                uint16_t k = f ? uint16_t(seg + r - static_cast<const uint8_t*>(f)) : room;
+                if (block_of(cur) == block_of(r) && cur < r && r - cur < k) k = uint16_t(r - cur);
+                const Pos src = Pos(r - k + 1), dst = Pos(hi - k + 1);
+                std::memmove(seg + dst, seg + src, k);
+                const bool overlap = block_of(hi) == block_of(r) && dst <= r;
+                const Pos to = overlap ? Pos(dst - 1) : r;
+                std::memset(seg + src, ch_free, size_t(to - src + 1));
+                r = src;
+                hi = dst;
+            } else if (r != hi) {
                 seg[hi] = seg[r];
                 seg[r] = ch_free;
                 move_marks(r, hi);
             }
             if (r == cur) work_pos = hi;
             step_back(hi);
+        } else {
+            while (offset_of(r) != block_first && seg[r - 1] == ch_free)
+                --r;
         }
         if (r == cur || !step_back(r)) break;
     }
+}
+
+// After a gathering: the blocks wholly inside the free run before the cell go
+// back to the pool, so the next insertions that need a block split as usual
+// instead of gathering again.
+uint16_t release_gap_blocks() {
+    uint16_t released = 0;
+    const Pos first = block_of(text_base);
+    const Pos cell = block_of(work_pos);
+    for (Pos b = link_prev(cell); b && b != first;) {
+        const Pos pred = link_prev(b);
+        const uint8_t* data = seg + b + block_first;
+        if (data[0] != ch_free || std::memcmp(data, data + 1, block_last - block_first) != 0) break;
+        unlink_free(b, pred, cell, work_pos);
+        ++released;
+        b = pred;
+    }
+    return released;
 }
 
 // Step 2 of an insertion: the byte at P moves to the free P + 1 (or P is
@@ -159,6 +275,7 @@ uint8_t byte_at(Pos p) {
 }
 void set_byte(Pos p, uint8_t b) {
     seg[p] = b;
+    known_full = false;
 }
 Pos link_prev(Pos block) {
     return rd16(block);
@@ -180,6 +297,7 @@ uint16_t store_ready() {
 uint16_t set_buf() {
     core::trace("set_buf()");
     ++store_gen;
+    known_full = false;
     if (text_buf) {
         if (platform::near_free(text_buf) != 0) {
             ui::prompt("Error freeing pointer!");
@@ -226,6 +344,7 @@ void null_buf() {
     core::trace("null_buf()");
     if (!text_buf) return;
     ++store_gen;
+    known_full = false;
     std::memset(seg + (text_base - block_first), 0, uint32_t(block_count) * block_size);
     for (uint16_t n = 0; n < 256; ++n) {
         if (n < block_count)
@@ -321,10 +440,15 @@ uint8_t prev_char() {
     if (work_pos == text_base) return work_char;
     // The last non-free byte before work_pos, not passing doc_start.
     Pos q = work_pos;
+    const Pos start = marks[doc_start];
     for (;;) {
         if (q == text_base || !step_back(q)) return work_char;
+        // A free run is passed within its block at once.
+        const Pos first = Pos(block_of(q) + block_first);
+        while (seg[q] == ch_free && q != start && q != first && q != text_base)
+            --q;
         if (seg[q] != ch_free) break;
-        if (q == marks[doc_start]) return work_char;
+        if (q == start) return work_char;
     }
     // Its attribute byte, if any, is the next non-free byte further back.
     Pos r = q;
@@ -366,30 +490,32 @@ uint16_t insert_byte(uint8_t b) {
         const Pos rp = Pos(blk + r);
         if (qp < p) {
             adjust_marks(0, n, rp, p);
-            for (Pos x = rp; x < p; ++x) {
-                seg[x - n] = seg[x];
-                seg[x] = ch_free;
-            }
+            std::memmove(seg + qp, seg + rp, size_t(p - rp));
+            std::memset(seg + p - n, ch_free, n);
             seg[p - 1] = b;
             return 1;
         }
         adjust_marks(1, n, Pos(p + 1), qp);
-        for (Pos x = Pos(qp - 1); x > p; --x) {
-            seg[x + n] = seg[x];
-            seg[x] = ch_free;
-        }
+        std::memmove(seg + p + 1 + n, seg + p + 1, size_t(qp - p - 1));
+        std::memset(seg + p + 1, ch_free, n);
         shift_into(p, b);
         return 1;
     }
     // Split: the bytes after the cell go to the same offsets of a new block.
     const Pos nb = alloc_block();
     if (!nb) {
-        // The free bytes gathered in front of the cell take the byte.
-        gather_free();
-        Pos before = work_pos;
-        if (step_back(before) && seg[before] == ch_free) {
-            seg[before] = b;
-            return 1;
+        if (!known_full) {
+            // The free bytes gathered in front of the cell take the byte, or
+            // a block they covered whole does.
+            gather_free();
+            const uint16_t released = release_gap_blocks();
+            Pos before = work_pos;
+            if (step_back(before) && seg[before] == ch_free) {
+                seg[before] = b;
+                return 1;
+            }
+            if (released) return insert_byte(b);
+            known_full = true;
         }
         ui::prompt("Text buffer full -- please end edit.");
         return 0;
@@ -429,6 +555,7 @@ uint16_t insert_cell(uint8_t attr, uint8_t ch) {
             while (step_back(p))
                 if (seg[p] != ch_free) {
                     seg[p] = ch_free;
+                    known_full = false;
                     break;
                 }
         }
@@ -439,6 +566,7 @@ uint16_t insert_cell(uint8_t attr, uint8_t ch) {
 
 void put_cell() {
     if (!text_buf) return;
+    known_full = false;
     Pos p = work_pos;
     if (!skip_free(p)) return;
     const uint8_t old = seg[p];
@@ -477,6 +605,7 @@ void put_cell() {
 
 void delete_cell() {
     if (!text_buf) return;
+    known_full = false;
     Pos d = work_pos;
     if (!skip_free(d)) return;
     const uint8_t old = seg[d];
@@ -559,14 +688,7 @@ void release_block(Pos left, Pos tmp_ptr) {
         ui::prompt("Deallocating first blk!");
         return;
     }
-    set_link_next(pred, cur);
-    set_link_prev(cur, pred);
-    set_link_prev(left, 0);
-    set_link_next(left, 0);
-    // A mark left on a free byte reads the next cell; keep it off the block.
-    for (Pos& m : marks)
-        if (block_of(m) == left) m = tmp_ptr;
-    free_block(left);
+    unlink_free(left, pred, cur, tmp_ptr);
 }
 
 // 1 when a mark lies in the block that holds p.

@@ -51,6 +51,16 @@ int comp_key() {
 
 // The store as cells from text_base up to the first 1Ah, with the position
 // of each cell's first byte (the end byte's position last), read byte by byte.
+// The free bytes of the chain: a refused insertion must have found none
+// (one at most when an attribute byte went in before the character failed).
+unsigned chain_free() {
+    unsigned n = 0;
+    for (Pos b = text::block_of(text::text_base); b; b = text::link_next(b))
+        for (unsigned o = text::block_first; o <= text::block_last; ++o)
+            if (text::byte_at(Pos(b + o)) == text::ch_free) ++n;
+    return n;
+}
+
 struct Reading {
     std::vector<Cell> cells;
     std::vector<Pos> starts;
@@ -137,6 +147,7 @@ TEST(StoreModel, RandomEditsKeepTextAndMarks) {
             } else {
                 ++failed_inserts;
                 EXPECT_GT(text::blocks_used, text::blocks_max);
+                EXPECT_LE(chain_free(), attr ? 1u : 0u) << "refused with free bytes in the chain";
             }
         } else if (op < 80) {
             text::work_pos = r.starts[k];
