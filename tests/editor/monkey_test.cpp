@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -579,7 +581,54 @@ void bursts_and_key_by_key(bool ansi) {
     const long keys = env_number("QE_MONKEY_KEYS", 20000) / (ansi ? 4 : 2);
     MonkeyRun burst, single;
     burst_prints.clear();
-    run_monkey(ansi, keys, Style::bursts, &burst);
+    // The burst run goes in a child process, so that both runs start from the
+    // same program state: what one run leaves in the program-wide records
+    // that a run does not set up afresh must not reach the other.
+    char path[] = "/tmp/qe-monkey-bursts-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        run_monkey(ansi, keys, Style::bursts, &burst);
+        std::string out;
+        auto put = [&](const void* p, size_t n) {
+            const uint64_t len = n;
+            out.append(reinterpret_cast<const char*>(&len), sizeof len);
+            out.append(static_cast<const char*>(p), n);
+        };
+        put(burst_prints.data(), burst_prints.size() * sizeof(uint64_t));
+        put(burst.text.data(), burst.text.size());
+        put(burst.screen.data(), burst.screen.size());
+        const bool written = write(fd, out.data(), out.size()) == ssize_t(out.size());
+        std::fflush(stdout);
+        _exit(written && !::testing::Test::HasFailure() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    close(fd);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the burst run failed";
+    {
+        std::ifstream in(path, std::ios::binary);
+        const std::string all((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+        size_t at = 0;
+        auto get = [&]() {
+            uint64_t len = 0;
+            if (at + sizeof len <= all.size()) std::memcpy(&len, all.data() + at, sizeof len);
+            at += sizeof len;
+            std::string part = all.substr(std::min(at, all.size()), size_t(len));
+            at += size_t(len);
+            return part;
+        };
+        const std::string prints = get();
+        burst_prints.resize(prints.size() / sizeof(uint64_t));
+        std::memcpy(burst_prints.data(), prints.data(), burst_prints.size() * sizeof(uint64_t));
+        burst.text = get();
+        burst.screen = get();
+        ASSERT_LE(at, all.size()) << "the burst run's record is short";
+    }
+    unlink(path);
     run_monkey(ansi, keys, Style::key_by_key, &single);
     const std::string& a = burst.text;
     const std::string& b = single.text;
