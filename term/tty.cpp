@@ -141,16 +141,10 @@ void on_tstp(int) {
         stopped_active = 1;
         tty_restore();
     }
+    deliver_default(SIGTSTP); // stops here until SIGCONT
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
     sigemptyset(&sa.sa_mask);
-    sa.sa_handler = SIG_DFL;
-    sigaction(SIGTSTP, &sa, nullptr);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(SIGTSTP); // stops here until SIGCONT
     sa.sa_handler = on_tstp;
     sigaction(SIGTSTP, &sa, nullptr);
     errno = saved_errno;

@@ -163,7 +163,8 @@ void gather_free() {
     }
     for (Pos r = w; r != cur;) {
         if (seg[r] != ch_free) {
-            if (r != w && !marks_in_block(r)) {
+            // Past the first free byte w trails r: every text byte moves.
+            if (!marks_in_block(r)) {
                 // A run inside both blocks, with no mark on it, moves at once.
                 const uint16_t src_room = uint16_t(block_last - offset_of(r) + 1);
                 const uint16_t dst_room = uint16_t(block_last - offset_of(w) + 1);
@@ -177,7 +178,7 @@ void gather_free() {
                 std::memset(seg + from, ch_free, size_t(r + k - from));
                 r = Pos(r + k - 1);
                 w = Pos(w + k - 1);
-            } else if (r != w) {
+            } else {
                 seg[w] = seg[r];
                 seg[r] = ch_free;
                 move_marks(r, w);
@@ -212,7 +213,8 @@ void gather_free() {
     }
     for (Pos r = hi;;) {
         if (seg[r] != ch_free) {
-            if (r != hi && r != cur && !marks_in_block(r)) {
+            // Past the last free byte hi leads r: every text byte moves.
+            if (r != cur && !marks_in_block(r)) {
                 const uint16_t src_room = uint16_t(offset_of(r) - block_first + 1);
                 const uint16_t dst_room = uint16_t(offset_of(hi) - block_first + 1);
                 const uint16_t room = src_room < dst_room ? src_room : dst_room;
@@ -226,7 +228,7 @@ void gather_free() {
                 std::memset(seg + src, ch_free, size_t(to - src + 1));
                 r = src;
                 hi = dst;
-            } else if (r != hi) {
+            } else {
                 seg[hi] = seg[r];
                 seg[r] = ch_free;
                 move_marks(r, hi);
