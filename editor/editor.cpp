@@ -668,11 +668,13 @@ void pass_line_end() {
 void del_left() {
     for (;;) {
         const Pos cursor = marks[text::edit_pos];
+        // With nothing to delete work_pos stays on the cursor: the layout
+        // after the key takes the cursor from it.
+        text::work_pos = cursor;
         if (cursor == marks[text::doc_start]) {
             term::beep();
             return;
         }
-        text::work_pos = cursor;
         text::prev_char();
         if (text::work_pos == cursor) { // only free bytes before the cursor
             term::beep();
@@ -755,8 +757,14 @@ uint16_t run_editor(uint16_t reenter) {
         term::idle_credit(); // time spent in dialogues is not the editor's idle time
         uint8_t key = next_key();
         status_dirty = 0;
-        while (!key)
-            idle_turn(key);
+        if (!key) {
+            while (!key)
+                idle_turn(key);
+            // The idle work may have laid out lines after it read the key:
+            // the key acts from the cursor, as one read at once does.
+            text::work_pos = marks[text::edit_pos];
+            text::get_char();
+        }
         comp_passes = 0;
         if (is_text_key(key) && !term::alt_flag && !term::ctrl_flag)
             text_entry(key);

@@ -98,7 +98,7 @@ class TypeAhead : public ::testing::TestWithParam<bool> {
     // Bytes of one row of Outcome::looks.
     std::size_t looks_row() const { return ansi() ? 240 : 160; }
 
-    Outcome run(const Case& c, Pace pace) {
+    Outcome run(const Case& c, Pace pace, bool waiting_reads_only = false) {
         write_file(dir / "IN.DOC", c.doc);
         std::vector<Step> script = {keys("2"), keys("IN.DOC\r"), polls(25000)};
         for (const Step& s : c.keys) {
@@ -114,8 +114,9 @@ class TypeAhead : public ::testing::TestWithParam<bool> {
         if (ansi()) args.push_back("-a");
         RunOptions o;
         o.before = app::install_hooks;
+        o.waiting_reads_only = waiting_reads_only;
         RunResult r = headless_run(args, dir.string(), script, o);
-        EXPECT_EQ(r.status, 0) << c.name << ", " << pace_name(pace);
+        EXPECT_EQ(r.status, 0) << c.name << ", " << pace_name(pace) << r.last().text();
         const Screen& s = r.screen("after");
         Outcome out;
         out.saved = read_file(dir / "IN.DOC");
@@ -221,6 +222,50 @@ TEST_P(TypeAhead, CtrlHomeLeavesTheRowsAboveTheDocumentBlank) {
         const std::string line = o.text.substr(std::size_t(16 + n) * text_row, text_row);
         EXPECT_NE(line.find("line"), std::string::npos) << line;
         EXPECT_NE(line.find(std::to_string(n)), std::string::npos) << line;
+    }
+}
+
+// Backspace at the start of the text has nothing to delete: the cursor stays
+// there, whatever the screen's last paint left behind, and text typed next
+// goes in at the start. Each way in leaves the cursor at the start.
+TEST_P(TypeAhead, BackspaceAtTheStartOfTheTextKeepsTheCursor) {
+    constexpr uint8_t s_f7 = 0x41, s_ctrl_end = 0x75, s_home = 0x47;
+    std::string doc = "first\r\nsecond\r\n";
+    for (int i = 3; i <= 40; ++i)
+        doc += "line " + std::to_string(i) + "\r\n";
+    std::vector<Step> ups;
+    for (int i = 0; i < 39; ++i)
+        ups.push_back(ext(s_up));
+    struct Way {
+        const char* name;
+        std::vector<Step> keys;
+        std::string typed; // what goes in before the Y
+    };
+    const Way ways[] = {
+        {"opened", {}, ""},
+        {"text, then Left typed ahead", typed("X") + key(s_left), "X"},
+        {"Down, then Up typed ahead", key(s_down) + key(s_up), ""},
+        {"a search back that finds nothing", key(s_f7) + typed("zz") + key(s_f7), ""},
+        {"a search back over many lines that finds nothing",
+         key(s_ctrl_end) + key(s_f7) + typed("zz") + key(s_f7), ""},
+        {"Up from the end, then Home", key(s_ctrl_end) + ups + key(s_home), ""},
+    };
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.name);
+        // Backspace comes at once, as the first key the idle work reads
+        // (keys typed one at a time: the idle work's repaint follows it), or
+        // once the idle work is done; Y comes at once or after a while.
+        for (int gap : {0, 1, 25000})
+            for (Pace p : {Pace::burst, Pace::slow}) {
+                SCOPED_TRACE(std::to_string(gap) + " polls, then " + pace_name(p));
+                std::vector<Step> keys = w.keys;
+                if (gap) keys.push_back(polls(gap));
+                keys.push_back(test::keys("\b"));
+                if (p == Pace::slow) keys.push_back(polls(25000));
+                keys.push_back(test::keys("Y"));
+                const Outcome o = run({"Backspace", doc, keys, "", 0, ""}, Pace::burst, gap == 1);
+                EXPECT_EQ(o.saved, "Y" + w.typed + doc);
+            }
     }
 }
 

@@ -53,6 +53,7 @@ std::size_t pos = 0;  // next byte of a bytes step, or 1 after a scan's 00h
 int waited = 0;       // empty polls given in the current step
 int64_t gap_end = -1; // when the current gap ends
 int settle = 0;
+bool waiting_reads_only = false;
 int records_fd = -1;
 bool finished = false;
 
@@ -118,6 +119,7 @@ void at_exit() {
 
 // The keyboard: one DOS byte a poll from the script, -1 while waiting.
 int next_key() {
+    if (waiting_reads_only && term::kbd_peek) return -1;
     for (;;) {
         if (step >= script->size()) {
             if (settle-- > 0) return -1;
@@ -224,6 +226,7 @@ std::string read_file(int fd) {
     term::exit_hook = finish_child;
     script = &steps;
     settle = o.settle_polls;
+    waiting_reads_only = o.waiting_reads_only;
     term::kbd_source = next_key;
     term::tone_hook = on_tone;
     std::memset(term::video_mem, 0, sizeof term::video_mem);

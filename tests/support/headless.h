@@ -77,6 +77,9 @@ struct RunOptions {
     int settle_polls = 300;  // empty polls before a snapshot and at the end
     int timeout_s = 30;      // the child is killed after this long
     uint16_t heap_size = 0;  // near heap size, 0 = the default
+    // Keys typed one at a time: a look-ahead never sees a key, only a reader
+    // that waits for one takes it (a look-ahead's poll counts for nothing).
+    bool waiting_reads_only = false;
     // A fake local clock (year 0 = the host's clock), frozen unless advancing.
     int year = 0, month = 1, day = 1, hour = 0, minute = 0, second = 0;
     bool clock_advancing = false;
