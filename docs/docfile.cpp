@@ -218,7 +218,7 @@ uint16_t insert_file(const char* name) {
                         if (seg[a] != text::ch_free) break;
                     }
                     if (seg[a] & text::attr_flag) {
-                        seg[a] = text::ch_free;
+                        text::set_byte(a, text::ch_free);
                         text::move_marks(a, text::work_pos);
                     }
                 }
@@ -460,7 +460,7 @@ void set_doc_start() {
     second = first_used(second);
     const bool lead_lf = seg[first] == text::ch_lf;
     if (lead_lf && second != first && seg[second] == text::ch_lf) {
-        seg[second] = text::ch_free;
+        text::set_byte(second, text::ch_free);
         Pos n = second;
         text::next_byte(n);
         second = first_used(n);

@@ -360,6 +360,26 @@ TEST_F(DocFile, InsertFileIntoAFullStore) {
         EXPECT_EQ(head.substr(i, 2), "\x88z");
 }
 
+// A full store takes text again as soon as a byte is freed, also when the
+// byte is freed by finding the document start (a doubled leading LF goes)
+// in another block than the one that takes the text.
+TEST_F(DocFile, AFullStoreTakesTextOnceTheDocumentStartFreesAByte) {
+    ASSERT_TRUE(fresh_store(6504));                                       // blocks 0 and 1
+    const std::vector<Pos> b = craft({"\n\nab|c|", "de|f|\x1a\x1a\x1a"}); // every byte used
+    ASSERT_EQ(text::alloc_block(), 0);
+    text::marks[text::doc_start] = text::text_base;
+    const Pos e = Pos(b[1] + text::block_first + 1);
+    text::work_pos = e;
+    EXPECT_EQ(text::insert_cell(0, 'X'), 0);
+    docs::set_doc_start();
+    EXPECT_EQ(text::marks[text::doc_start], Pos(text::text_base + 2)); // the "a"
+    text::work_pos = e;
+    EXPECT_EQ(text::insert_cell(0, 'X'), 1);
+    const std::string doc = document();
+    EXPECT_EQ(doc.substr(0, 2), "ab");
+    EXPECT_EQ(doc.substr(250, 3), "dXe");
+}
+
 TEST(DocNames, ExtName) {
     struct Case {
         const char* name;
