@@ -359,6 +359,9 @@ void finish_paints() {
     const uint16_t col = cursor_col, brk = first_break;
     if (term::redraw_pending) {
         term::redraw_text();
+        // The window moved: the counters moved with it, as after the idle
+        // redraw.
+        show_page_line();
         if (!term::redraw_pending && !term::pending_key) {
             full_redraw = 1;
             layout_line(lay_row, settings.win_bottom, 0);

@@ -269,6 +269,54 @@ TEST_P(TypeAhead, BackspaceAtTheStartOfTheTextKeepsTheCursor) {
     }
 }
 
+// The page and line counter shows the editing line's number once the keys
+// have been handled, however they came: Down 19 times from line 1 is line
+// 20, and so is a line deleted there; 19 lines read in at line 1 (Alt-R)
+// leave the cursor on line 20 too.
+TEST_P(TypeAhead, ThePageAndLineCounterShowsTheEditingLine) {
+    constexpr uint8_t s_alt_d = 0x20, s_alt_r = 0x13;
+    std::string doc, more;
+    for (int i = 1; i <= 40; ++i)
+        doc += "line " + std::to_string(i) + "\r\n";
+    for (int i = 1; i <= 19; ++i)
+        more += "more " + std::to_string(i) + "\r\n";
+    write_file(dir / "MORE.DOC", more);
+    std::vector<Step> downs;
+    for (int i = 0; i < 19; ++i)
+        downs.push_back(ext(s_down));
+    struct Way {
+        const char* name;
+        std::vector<Step> keys;
+    };
+    const Way ways[] = {
+        {"Down", downs},
+        {"Down, then Alt-D", downs + key(s_alt_d)},
+        {"Down, then Alt-D and text", downs + key(s_alt_d) + typed("&")},
+        {"Alt-R", key(s_alt_r) + typed("MORE.DOC\r")},
+        {"Alt-R, then text and Alt-D",
+         key(s_alt_r) + typed("MORE.DOC\r") + typed("RD") + key(s_alt_d) + typed("&")},
+        // The window's redraw is finished while a dialogue waits.
+        {"Down, then a dialogue left with Escape",
+         downs + typed("\x0e") + std::vector<Step>{polls(25000)} + typed("\x1b")},
+    };
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.name);
+        for (int gap : {0, 1, 25000}) {
+            SCOPED_TRACE(std::to_string(gap) + " polls between keys");
+            std::vector<Step> keys;
+            for (const Step& s : w.keys) {
+                keys.push_back(s);
+                if (gap) keys.push_back(polls(gap));
+            }
+            const Outcome o = run({"counter", doc, keys, "", 0, ""}, Pace::burst, gap == 1);
+            const std::string labels = o.text.substr(text_row, text_row);
+            const std::string counts = o.text.substr(2 * text_row, text_row);
+            EXPECT_NE(labels.find("Page Line"), std::string::npos) << labels;
+            EXPECT_EQ(counts.substr(71, 9), " 1    20 ") << counts; // page at 72, line at 77
+        }
+    }
+}
+
 // ANSI mode sends the column marker and the page-start marker only when
 // they change: a character typed at the end of the first line moves the
 // marker once ("^" once) and leaves the page-start marker (">") alone.
