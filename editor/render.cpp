@@ -172,8 +172,11 @@ void paint_ansi(uint16_t row) {
             force = true;
         }
     }
+    // A forced row sends its blank tail too: after a paint cut short the
+    // shadow holds the blanks the terminal does not show yet.
     for (; c < width; ++c)
-        if (quiet || term::shadow_at(out_row, c) != ' ') put(c, out_row, term::attr_of(0), ' ');
+        if (quiet || force || term::shadow_at(out_row, c) != ' ')
+            put(c, out_row, term::attr_of(0), ' ');
     settings.cur_attr = term::attr_of(0);
     full_redraw = 0;
     if (quiet) {

@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 using namespace test;
 
 constexpr uint8_t s_ctrl_home = 0x77, s_up = 0x48, s_down = 0x50, s_left = 0x4B, s_right = 0x4D,
-                  s_ins = 0x52, s_alt_1 = 0x78, s_shift_f10 = 0x5D, s_alt_x = 0x2D;
+                  s_ins = 0x52, s_alt_1 = 0x78, s_shift_f10 = 0x5D, s_alt_x = 0x2D, s_alt_f9 = 0x70,
+                  s_home = 0x47;
 
 // One key per step, so that a pacing can put polls between them.
 std::vector<Step> typed(const std::string& text) {
@@ -172,6 +173,11 @@ const Case cases[] = {
     {"a word wrapped down with an arrow typed ahead", "\r\n",
      typed("one two three four five six seven eight nine ten eleven twelve thirteen") + key(s_left),
      "one two three four five six seven eight nine ten eleven twelve \nthirteen\r\n", 1, "twelve"},
+    // Extended display shows the lines below the editing line on the rows of
+    // the ruler and the bars; a Return typed ahead moves them all.
+    {"Return and text typed ahead in extended display", "one\r\ntwo\r\nthree\r\nfour\r\n",
+     key(s_alt_f9) + typed("\r") + key(s_home) + typed("  n") + key(s_ins) + typed("5 Y"), "", 0,
+     ""},
 };
 
 TEST_P(TypeAhead, BurstAndSeparateReadsMatchSlowTyping) {
@@ -229,7 +235,7 @@ TEST_P(TypeAhead, CtrlHomeLeavesTheRowsAboveTheDocumentBlank) {
 // there, whatever the screen's last paint left behind, and text typed next
 // goes in at the start. Each way in leaves the cursor at the start.
 TEST_P(TypeAhead, BackspaceAtTheStartOfTheTextKeepsTheCursor) {
-    constexpr uint8_t s_f7 = 0x41, s_ctrl_end = 0x75, s_home = 0x47;
+    constexpr uint8_t s_f7 = 0x41, s_ctrl_end = 0x75;
     std::string doc = "first\r\nsecond\r\n";
     for (int i = 3; i <= 40; ++i)
         doc += "line " + std::to_string(i) + "\r\n";
