@@ -132,9 +132,8 @@ uint16_t deferred_rows() {
 void paint_or_keep_bottom() {
     DeferredRow& slot = deferred[defer_step % deferred_rows()];
     slot.step = 0;
-    uint16_t n = 0;
-    while (n <= cells_max && edit_cells[n].ch != cell_end.ch)
-        ++n;
+    // The cells of that layout: the counted ones and a syllable hyphen.
+    const uint16_t n = uint16_t(cell_count + (edit_cells[cell_count].ch != cell_end.ch ? 1 : 0));
     const bool alone =
         deferring && !ruler_hidden && n <= settings.right_col + 1u && !(page_mode && cur_line == 1);
     if (!alone) {

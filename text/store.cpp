@@ -5,6 +5,7 @@
 // marks designate the first byte of a cell; blocks not in use are all zero.
 #include "text/store.h"
 
+#include <bit>
 #include <cstring>
 
 #include "core/trace.h"
@@ -50,6 +51,57 @@ void wr16(Pos a, uint16_t v) {
     seg[uint16_t(a + 1)] = uint8_t(v >> 8);
 }
 
+// Free runs are scanned eight bytes at a time: a word of free bytes is 0.
+static_assert(std::endian::native == std::endian::little);
+
+uint64_t load8(const uint8_t* b) {
+    uint64_t w;
+    std::memcpy(&w, b, sizeof w);
+    return w;
+}
+
+// The offset of the first non-free byte of the block blk in [o, last], or
+// last + 1 when all of them are free.
+unsigned used_from(Pos blk, unsigned o, unsigned last) {
+    const uint8_t* b = seg + blk;
+    for (; o + 8 <= last + 1; o += 8)
+        if (const uint64_t w = load8(b + o)) return o + unsigned(std::countr_zero(w)) / 8;
+    while (o <= last && b[o] == ch_free)
+        ++o;
+    return o;
+}
+
+// The offset of the last non-free byte of the block blk in [first, o], or
+// first - 1 when all of them are free.
+int used_back(Pos blk, int o, int first) {
+    const uint8_t* b = seg + blk;
+    for (; o - 7 >= first; o -= 8)
+        if (const uint64_t w = load8(b + o - 7)) return o - std::countl_zero(w) / 8;
+    while (o >= first && b[o] == ch_free)
+        --o;
+    return o;
+}
+
+// The offset of the first line end or end byte of the block blk at or after
+// o, or block_last + 1 when there is none.
+unsigned line_end_from(Pos blk, unsigned o) {
+    constexpr uint64_t ones = 0x0101010101010101u;
+    constexpr uint64_t highs = ones * 0x80;
+    const uint8_t* b = seg + blk;
+    for (; o + 8 <= block_last + 1u; o += 8) {
+        // A byte equal to ch is a zero byte of w ^ ch; the lowest one found
+        // this way is exact.
+        const uint64_t w = load8(b + o);
+        const uint64_t lf = w ^ (ones * ch_lf);
+        const uint64_t end = w ^ (ones * ch_end);
+        const uint64_t hit = (((lf - ones) & ~lf) | ((end - ones) & ~end)) & highs;
+        if (hit) return o + unsigned(std::countr_zero(hit)) / 8;
+    }
+    while (o <= block_last && b[o] != ch_lf && b[o] != ch_end)
+        ++o;
+    return o;
+}
+
 // One byte forward or back along the chain; false (p unchanged) at its ends.
 bool step_fwd(Pos& p) {
     if (offset_of(p) != block_last) {
@@ -76,18 +128,16 @@ bool step_back(Pos& p) {
 // Moves p onto the first non-free byte at or after it; false (p unchanged)
 // when only free bytes follow to the end of the chain.
 bool skip_free_run(Pos& p) {
-    Pos q = p;
-    for (;;) {
-        const Pos last = Pos(block_of(q) + block_last);
-        while (q != last && seg[q] == ch_free)
-            ++q;
-        if (seg[q] != ch_free) break;
-        const Pos n = link_next(block_of(q));
-        if (!n) return false;
-        q = Pos(n + block_first);
+    for (Pos blk = block_of(p), o = offset_of(p);;) {
+        const unsigned u = used_from(blk, o, block_last);
+        if (u <= block_last) {
+            p = Pos(blk + u);
+            return true;
+        }
+        blk = link_next(blk);
+        if (!blk) return false;
+        o = block_first;
     }
-    p = q;
-    return true;
 }
 
 // The readers step over a cell at every character: the test for a text byte
@@ -101,6 +151,24 @@ Pos next_used(Pos p) {
     Pos q = p;
     if (!step_fwd(q)) return p;
     return skip_free(q) ? q : p;
+}
+
+// Moves p onto the last non-free byte before it; false (p unchanged) when
+// only free bytes lie before it back to the start of the chain.
+bool prev_used(Pos& p) {
+    Pos q = p;
+    if (!step_back(q)) return false;
+    for (;;) {
+        const Pos blk = block_of(q);
+        const int u = used_back(blk, offset_of(q), block_first);
+        if (u >= block_first) {
+            p = Pos(blk + u);
+            return true;
+        }
+        const Pos b = link_prev(blk);
+        if (!b) return false;
+        q = Pos(b + block_last);
+    }
 }
 
 // The last position of the chain.
@@ -185,8 +253,7 @@ void gather_free() {
             }
             step_fwd(w);
         } else {
-            while (offset_of(r) != block_last && seg[r + 1] == ch_free)
-                ++r;
+            r = Pos(block_of(r) + used_from(block_of(r), offset_of(r) + 1u, block_last) - 1);
         }
         if (!step_fwd(r)) return; // cur is not in the chain
     }
@@ -236,8 +303,7 @@ void gather_free() {
             if (r == cur) work_pos = hi;
             step_back(hi);
         } else {
-            while (offset_of(r) != block_first && seg[r - 1] == ch_free)
-                --r;
+            r = Pos(block_of(r) + used_back(block_of(r), offset_of(r) - 1, block_first) + 1);
         }
         if (r == cur || !step_back(r)) break;
     }
@@ -405,19 +471,17 @@ Pos line_after(Pos p) {
     Pos x = p;
     uint8_t prev = 0;
     bool found = false;
-    for (Pos blk = block_of(p); !found;) {
-        const uint8_t* bytes = seg + blk;
-        for (uint16_t o = offset_of(x); o <= block_last; ++o) {
-            const uint8_t b = bytes[o];
-            if (b == ch_lf || b == ch_end) {
-                x = Pos(blk + o);
-                found = true;
-                break;
-            }
-            if (b != ch_free) prev = b;
+    for (Pos blk = block_of(p), o = offset_of(p);;) {
+        const unsigned e = line_end_from(blk, o);
+        const int u = used_back(blk, int(e) - 1, o);
+        if (u >= o) prev = seg[blk + u];
+        if (e <= block_last) {
+            x = Pos(blk + e);
+            found = true;
+            break;
         }
-        if (found || !(blk = link_next(blk))) break;
-        x = Pos(blk + block_first);
+        if (!(blk = link_next(blk))) break;
+        o = block_first;
     }
     // A line end with an attribute byte, or no end at all: cell by cell.
     if (!found || (prev & attr_flag)) {
@@ -445,21 +509,20 @@ uint8_t prev_char() {
     const Pos start = marks[doc_start];
     for (;;) {
         if (q == text_base || !step_back(q)) return work_char;
-        // A free run is passed within its block at once.
-        const Pos first = Pos(block_of(q) + block_first);
-        while (seg[q] == ch_free && q != start && q != first && q != text_base)
-            --q;
-        if (seg[q] != ch_free) break;
+        // A free run is passed within its block at once, as far as doc_start.
+        const Pos blk = block_of(q);
+        const int lo = block_of(start) == blk && start <= q ? offset_of(start) : block_first;
+        const int u = used_back(blk, offset_of(q), lo);
+        if (u >= lo) {
+            q = Pos(blk + u);
+            break;
+        }
+        q = Pos(blk + lo);
         if (q == start) return work_char;
     }
     // Its attribute byte, if any, is the next non-free byte further back.
     Pos r = q;
-    while (r != text_base && step_back(r)) {
-        if (seg[r] != ch_free) {
-            if (seg[r] & attr_flag) q = r;
-            break;
-        }
-    }
+    if (prev_used(r) && (seg[r] & attr_flag)) q = r;
     work_pos = q;
     return get_char();
 }
@@ -484,9 +547,7 @@ uint16_t insert_byte(uint8_t b) {
     const void* run = std::memchr(seg + blk + block_first, ch_free, block_last - block_first);
     uint16_t q = run ? uint16_t(static_cast<const uint8_t*>(run) - (seg + blk)) : block_last;
     if (q < block_last) {
-        uint16_t r = q + 1;
-        while (r < block_last && seg[blk + r] == ch_free)
-            ++r;
+        const uint16_t r = uint16_t(used_from(blk, q + 1u, block_last - 1u));
         const uint16_t n = r - q;
         const Pos qp = Pos(blk + q);
         const Pos rp = Pos(blk + r);
@@ -528,10 +589,8 @@ uint16_t insert_byte(uint8_t b) {
     set_link_next(blk, nb);
     set_link_prev(nb, blk);
     if (o != block_last) {
-        for (uint16_t x = o + 1u; x <= block_last; ++x) {
-            seg[nb + x] = seg[blk + x];
-            seg[blk + x] = ch_free;
-        }
+        std::memcpy(seg + nb + o + 1, seg + blk + o + 1, size_t(block_last - o));
+        std::memset(seg + blk + o + 1, ch_free, size_t(block_last - o));
         const uint32_t end = uint32_t(blk) + block_size;
         for (Pos& m : marks)
             if (m > p && m < end) m = Pos(m - blk + nb);

@@ -72,7 +72,11 @@ enum Mark : uint8_t {
 };
 extern Pos marks[mark_count];
 
-// Raw access to the data segment and the block links.
+// Raw access to the data segment and the block links. store_bytes()[p] is
+// the byte at p, for readers that scan the bytes of a block in place.
+inline const uint8_t* store_bytes() {
+    return platform::data_seg;
+}
 uint8_t byte_at(Pos p);
 void set_byte(Pos p, uint8_t b);
 inline Pos block_of(Pos p) {
