@@ -255,32 +255,37 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
         if ((mode != lay_column || placed) && centred != 1 &&
             plain_kinds.kind[bytes[text::work_pos]] != not_plain) {
             const Pos edit = marks[text::edit_pos];
-            const Pos last = Pos(text::block_of(text::work_pos) + text::block_last);
             Pos q = text::work_pos;
+            // The run ends with its block, or where the cells are full.
+            const unsigned block_room = text::block_last - text::offset_of(q) + 1u;
+            const unsigned cell_room = cells_max - count;
+            const Pos stop = Pos(q + (block_room < cell_room ? block_room : cell_room) - 1);
+            uint16_t first_blank = first_break;
             bool wraps = false;
             for (;;) {
                 const uint8_t ch = bytes[q];
-                const bool blank = plain_kinds.kind[ch] == plain_blank;
-                if (!blank && count > right && taken) {
-                    wraps = true;
-                    break;
+                if (plain_kinds.kind[ch] == plain_blank) {
+                    pending = true;
+                    if (first_blank == 0) first_blank = count;
+                } else {
+                    if (count > right && taken) {
+                        wraps = true;
+                        break;
+                    }
+                    if (pending) {
+                        have_break = true, break_pos = q, break_col = count;
+                        pending = false;
+                    }
                 }
                 if (edit == q) ccol = count;
-                if (blank) {
-                    pending = true;
-                    if (editing && first_break == 0) first_break = count;
-                } else if (pending) {
-                    have_break = true, break_pos = q, break_col = count;
-                    pending = false;
-                }
                 out[count] = {0, ch};
                 at[count] = q;
                 ++count;
                 taken = true;
-                if (q == last || plain_kinds.kind[bytes[q + 1]] == not_plain || count >= cells_max)
-                    break;
+                if (q == stop || plain_kinds.kind[bytes[q + 1]] == not_plain) break;
                 ++q;
             }
+            if (editing) first_break = first_blank;
             text::work_pos = q;
             text::work_char = bytes[q];
             text::work_attr = 0;

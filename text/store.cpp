@@ -179,7 +179,12 @@ Pos chain_last(Pos p) {
     return Pos(b + block_last);
 }
 
-bool marks_in_block(Pos p);
+// The marks on the k bytes from `from` follow them to `to` (both runs inside
+// one block each).
+void shift_marks(Pos from, uint16_t k, Pos to) {
+    for (Pos& m : marks)
+        if (m >= from && uint32_t(m) < uint32_t(from) + k) m = Pos(to + (m - from));
+}
 
 // Block b, all free, leaves the chain between pred and succ and goes back to
 // the pool; a mark left on it (on a free byte, reading the next cell) goes
@@ -231,26 +236,21 @@ void gather_free() {
     }
     for (Pos r = w; r != cur;) {
         if (seg[r] != ch_free) {
-            // Past the first free byte w trails r: every text byte moves.
-            if (!marks_in_block(r)) {
-                // A run inside both blocks, with no mark on it, moves at once.
-                const uint16_t src_room = uint16_t(block_last - offset_of(r) + 1);
-                const uint16_t dst_room = uint16_t(block_last - offset_of(w) + 1);
-                const uint16_t room = src_room < dst_room ? src_room : dst_room;
-                const void* f = std::memchr(seg + r, ch_free, room);
-                uint16_t k = f ? uint16_t(static_cast<const uint8_t*>(f) - (seg + r)) : room;
-                if (block_of(cur) == block_of(r) && cur > r && cur - r < k) k = uint16_t(cur - r);
-                std::memmove(seg + w, seg + r, k);
-                const bool overlap = block_of(w) == block_of(r) && w + k > r;
-                const Pos from = overlap ? Pos(w + k) : r;
-                std::memset(seg + from, ch_free, size_t(r + k - from));
-                r = Pos(r + k - 1);
-                w = Pos(w + k - 1);
-            } else {
-                seg[w] = seg[r];
-                seg[r] = ch_free;
-                move_marks(r, w);
-            }
+            // Past the first free byte w trails r: every text byte moves, a
+            // run inside both blocks at once, with the marks on it.
+            const uint16_t src_room = uint16_t(block_last - offset_of(r) + 1);
+            const uint16_t dst_room = uint16_t(block_last - offset_of(w) + 1);
+            const uint16_t room = src_room < dst_room ? src_room : dst_room;
+            const void* f = std::memchr(seg + r, ch_free, room);
+            uint16_t k = f ? uint16_t(static_cast<const uint8_t*>(f) - (seg + r)) : room;
+            if (block_of(cur) == block_of(r) && cur > r && cur - r < k) k = uint16_t(cur - r);
+            std::memmove(seg + w, seg + r, k);
+            shift_marks(r, k, w);
+            const bool overlap = block_of(w) == block_of(r) && w + k > r;
+            const Pos from = overlap ? Pos(w + k) : r;
+            std::memset(seg + from, ch_free, size_t(r + k - from));
+            r = Pos(r + k - 1);
+            w = Pos(w + k - 1);
             step_fwd(w);
         } else {
             r = Pos(block_of(r) + used_from(block_of(r), offset_of(r) + 1u, block_last) - 1);
@@ -281,7 +281,7 @@ void gather_free() {
     for (Pos r = hi;;) {
         if (seg[r] != ch_free) {
             // Past the last free byte hi leads r: every text byte moves.
-            if (r != cur && !marks_in_block(r)) {
+            if (r != cur) {
                 const uint16_t src_room = uint16_t(offset_of(r) - block_first + 1);
                 const uint16_t dst_room = uint16_t(offset_of(hi) - block_first + 1);
                 const uint16_t room = src_room < dst_room ? src_room : dst_room;
@@ -290,6 +290,7 @@ void gather_free() {
                 if (block_of(cur) == block_of(r) && cur < r && r - cur < k) k = uint16_t(r - cur);
                 const Pos src = Pos(r - k + 1), dst = Pos(hi - k + 1);
                 std::memmove(seg + dst, seg + src, k);
+                shift_marks(src, k, dst);
                 const bool overlap = block_of(hi) == block_of(r) && dst <= r;
                 const Pos to = overlap ? Pos(dst - 1) : r;
                 std::memset(seg + src, ch_free, size_t(to - src + 1));
@@ -504,6 +505,15 @@ Pos line_after(Pos p) {
 
 uint8_t prev_char() {
     if (work_pos == text_base) return work_char;
+    // Most often the two bytes before the cell are text in its block: the
+    // cell before is the last one, or both when the first is its attribute.
+    if (offset_of(work_pos) >= block_first + 2) {
+        const uint8_t ch = seg[work_pos - 1], before = seg[work_pos - 2];
+        if (ch != ch_free && before != ch_free) {
+            work_pos = Pos(work_pos - ((before & attr_flag) ? 2 : 1));
+            return get_char();
+        }
+    }
     // The last non-free byte before work_pos, not passing doc_start.
     Pos q = work_pos;
     const Pos start = marks[doc_start];
