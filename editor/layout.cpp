@@ -254,21 +254,25 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
         // leaving that cell and every other kind to the general steps below.
         if ((mode != lay_column || placed) && centred != 1 &&
             plain_kinds.kind[bytes[text::work_pos]] != not_plain) {
-            const Pos edit = marks[text::edit_pos];
-            Pos q = text::work_pos;
+            const Pos run = text::work_pos;
+            const uint16_t run_count = count;
+            Pos q = run;
             // The run ends with its block, or where the cells are full.
             const unsigned block_room = text::block_last - text::offset_of(q) + 1u;
             const unsigned cell_room = cells_max - count;
             const Pos stop = Pos(q + (block_room < cell_room ? block_room : cell_room) - 1);
+            // A character beyond `limit` wraps the line; the line's first
+            // character never does.
+            const int limit = taken || count <= right ? right : count;
             uint16_t first_blank = first_break;
             bool wraps = false;
+            uint8_t ch = bytes[q];
             for (;;) {
-                const uint8_t ch = bytes[q];
                 if (plain_kinds.kind[ch] == plain_blank) {
                     pending = true;
                     if (first_blank == 0) first_blank = count;
                 } else {
-                    if (count > right && taken) {
+                    if (count > limit) {
                         wraps = true;
                         break;
                     }
@@ -277,15 +281,20 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
                         pending = false;
                     }
                 }
-                if (edit == q) ccol = count;
                 out[count] = {0, ch};
                 at[count] = q;
                 ++count;
-                taken = true;
-                if (q == stop || plain_kinds.kind[bytes[q + 1]] == not_plain) break;
+                if (q == stop) break;
+                ch = bytes[q + 1];
+                if (plain_kinds.kind[ch] == not_plain) break;
                 ++q;
             }
+            if (count > run_count) taken = true;
             if (editing) first_break = first_blank;
+            // The cursor on a cell of the run: its column.
+            const Pos edit = marks[text::edit_pos];
+            if (edit >= run && edit < run + (count - run_count))
+                ccol = uint16_t(run_count + (edit - run));
             text::work_pos = q;
             text::work_char = bytes[q];
             text::work_attr = 0;
