@@ -68,14 +68,15 @@ void insert_lf() {
     text::get_char();
 }
 
-// 1 when a soft line end stands directly before the cell at work_pos; work_pos
-// is back on that cell afterwards.
-uint16_t lf_before() {
+// 1 when a soft line end stands directly before the cell at work_pos, and
+// then its cell goes to *at; work_pos is back on that cell afterwards.
+uint16_t lf_before(Pos* at = nullptr) {
     const Pos here = text::work_pos;
     uint16_t lf = 0;
     if (here != text::text_base) {
         text::prev_char();
         lf = text::work_pos != here && text::work_char == text::ch_lf;
+        if (lf && at) *at = text::work_pos;
         text::work_pos = here;
     }
     text::get_char();
@@ -83,10 +84,16 @@ uint16_t lf_before() {
 }
 
 // 1 when the line that starts at work_pos begins a paragraph: a hard return
-// ends the line before it, or it is the first line of the document.
-uint16_t starts_paragraph() {
+// ends the line before it, or it is the first line of the document. lf_cell:
+// the cell of the LF before the line when known, else 0.
+uint16_t starts_paragraph(Pos lf_cell) {
     const Pos here = text::work_pos;
-    text::prev_char(); // the LF before the line
+    if (lf_cell) {
+        text::work_pos = lf_cell;
+        text::get_char();
+    } else {
+        text::prev_char(); // the LF before the line
+    }
     uint16_t para = 1;
     if (text::work_pos != text::text_base) {
         const Pos lf = text::work_pos;
@@ -188,11 +195,12 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
     if (editing) first_break = 0;
 
     // The LF before the line: an LF at the start is that LF itself.
+    Pos lf_cell = 0; // that LF's cell, when found before the start
     marks[text::lay_pos] = start;
     text::work_pos = start;
     if (text::get_char() == text::ch_lf) {
         text::next_char();
-    } else if (!lf_before()) {
+    } else if (!lf_before(&lf_cell)) {
         insert_lf();
     }
     const Pos line = text::work_pos;
@@ -222,7 +230,7 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
             }
         }
         left = new_left;
-    } else if (starts_paragraph() && r->para != ruler_no_para) {
+    } else if (starts_paragraph(lf_cell) && r->para != ruler_no_para) {
         left = r->para;
     }
 

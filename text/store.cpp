@@ -442,7 +442,7 @@ void prev_byte(Pos& p) {
     step_back(p);
 }
 
-uint8_t get_char() {
+uint8_t get_char_over_gaps() {
     Pos p = work_pos;
     skip_free(p);
     work_attr = 0;
