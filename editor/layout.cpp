@@ -17,8 +17,14 @@ uint16_t cell_count = 0;
 uint16_t cursor_col = col_none;
 uint16_t first_break = 0;
 
-uint16_t is_blank(uint8_t ch) {
+namespace {
+constexpr bool blank_char(uint8_t ch) {
     return ch == ' ' || ch == text::ch_tab || ch == '-' || ch == ch_fill;
+}
+} // namespace
+
+uint16_t is_blank(uint8_t ch) {
+    return blank_char(ch);
 }
 
 uint16_t is_hard_end(uint8_t ch) {
@@ -62,14 +68,15 @@ void insert_lf() {
     text::get_char();
 }
 
-// 1 when a soft line end stands directly before the cell at work_pos; work_pos
-// is back on that cell afterwards.
-uint16_t lf_before() {
+// 1 when a soft line end stands directly before the cell at work_pos, and
+// then its cell goes to *at; work_pos is back on that cell afterwards.
+uint16_t lf_before(Pos* at = nullptr) {
     const Pos here = text::work_pos;
     uint16_t lf = 0;
     if (here != text::text_base) {
         text::prev_char();
         lf = text::work_pos != here && text::work_char == text::ch_lf;
+        if (lf && at) *at = text::work_pos;
         text::work_pos = here;
     }
     text::get_char();
@@ -77,10 +84,16 @@ uint16_t lf_before() {
 }
 
 // 1 when the line that starts at work_pos begins a paragraph: a hard return
-// ends the line before it, or it is the first line of the document.
-uint16_t starts_paragraph() {
+// ends the line before it, or it is the first line of the document. lf_cell:
+// the cell of the LF before the line when known, else 0.
+uint16_t starts_paragraph(Pos lf_cell) {
     const Pos here = text::work_pos;
-    text::prev_char(); // the LF before the line
+    if (lf_cell) {
+        text::work_pos = lf_cell;
+        text::get_char();
+    } else {
+        text::prev_char(); // the LF before the line
+    }
     uint16_t para = 1;
     if (text::work_pos != text::text_base) {
         const Pos lf = text::work_pos;
@@ -101,6 +114,25 @@ uint8_t next_skip_lf() {
     } while (text::work_char == text::ch_lf);
     return text::work_char;
 }
+
+// The kind of a byte for the layout's run of plain cells: a plain cell is its
+// character byte alone and takes one column (no attribute, line end, tab or
+// free byte); a plain blank separates words.
+enum : uint8_t { not_plain, plain_char, plain_blank };
+constexpr auto plain_kinds = [] {
+    struct Table {
+        uint8_t kind[256];
+    } t{};
+    for (unsigned b = 0; b < 256; ++b) {
+        const auto ch = uint8_t(b);
+        if (ch == text::ch_free || (ch & text::attr_flag) || ch == text::ch_lf ||
+            ch == text::ch_cr || ch == text::ch_end || ch == text::ch_tab)
+            t.kind[b] = not_plain;
+        else
+            t.kind[b] = blank_char(ch) ? plain_blank : plain_char;
+    }
+    return t;
+}();
 
 uint8_t upper(uint8_t ch) {
     return ch >= 'a' && ch <= 'z' ? uint8_t(ch - 32) : ch;
@@ -151,6 +183,9 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
     cell_count = 0;
     cells[0] = cell_end;
     if (!text::store_ready()) return;
+    // The count stays local while the cells are built: a global one would be
+    // reloaded after every byte store (work_char, the cells) it may alias.
+    uint16_t count = 0;
     uint16_t ccol = col_none;
     Pos at[cells_max + 1]; // where the character of each counted cell lies; 0 for fill
     // The cells are built in a copy and copied back at the end: stores into
@@ -160,11 +195,12 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
     if (editing) first_break = 0;
 
     // The LF before the line: an LF at the start is that LF itself.
+    Pos lf_cell = 0; // that LF's cell, when found before the start
     marks[text::lay_pos] = start;
     text::work_pos = start;
     if (text::get_char() == text::ch_lf) {
         text::next_char();
-    } else if (!lf_before()) {
+    } else if (!lf_before(&lf_cell)) {
         insert_lf();
     }
     const Pos line = text::work_pos;
@@ -194,14 +230,14 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
             }
         }
         left = new_left;
-    } else if (starts_paragraph() && r->para != ruler_no_para) {
+    } else if (starts_paragraph(lf_cell) && r->para != ruler_no_para) {
         left = r->para;
     }
 
     // The fill before the text leaves room for at least one character.
     if (!centred) {
-        while (cell_count < left && cell_count < cells_max - 1)
-            at[cell_count] = 0, out[cell_count++] = cell_fill;
+        while (count < left && count < cells_max - 1)
+            at[count] = 0, out[count++] = cell_fill;
     }
     text::work_pos = line;
     text::get_char();
@@ -218,14 +254,71 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
     // otherwise end the line before its first character, and the layout of
     // the following lines would never get past it.
     bool taken = false;
+    const uint8_t* const bytes = text::store_bytes();
     for (;;) {
+        // A run of plain cells inside one block is read straight from the
+        // bytes: each is its character alone, and the next one follows it
+        // directly. The run stops short of a cell that would wrap the line,
+        // leaving that cell and every other kind to the general steps below.
+        if ((mode != lay_column || placed) && centred != 1 &&
+            plain_kinds.kind[bytes[text::work_pos]] != not_plain) {
+            const Pos run = text::work_pos;
+            const uint16_t run_count = count;
+            Pos q = run;
+            // The run ends with its block, or where the cells are full.
+            const unsigned block_room = text::block_last - text::offset_of(q) + 1u;
+            const unsigned cell_room = cells_max - count;
+            const Pos stop = Pos(q + (block_room < cell_room ? block_room : cell_room) - 1);
+            // A character beyond `limit` wraps the line; the line's first
+            // character never does.
+            const int limit = taken || count <= right ? right : count;
+            uint16_t first_blank = first_break;
+            bool wraps = false;
+            uint8_t ch = bytes[q];
+            for (;;) {
+                if (plain_kinds.kind[ch] == plain_blank) {
+                    pending = true;
+                    if (first_blank == 0) first_blank = count;
+                } else {
+                    if (count > limit) {
+                        wraps = true;
+                        break;
+                    }
+                    if (pending) {
+                        have_break = true, break_pos = q, break_col = count;
+                        pending = false;
+                    }
+                }
+                out[count] = {0, ch};
+                at[count] = q;
+                ++count;
+                if (q == stop) break;
+                ch = bytes[q + 1];
+                if (plain_kinds.kind[ch] == not_plain) break;
+                ++q;
+            }
+            if (count > run_count) taken = true;
+            if (editing) first_break = first_blank;
+            // The cursor on a cell of the run: its column.
+            const Pos edit = marks[text::edit_pos];
+            if (edit >= run && edit < run + (count - run_count))
+                ccol = uint16_t(run_count + (edit - run));
+            text::work_pos = q;
+            text::work_char = bytes[q];
+            text::work_attr = 0;
+            if (!wraps) {
+                text::next_char();
+                if (count >= cells_max) break;
+                continue;
+            }
+        }
         const Pos p = text::work_pos;
         // A column inside fill cells places the cursor on the next character.
-        if (mode == lay_column && !placed && cell_count >= column) {
+        if (mode == lay_column && !placed && count >= column) {
             marks[text::edit_pos] = p;
             placed = true;
         }
-        if (marks[text::edit_pos] == p) ccol = cell_count;
+        if (marks[text::edit_pos] == p) ccol = count;
         const uint8_t ch = text::work_char;
         if (ch == text::ch_lf) { // an old soft line end inside the line
             text::delete_cell();
@@ -238,10 +331,10 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
             text::work_pos = p;
             text::get_char();
         }
-        out[cell_count] = {text::work_attr, ch};
-        at[cell_count] = p;
+        out[count] = {text::work_attr, ch};
+        at[count] = p;
         if (is_hard_end(ch)) {
-            ++cell_count;
+            ++count;
             text::next_char();
             stay = text::work_pos == p;
             break;
@@ -249,16 +342,16 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
         const bool blank = is_blank(ch);
         if (!blank && centred != 1) {
             if (pending) {
-                have_break = true, break_pos = p, break_col = cell_count;
+                have_break = true, break_pos = p, break_col = count;
                 pending = false;
             }
-            if ((text::work_attr & text::attr_syll) && cell_count <= right)
-                have_break = true, break_pos = p, break_col = cell_count;
-            if (cell_count > right && taken) {
+            if ((text::work_attr & text::attr_syll) && count <= right)
+                have_break = true, break_pos = p, break_col = count;
+            if (count > right && taken) {
                 if (!have_break || int(break_col) - 1 <= left || ruler_line) break;
                 text::work_pos = break_pos;
                 text::get_char();
-                cell_count = break_col;
+                count = break_col;
                 if ((text::work_attr & text::attr_syll) && break_col > 0 &&
                     !is_blank(out[break_col - 1].ch)) {
                     out[break_col] = cell_hyphen;
@@ -269,33 +362,34 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
         }
         if (blank) {
             pending = true;
-            if (editing && first_break == 0) first_break = cell_count;
+            if (editing && first_break == 0) first_break = count;
         }
-        ++cell_count;
+        ++count;
         taken = true;
-        if (centred == 1 && cell_count == 2) { // after the marker and the "C"
+        if (centred == 1 && count == 2) { // after the marker and the "C"
             centred = 2;
-            while (cell_count < left && cell_count < cells_max)
-                at[cell_count] = 0, out[cell_count++] = cell_fill;
+            while (count < left && count < cells_max)
+                at[count] = 0, out[count++] = cell_fill;
         } else if (ch == text::ch_tab) {
-            const uint16_t to = tab_target(*r, cell_count, uint16_t(right));
-            while (cell_count < to && cell_count < cells_max)
-                at[cell_count] = 0, out[cell_count++] = cell_fill;
+            const uint16_t to = tab_target(*r, count, uint16_t(right));
+            while (count < to && count < cells_max)
+                at[count] = 0, out[count++] = cell_fill;
         }
         text::next_char();
-        if (cell_count >= cells_max) break;
+        if (count >= cells_max) break;
     }
 
     // A column beyond the line (or past its wrap) places the cursor on its last
     // character.
-    if (mode == lay_column && (!placed || ccol >= cell_count)) {
-        uint16_t i = cell_count;
+    if (mode == lay_column && (!placed || ccol >= count)) {
+        uint16_t i = count;
         while (i > 0 && at[i - 1] == 0)
             --i;
         if (i > 0) marks[text::edit_pos] = at[i - 1], ccol = uint16_t(i - 1);
     }
-    if (ccol >= cell_count) ccol = col_none;
-    out[cell_count + (hyphen ? 1 : 0)] = cell_end;
+    if (ccol >= count) ccol = col_none;
+    out[count + (hyphen ? 1 : 0)] = cell_end;
+    cell_count = count;
     std::memcpy(cells, out, sizeof out);
     if (screen) cursor_col = ccol;
 

@@ -38,7 +38,9 @@ uint8_t shown_attr = 0xFF;
 namespace {
 
 // The first characters of the line at p (its marker and statement letters);
-// a line end stops the reading. work_pos is left where it was and read again.
+// a line end stops the reading, and so does a first character that is no
+// format-line marker (no statement follows). work_pos is left where it was
+// and read again.
 struct Head {
     uint8_t ch[4];
 };
@@ -51,6 +53,7 @@ Head read_head(Pos p) {
     for (uint16_t i = 0; i < 4; ++i) {
         h.ch[i] = c;
         if (c == text::ch_lf || c == text::ch_cr || c == text::ch_end) break;
+        if (i == 0 && c != text::ch_format) break;
         c = text::next_char();
     }
     text::work_pos = kept;
@@ -132,9 +135,8 @@ uint16_t deferred_rows() {
 void paint_or_keep_bottom() {
     DeferredRow& slot = deferred[defer_step % deferred_rows()];
     slot.step = 0;
-    uint16_t n = 0;
-    while (n <= cells_max && edit_cells[n].ch != cell_end.ch)
-        ++n;
+    // The cells of that layout: the counted ones and a syllable hyphen.
+    const uint16_t n = uint16_t(cell_count + (edit_cells[cell_count].ch != cell_end.ch ? 1 : 0));
     const bool alone =
         deferring && !ruler_hidden && n <= settings.right_col + 1u && !(page_mode && cur_line == 1);
     if (!alone) {

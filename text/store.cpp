@@ -5,6 +5,7 @@
 // marks designate the first byte of a cell; blocks not in use are all zero.
 #include "text/store.h"
 
+#include <bit>
 #include <cstring>
 
 #include "core/trace.h"
@@ -50,6 +51,57 @@ void wr16(Pos a, uint16_t v) {
     seg[uint16_t(a + 1)] = uint8_t(v >> 8);
 }
 
+// Free runs are scanned eight bytes at a time: a word of free bytes is 0.
+static_assert(std::endian::native == std::endian::little);
+
+uint64_t load8(const uint8_t* b) {
+    uint64_t w;
+    std::memcpy(&w, b, sizeof w);
+    return w;
+}
+
+// The offset of the first non-free byte of the block blk in [o, last], or
+// last + 1 when all of them are free.
+unsigned used_from(Pos blk, unsigned o, unsigned last) {
+    const uint8_t* b = seg + blk;
+    for (; o + 8 <= last + 1; o += 8)
+        if (const uint64_t w = load8(b + o)) return o + unsigned(std::countr_zero(w)) / 8;
+    while (o <= last && b[o] == ch_free)
+        ++o;
+    return o;
+}
+
+// The offset of the last non-free byte of the block blk in [first, o], or
+// first - 1 when all of them are free.
+int used_back(Pos blk, int o, int first) {
+    const uint8_t* b = seg + blk;
+    for (; o - 7 >= first; o -= 8)
+        if (const uint64_t w = load8(b + o - 7)) return o - std::countl_zero(w) / 8;
+    while (o >= first && b[o] == ch_free)
+        --o;
+    return o;
+}
+
+// The offset of the first line end or end byte of the block blk at or after
+// o, or block_last + 1 when there is none.
+unsigned line_end_from(Pos blk, unsigned o) {
+    constexpr uint64_t ones = 0x0101010101010101u;
+    constexpr uint64_t highs = ones * 0x80;
+    const uint8_t* b = seg + blk;
+    for (; o + 8 <= block_last + 1u; o += 8) {
+        // A byte equal to ch is a zero byte of w ^ ch; the lowest one found
+        // this way is exact.
+        const uint64_t w = load8(b + o);
+        const uint64_t lf = w ^ (ones * ch_lf);
+        const uint64_t end = w ^ (ones * ch_end);
+        const uint64_t hit = (((lf - ones) & ~lf) | ((end - ones) & ~end)) & highs;
+        if (hit) return o + unsigned(std::countr_zero(hit)) / 8;
+    }
+    while (o <= block_last && b[o] != ch_lf && b[o] != ch_end)
+        ++o;
+    return o;
+}
+
 // One byte forward or back along the chain; false (p unchanged) at its ends.
 bool step_fwd(Pos& p) {
     if (offset_of(p) != block_last) {
@@ -76,18 +128,16 @@ bool step_back(Pos& p) {
 // Moves p onto the first non-free byte at or after it; false (p unchanged)
 // when only free bytes follow to the end of the chain.
 bool skip_free_run(Pos& p) {
-    Pos q = p;
-    for (;;) {
-        const Pos last = Pos(block_of(q) + block_last);
-        while (q != last && seg[q] == ch_free)
-            ++q;
-        if (seg[q] != ch_free) break;
-        const Pos n = link_next(block_of(q));
-        if (!n) return false;
-        q = Pos(n + block_first);
+    for (Pos blk = block_of(p), o = offset_of(p);;) {
+        const unsigned u = used_from(blk, o, block_last);
+        if (u <= block_last) {
+            p = Pos(blk + u);
+            return true;
+        }
+        blk = link_next(blk);
+        if (!blk) return false;
+        o = block_first;
     }
-    p = q;
-    return true;
 }
 
 // The readers step over a cell at every character: the test for a text byte
@@ -103,6 +153,24 @@ Pos next_used(Pos p) {
     return skip_free(q) ? q : p;
 }
 
+// Moves p onto the last non-free byte before it; false (p unchanged) when
+// only free bytes lie before it back to the start of the chain.
+bool prev_used(Pos& p) {
+    Pos q = p;
+    if (!step_back(q)) return false;
+    for (;;) {
+        const Pos blk = block_of(q);
+        const int u = used_back(blk, offset_of(q), block_first);
+        if (u >= block_first) {
+            p = Pos(blk + u);
+            return true;
+        }
+        const Pos b = link_prev(blk);
+        if (!b) return false;
+        q = Pos(b + block_last);
+    }
+}
+
 // The last position of the chain.
 Pos chain_last(Pos p) {
     Pos b = block_of(p);
@@ -111,7 +179,12 @@ Pos chain_last(Pos p) {
     return Pos(b + block_last);
 }
 
-bool marks_in_block(Pos p);
+// The marks on the k bytes from `from` follow them to `to` (both runs inside
+// one block each).
+void shift_marks(Pos from, uint16_t k, Pos to) {
+    for (Pos& m : marks)
+        if (m >= from && uint32_t(m) < uint32_t(from) + k) m = Pos(to + (m - from));
+}
 
 // Block b, all free, leaves the chain between pred and succ and goes back to
 // the pool; a mark left on it (on a free byte, reading the next cell) goes
@@ -163,30 +236,24 @@ void gather_free() {
     }
     for (Pos r = w; r != cur;) {
         if (seg[r] != ch_free) {
-            // Past the first free byte w trails r: every text byte moves.
-            if (!marks_in_block(r)) {
-                // A run inside both blocks, with no mark on it, moves at once.
-                const uint16_t src_room = uint16_t(block_last - offset_of(r) + 1);
-                const uint16_t dst_room = uint16_t(block_last - offset_of(w) + 1);
-                const uint16_t room = src_room < dst_room ? src_room : dst_room;
-                const void* f = std::memchr(seg + r, ch_free, room);
-                uint16_t k = f ? uint16_t(static_cast<const uint8_t*>(f) - (seg + r)) : room;
-                if (block_of(cur) == block_of(r) && cur > r && cur - r < k) k = uint16_t(cur - r);
-                std::memmove(seg + w, seg + r, k);
-                const bool overlap = block_of(w) == block_of(r) && w + k > r;
-                const Pos from = overlap ? Pos(w + k) : r;
-                std::memset(seg + from, ch_free, size_t(r + k - from));
-                r = Pos(r + k - 1);
-                w = Pos(w + k - 1);
-            } else {
-                seg[w] = seg[r];
-                seg[r] = ch_free;
-                move_marks(r, w);
-            }
+            // Past the first free byte w trails r: every text byte moves, a
+            // run inside both blocks at once, with the marks on it.
+            const uint16_t src_room = uint16_t(block_last - offset_of(r) + 1);
+            const uint16_t dst_room = uint16_t(block_last - offset_of(w) + 1);
+            const uint16_t room = src_room < dst_room ? src_room : dst_room;
+            const void* f = std::memchr(seg + r, ch_free, room);
+            uint16_t k = f ? uint16_t(static_cast<const uint8_t*>(f) - (seg + r)) : room;
+            if (block_of(cur) == block_of(r) && cur > r && cur - r < k) k = uint16_t(cur - r);
+            std::memmove(seg + w, seg + r, k);
+            shift_marks(r, k, w);
+            const bool overlap = block_of(w) == block_of(r) && w + k > r;
+            const Pos from = overlap ? Pos(w + k) : r;
+            std::memset(seg + from, ch_free, size_t(r + k - from));
+            r = Pos(r + k - 1);
+            w = Pos(w + k - 1);
             step_fwd(w);
         } else {
-            while (offset_of(r) != block_last && seg[r + 1] == ch_free)
-                ++r;
+            r = Pos(block_of(r) + used_from(block_of(r), offset_of(r) + 1u, block_last) - 1);
         }
         if (!step_fwd(r)) return; // cur is not in the chain
     }
@@ -214,7 +281,7 @@ void gather_free() {
     for (Pos r = hi;;) {
         if (seg[r] != ch_free) {
             // Past the last free byte hi leads r: every text byte moves.
-            if (r != cur && !marks_in_block(r)) {
+            if (r != cur) {
                 const uint16_t src_room = uint16_t(offset_of(r) - block_first + 1);
                 const uint16_t dst_room = uint16_t(offset_of(hi) - block_first + 1);
                 const uint16_t room = src_room < dst_room ? src_room : dst_room;
@@ -223,6 +290,7 @@ void gather_free() {
                 if (block_of(cur) == block_of(r) && cur < r && r - cur < k) k = uint16_t(r - cur);
                 const Pos src = Pos(r - k + 1), dst = Pos(hi - k + 1);
                 std::memmove(seg + dst, seg + src, k);
+                shift_marks(src, k, dst);
                 const bool overlap = block_of(hi) == block_of(r) && dst <= r;
                 const Pos to = overlap ? Pos(dst - 1) : r;
                 std::memset(seg + src, ch_free, size_t(to - src + 1));
@@ -236,8 +304,7 @@ void gather_free() {
             if (r == cur) work_pos = hi;
             step_back(hi);
         } else {
-            while (offset_of(r) != block_first && seg[r - 1] == ch_free)
-                --r;
+            r = Pos(block_of(r) + used_back(block_of(r), offset_of(r) - 1, block_first) + 1);
         }
         if (r == cur || !step_back(r)) break;
     }
@@ -375,7 +442,7 @@ void prev_byte(Pos& p) {
     step_back(p);
 }
 
-uint8_t get_char() {
+uint8_t get_char_over_gaps() {
     Pos p = work_pos;
     skip_free(p);
     work_attr = 0;
@@ -405,19 +472,17 @@ Pos line_after(Pos p) {
     Pos x = p;
     uint8_t prev = 0;
     bool found = false;
-    for (Pos blk = block_of(p); !found;) {
-        const uint8_t* bytes = seg + blk;
-        for (uint16_t o = offset_of(x); o <= block_last; ++o) {
-            const uint8_t b = bytes[o];
-            if (b == ch_lf || b == ch_end) {
-                x = Pos(blk + o);
-                found = true;
-                break;
-            }
-            if (b != ch_free) prev = b;
+    for (Pos blk = block_of(p), o = offset_of(p);;) {
+        const unsigned e = line_end_from(blk, o);
+        const int u = used_back(blk, int(e) - 1, o);
+        if (u >= o) prev = seg[blk + u];
+        if (e <= block_last) {
+            x = Pos(blk + e);
+            found = true;
+            break;
         }
-        if (found || !(blk = link_next(blk))) break;
-        x = Pos(blk + block_first);
+        if (!(blk = link_next(blk))) break;
+        o = block_first;
     }
     // A line end with an attribute byte, or no end at all: cell by cell.
     if (!found || (prev & attr_flag)) {
@@ -440,26 +505,34 @@ Pos line_after(Pos p) {
 
 uint8_t prev_char() {
     if (work_pos == text_base) return work_char;
+    // Most often the two bytes before the cell are text in its block: the
+    // cell before is the last one, or both when the first is its attribute.
+    if (offset_of(work_pos) >= block_first + 2) {
+        const uint8_t ch = seg[work_pos - 1], before = seg[work_pos - 2];
+        if (ch != ch_free && before != ch_free) {
+            work_pos = Pos(work_pos - ((before & attr_flag) ? 2 : 1));
+            return get_char();
+        }
+    }
     // The last non-free byte before work_pos, not passing doc_start.
     Pos q = work_pos;
     const Pos start = marks[doc_start];
     for (;;) {
         if (q == text_base || !step_back(q)) return work_char;
-        // A free run is passed within its block at once.
-        const Pos first = Pos(block_of(q) + block_first);
-        while (seg[q] == ch_free && q != start && q != first && q != text_base)
-            --q;
-        if (seg[q] != ch_free) break;
+        // A free run is passed within its block at once, as far as doc_start.
+        const Pos blk = block_of(q);
+        const int lo = block_of(start) == blk && start <= q ? offset_of(start) : block_first;
+        const int u = used_back(blk, offset_of(q), lo);
+        if (u >= lo) {
+            q = Pos(blk + u);
+            break;
+        }
+        q = Pos(blk + lo);
         if (q == start) return work_char;
     }
     // Its attribute byte, if any, is the next non-free byte further back.
     Pos r = q;
-    while (r != text_base && step_back(r)) {
-        if (seg[r] != ch_free) {
-            if (seg[r] & attr_flag) q = r;
-            break;
-        }
-    }
+    if (prev_used(r) && (seg[r] & attr_flag)) q = r;
     work_pos = q;
     return get_char();
 }
@@ -484,9 +557,7 @@ uint16_t insert_byte(uint8_t b) {
     const void* run = std::memchr(seg + blk + block_first, ch_free, block_last - block_first);
     uint16_t q = run ? uint16_t(static_cast<const uint8_t*>(run) - (seg + blk)) : block_last;
     if (q < block_last) {
-        uint16_t r = q + 1;
-        while (r < block_last && seg[blk + r] == ch_free)
-            ++r;
+        const uint16_t r = uint16_t(used_from(blk, q + 1u, block_last - 1u));
         const uint16_t n = r - q;
         const Pos qp = Pos(blk + q);
         const Pos rp = Pos(blk + r);
@@ -528,10 +599,8 @@ uint16_t insert_byte(uint8_t b) {
     set_link_next(blk, nb);
     set_link_prev(nb, blk);
     if (o != block_last) {
-        for (uint16_t x = o + 1u; x <= block_last; ++x) {
-            seg[nb + x] = seg[blk + x];
-            seg[blk + x] = ch_free;
-        }
+        std::memcpy(seg + nb + o + 1, seg + blk + o + 1, size_t(block_last - o));
+        std::memset(seg + blk + o + 1, ch_free, size_t(block_last - o));
         const uint32_t end = uint32_t(blk) + block_size;
         for (Pos& m : marks)
             if (m > p && m < end) m = Pos(m - blk + nb);

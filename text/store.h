@@ -72,7 +72,11 @@ enum Mark : uint8_t {
 };
 extern Pos marks[mark_count];
 
-// Raw access to the data segment and the block links.
+// Raw access to the data segment and the block links. store_bytes()[p] is
+// the byte at p, for readers that scan the bytes of a block in place.
+inline const uint8_t* store_bytes() {
+    return platform::data_seg;
+}
 uint8_t byte_at(Pos p);
 void set_byte(Pos p, uint8_t b);
 inline Pos block_of(Pos p) {
@@ -98,7 +102,17 @@ void null_buf();
 
 // Reading and stepping; each leaves work_char and work_attr describing the
 // cell reached. get_char reads past free bytes at work_pos without moving.
-uint8_t get_char();
+uint8_t get_char_over_gaps();
+inline uint8_t get_char() {
+    // Most cells are a character byte alone where work_pos stands.
+    const uint8_t c = platform::data_seg[work_pos];
+    if (c != ch_free && !(c & attr_flag)) {
+        work_attr = 0;
+        work_char = c;
+        return c;
+    }
+    return get_char_over_gaps();
+}
 // Step p one byte, following the links at block ends; p stays put at either
 // end of the chain.
 void next_byte(Pos& p);

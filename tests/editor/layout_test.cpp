@@ -5,6 +5,7 @@
 
 #include "support/rulers.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -199,6 +200,43 @@ TEST(Layout, AMarkOnALongFreeRunKeepsItsCellWhenTheLineEndGoesIn) {
     EXPECT_EQ(store_test::raw_text(), "\nab\ncd\r\n");
     text::work_pos = text::marks[text::save_pos];
     EXPECT_EQ(text::get_char(), 'c');
+}
+
+// Free bytes and block ends inside a line change nothing of its layout: the
+// same text, split at every place (a free run up to the end of block 0, the
+// rest after free bytes in block 1), gives the same lines, cursor columns
+// and soft line end, with the cursor on each character in turn.
+TEST(Layout, ALineReadsTheSameAcrossFreeBytesAndBlockEnds) {
+    const std::string text = "ab cd efgh ijk";
+    const std::vector<std::string> lines = {"ab cd efgh ", "ijk<", "$"};
+    const unsigned first_line = 11; // characters on the first line
+    for (unsigned split = 1; split < text.size(); ++split)
+        for (unsigned tail : {0u, 1u, 7u, 8u, 9u}) { // characters at the end of block 0
+            const unsigned cut = std::min<unsigned>(split + tail, unsigned(text.size()));
+            for (unsigned cursor = 0; cursor < text.size(); ++cursor) {
+                SCOPED_TRACE("split " + std::to_string(split) + ", tail " + std::to_string(tail) +
+                             ", cursor " + std::to_string(cursor));
+                ASSERT_TRUE(store_test::fresh_store());
+                const auto b = store_test::craft(
+                    {"\n" + text.substr(0, split) + "|.|" + text.substr(split, cut - split),
+                     "..." + text.substr(cut) + "\r\x1a\x1a\x1a"});
+                text::marks[text::doc_start] = text::Pos(b[0] + text::block_first + 1);
+                text::marks[text::edit_pos] = textdoc::cell_pos(cursor);
+                ASSERT_EQ(textdoc::char_at(text::marks[text::edit_pos]), uint8_t(text[cursor]));
+                editor::cur_ruler = ruler(0, 126, 9);
+                text::marks[text::line_pos] = text::marks[text::doc_start];
+                for (unsigned line = 0; line < 2; ++line) {
+                    editor::layout_line(editor::lay_row, core::settings.win_bottom, 0);
+                    EXPECT_EQ(cells_text(editor::edit_cells), lines[line]);
+                    const bool here = (cursor < first_line) == (line == 0);
+                    EXPECT_EQ(editor::cursor_col,
+                              here ? cursor - (line ? first_line : 0) : editor::col_none);
+                    text::marks[text::line_pos] = text::marks[text::next_line];
+                }
+                EXPECT_EQ(store_test::raw_text(), "\nab cd efgh \nijk\r\n");
+                EXPECT_EQ(textdoc::char_at(text::marks[text::edit_pos]), uint8_t(text[cursor]));
+            }
+        }
 }
 
 TEST(Layout, WordsFlowBackAfterADeletion) {

@@ -223,6 +223,16 @@ TEST(StoreModel, RandomEditsKeepTextAndMarks) {
                 text::prev_char();
                 ASSERT_EQ(text::work_pos, r.starts[i - 1]) << "back, cell " << i - 1;
             }
+            // line_after from every cell: the cell after the first line end
+            // from it, or the end byte when no line end comes first.
+            for (size_t i = 0; i < r.starts.size(); ++i) {
+                size_t j = i;
+                while (j < model.size() && model[j].ch != text::ch_lf)
+                    ++j;
+                const size_t want = j < model.size() ? j + 1 : j;
+                ASSERT_EQ(text::line_after(r.starts[i]), r.starts[want]) << "line after cell " << i;
+                ASSERT_EQ(text::work_pos, r.starts[want]) << "line after cell " << i;
+            }
         }
     }
     term::kbd_source = nullptr;
