@@ -98,6 +98,17 @@ class TypeAhead : public ::testing::TestWithParam<bool> {
     // Bytes of one row of Outcome::looks.
     std::size_t looks_row() const { return ansi() ? 240 : 160; }
 
+    // The program run on the script, which then saves and ends (Alt-X, 9).
+    RunResult run_saving(std::vector<Step> script) {
+        script.push_back(ext(s_alt_x));
+        script.push_back(keys("9"));
+        std::vector<std::string> args = {"qe", "-o"};
+        if (ansi()) args.push_back("-a");
+        RunOptions o;
+        o.before = app::install_hooks;
+        return headless_run(args, dir.string(), script, o);
+    }
+
     Outcome run(const Case& c, Pace pace) {
         write_file(dir / "IN.DOC", c.doc);
         std::vector<Step> script = {keys("2"), keys("IN.DOC\r"), polls(25000)};
@@ -108,13 +119,7 @@ class TypeAhead : public ::testing::TestWithParam<bool> {
         }
         script.push_back(polls(25000));
         script.push_back(snapshot("after"));
-        script.push_back(ext(s_alt_x));
-        script.push_back(keys("9"));
-        std::vector<std::string> args = {"qe", "-o"};
-        if (ansi()) args.push_back("-a");
-        RunOptions o;
-        o.before = app::install_hooks;
-        RunResult r = headless_run(args, dir.string(), script, o);
+        RunResult r = run_saving(script);
         EXPECT_EQ(r.status, 0) << c.name << ", " << pace_name(pace);
         const Screen& s = r.screen("after");
         Outcome out;
@@ -239,13 +244,7 @@ TEST_P(TypeAhead, TheAttributePromptComesWithTheView) {
         script.push_back(polls(25000));
         script.push_back(snapshot("asked"));
         script.push_back(keys("\x1b"));
-        script.push_back(ext(s_alt_x));
-        script.push_back(keys("9"));
-        std::vector<std::string> args = {"qe", "-o"};
-        if (ansi()) args.push_back("-a");
-        RunOptions o;
-        o.before = app::install_hooks;
-        const RunResult r = headless_run(args, dir.string(), script, o);
+        const RunResult r = run_saving(script);
         EXPECT_EQ(r.status, 0);
         const Screen& s = r.screen("asked");
         std::string search_row, prompt_row;
