@@ -562,6 +562,14 @@ void open_view(uint16_t reenter) {
     draw_status();
     ui::prompt("Use ALT/H for Help!");
     if (page_mode) show_page_line();
+    // The attribute prompt is part of the view: drawn with it, for the
+    // character under the cursor, not only at the first idle moment, which
+    // a key typed ahead into a dialogue may never let come.
+    text::work_pos = marks[text::edit_pos];
+    text::get_char();
+    cursor_attr = text::work_attr;
+    show_attr_bar();
+    if (settings.ansi_mode) ansi_attr_shown = cursor_attr;
 }
 
 } // namespace

@@ -39,12 +39,13 @@ void pay_owed() {
     if (owed) owed();
 }
 
-// A character as the console would show it: ESC, BEL, BS, LF, CR and the
-// printable ASCII pass; the rest become their glyphs (nearest ASCII without
-// UTF-8, so no raw control byte ever reaches the terminal).
-void put_shown(unsigned char ch) {
-    bool passes = (ch >= 0x20 && ch < 0x7F) || ch == 0x1B || ch == 0x07 || ch == 0x08 ||
-                  ch == 0x0A || ch == 0x0D;
+// A character as the console would show it: ESC, BEL, BS, LF, CR (unless
+// as_glyph) and the printable ASCII pass; the rest become their glyphs
+// (nearest ASCII without UTF-8, so no raw control byte ever reaches the
+// terminal).
+void put_shown(unsigned char ch, bool as_glyph = false) {
+    const bool control = ch == 0x1B || ch == 0x07 || ch == 0x08 || ch == 0x0A || ch == 0x0D;
+    bool passes = (ch >= 0x20 && ch < 0x7F) || (control && !as_glyph);
     if (passes) {
         put_byte(char(ch));
     } else if (tty_utf8) {
@@ -74,6 +75,12 @@ void direct_out(unsigned char ch) {
     if (ansi_owed) pay_owed();
     ++ansi_total;
     put_shown(ch);
+}
+
+void cell_out(unsigned char ch) {
+    if (ansi_owed) pay_owed();
+    ++ansi_total;
+    put_shown(ch, true);
 }
 
 void ansi_write(const char* s, std::size_t n) {

@@ -15,6 +15,9 @@ void ansi_putc(unsigned char ch);
 // DOS function 06h output: one character straight to the console (no LF
 // to CR LF; a glyph is still shown as its glyph).
 void direct_out(unsigned char ch);
+// A character written into a cell: as direct_out, but ESC, BEL, BS, LF and
+// CR show their glyphs too, so text and names never act on the terminal.
+void cell_out(unsigned char ch);
 // Sends what is buffered; costs nothing when the buffer is empty.
 void ansi_flush();
 

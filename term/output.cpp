@@ -88,18 +88,15 @@ void owe_move(uint16_t col, uint16_t row) {
     ansi_owed = pay_move;
 }
 
-bool moves_one(uint8_t ch) {
-    return !(ch == 0x1B || ch == 0x07 || ch == 0x08 || ch == 0x0A || ch == 0x0D);
-}
-
-// Bytes of a character on the terminal.
+// Bytes of a character on the terminal (every byte written into a cell
+// shows as a glyph and moves the cursor one cell on).
 uint8_t shown_len(uint8_t ch) {
     static uint8_t len[256];
     static int made_for = -1;
     if (made_for != tty_utf8) {
         char u[4];
         for (int c = 0; c < 256; ++c) {
-            bool passes = (c >= 0x20 && c < 0x7F) || !moves_one(uint8_t(c));
+            bool passes = c >= 0x20 && c < 0x7F;
             len[c] = uint8_t(passes || !tty_utf8 ? 1 : cp437_utf8(uint8_t(c), u));
         }
         made_for = tty_utf8;
@@ -118,7 +115,7 @@ int rewrite_cost(uint16_t col, uint16_t row) {
     int cost = 0;
     for (uint16_t c = at_col; c < col; ++c) {
         uint8_t ch = view_ch(row, c);
-        if (!moves_one(ch) || flags_of(view_attr(row, c)) != flags_of(last_sgr)) return -1;
+        if (flags_of(view_attr(row, c)) != flags_of(last_sgr)) return -1;
         cost += shown_len(ch);
     }
     return cost;
@@ -144,7 +141,7 @@ void pay_move() {
     view_begin();
     if (again >= 0 && std::size_t(again) <= n) {
         for (uint16_t c = at_col; c < col; ++c)
-            ansi_putc(view_ch(row, c));
+            cell_out(view_ch(row, c));
     } else {
         ansi_write(s, n);
     }
@@ -221,16 +218,15 @@ void send_char(uint8_t ch) {
     pay_move();
     bool k = known();
     view_begin();
-    ansi_putc(ch);
+    cell_out(ch);
     shadow_put(ch);
-    bool one = moves_one(ch);
-    if (k && one)
+    if (k)
         view_put(at_row, at_col, ch, last_sgr);
     else
         view_forget();
     view_end();
     ++at_col;
-    keep(k && one && at_col < 80);
+    keep(k && at_col < 80);
 }
 
 void store_cell(uint8_t ch, uint8_t attr) {

@@ -61,7 +61,7 @@ int paint_whole_row(uint16_t r) {
             view_begin();
             if (skipped) ansi_printf("\033[%02d;%02dH", r + 1, c + 1);
             skipped = false;
-            direct_out(ch);
+            cell_out(ch);
             view_put(r, c, ch, 0x07);
             view_end();
         }
@@ -106,7 +106,7 @@ int paint_row(uint16_t r) {
             view_end();
             break;
         }
-        direct_out(shadow_at(r, c));
+        cell_out(shadow_at(r, c));
         view_put(r, c, shadow_at(r, c), 0x07);
         view_end();
         at = c + 1;
@@ -292,8 +292,7 @@ void redraw_screen() {
 
 namespace {
 
-// Every row of the shadow in its renditions, without waiting for keys. Bytes
-// that would act as controls are shown as blanks.
+// Every row of the shadow in its renditions, without waiting for keys.
 void repaint_all() {
     view_begin();
     ansi_puts("\033[0m\033[H\033[2J");
@@ -304,13 +303,12 @@ void repaint_all() {
         for (uint16_t c = 0; c < 80; ++c) {
             uint8_t ch = shadow_at(r, c);
             uint8_t a = shadow_attrs[r * 80 + c];
-            if (ch == 0x1B || ch == 0x07 || ch == 0x08 || ch == 0x0A || ch == 0x0D) ch = ' ';
             if (a != attr) {
                 ansi_puts("\033[0m");
                 ansi_puts(ansi_rendition(a));
                 attr = a;
             }
-            direct_out(ch);
+            cell_out(ch);
             view_put(r, c, ch, a);
         }
     }

@@ -99,6 +99,18 @@ class TypeAhead : public ::testing::TestWithParam<bool> {
     // Bytes of one row of Outcome::looks.
     std::size_t looks_row() const { return ansi() ? 240 : 160; }
 
+    // The program run on the script, which then saves and ends (Alt-X, 9).
+    RunResult run_saving(std::vector<Step> script, bool waiting_reads_only = false) {
+        script.push_back(ext(s_alt_x));
+        script.push_back(keys("9"));
+        std::vector<std::string> args = {"qe", "-o"};
+        if (ansi()) args.push_back("-a");
+        RunOptions o;
+        o.before = app::install_hooks;
+        o.waiting_reads_only = waiting_reads_only;
+        return headless_run(args, dir.string(), script, o);
+    }
+
     Outcome run(const Case& c, Pace pace, bool waiting_reads_only = false) {
         write_file(dir / "IN.DOC", c.doc);
         std::vector<Step> script = {keys("2"), keys("IN.DOC\r"), polls(25000)};
@@ -109,14 +121,7 @@ class TypeAhead : public ::testing::TestWithParam<bool> {
         }
         script.push_back(polls(25000));
         script.push_back(snapshot("after"));
-        script.push_back(ext(s_alt_x));
-        script.push_back(keys("9"));
-        std::vector<std::string> args = {"qe", "-o"};
-        if (ansi()) args.push_back("-a");
-        RunOptions o;
-        o.before = app::install_hooks;
-        o.waiting_reads_only = waiting_reads_only;
-        RunResult r = headless_run(args, dir.string(), script, o);
+        RunResult r = run_saving(script, waiting_reads_only);
         EXPECT_EQ(r.status, 0) << c.name << ", " << pace_name(pace) << r.last().text();
         const Screen& s = r.screen("after");
         Outcome out;
@@ -320,6 +325,41 @@ TEST_P(TypeAhead, ThePageAndLineCounterShowsTheEditingLine) {
             EXPECT_NE(labels.find("Page Line"), std::string::npos) << labels;
             EXPECT_EQ(counts.substr(71, 9), " 1    20 ") << counts; // page at 72, line at 77
         }
+    }
+}
+
+// The attribute prompt on the last row comes with the view, also when the
+// first key is already waiting as the edit begins (F7 typed with the name:
+// the search question takes the keys and the editor has no idle moment).
+TEST_P(TypeAhead, TheAttributePromptComesWithTheView) {
+    write_file(dir / "IN.DOC", "some text\r\n");
+    const std::string prompt =
+        " Use 'ALT' with Digit: 1=BOLD 2=UNDL 3=SYLL 4=ITAL 5=COND 6=SUPR 7=SUBS 8=CLEAR";
+    for (bool typed_ahead : {true, false}) {
+        SCOPED_TRACE(typed_ahead ? "F7 typed ahead" : "F7 after a pause");
+        std::vector<Step> script = {keys("2"), keys("IN.DOC\r")};
+        if (!typed_ahead) script.push_back(polls(25000));
+        script.push_back(ext(0x41)); // F7: search back
+        script.push_back(polls(25000));
+        script.push_back(snapshot("asked"));
+        script.push_back(keys("\x1b"));
+        const RunResult r = run_saving(script);
+        EXPECT_EQ(r.status, 0);
+        const Screen& s = r.screen("asked");
+        std::string search_row, prompt_row;
+        if (ansi()) {
+            VtermScreen vt;
+            vt.feed(std::string_view(r.out).substr(0, s.out_size));
+            search_row = vt.row_text(1);
+            prompt_row = vt.row_text(24);
+        } else {
+            search_row = s.line(1);
+            prompt_row = s.line(24);
+        }
+        // The question's arrow is a glyph of the console's character set.
+        EXPECT_EQ(search_row.find(" Search "), 0u) << search_row;
+        EXPECT_NE(search_row.find(" for:"), std::string::npos) << search_row;
+        EXPECT_EQ(prompt_row, prompt);
     }
 }
 
