@@ -13,6 +13,7 @@
 #include "editor/window.h"
 #include "term/keyboard.h"
 #include "term/output.h"
+#include "term/screen_view.h"
 #include "term/shadow.h"
 #include "term/video.h"
 #include "text/store.h"
@@ -172,11 +173,15 @@ void paint_ansi(uint16_t row) {
             force = true;
         }
     }
-    // A forced row sends its blank tail too: after a paint cut short the
-    // shadow holds the blanks the terminal does not show yet.
-    for (; c < width; ++c)
-        if (quiet || force || term::shadow_at(out_row, c) != ' ')
+    // A forced row sends its blank tail too where the terminal is not known
+    // to show it: after a paint cut short the shadow holds blanks already.
+    const bool row_known = term::view_known(out_row);
+    for (; c < width; ++c) {
+        const bool shown_blank = row_known && term::view_ch(out_row, c) == ' ' &&
+                                 term::view_attr(out_row, c) == term::attr_of(0);
+        if (quiet || term::shadow_at(out_row, c) != ' ' || (force && !shown_blank))
             put(c, out_row, term::attr_of(0), ' ');
+    }
     settings.cur_attr = term::attr_of(0);
     full_redraw = 0;
     if (quiet) {
