@@ -282,6 +282,9 @@ void after_edit() {
             marks[text::line_pos] = text::work_pos = marks[text::next_line];
             if (cursor_col != col_none) {
                 dn_window();
+                // In extended display the rows below follow the new editing
+                // line now, not when an idle repaint happens to lay them out.
+                paint_rest();
                 return;
             }
         }

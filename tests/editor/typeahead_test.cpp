@@ -363,6 +363,27 @@ TEST_P(TypeAhead, TheAttributePromptComesWithTheView) {
     }
 }
 
+// Extended display shows the three lines below the editing line. A word
+// deleted at the start of a wrapped line lets the line above take the next
+// word, and the window moves down to that line: the rows below then show the
+// rest of the paragraph and the lines after it.
+TEST_P(TypeAhead, ExtendedDisplayFollowsTheLineThatTookTheWord) {
+    const std::string doc = std::string(58, 'A') + " BBBBBBBBB CC " + std::string(40, 'D') +
+                            "\r\nthird\r\nfourth\r\nfifth\r\n";
+    for (Pace p : {Pace::burst, Pace::slow}) {
+        SCOPED_TRACE(pace_name(p));
+        const Outcome o =
+            run({"Ctrl-T", doc, key(s_alt_f9) + key(s_down) + typed("\x14"), "", 0, ""}, p);
+        auto row = [&](int r) { return o.text.substr(std::size_t(r) * text_row, text_row); };
+        // (A blank of the text shows as a dot.)
+        EXPECT_EQ(row(editing_row).find(std::string(58, 'A')), 10u) << row(editing_row);
+        EXPECT_NE(row(editing_row).find("CC"), std::string::npos) << row(editing_row);
+        EXPECT_EQ(row(22).find(std::string(40, 'D')), 10u) << row(22);
+        EXPECT_NE(row(23).find("third"), std::string::npos) << row(23);
+        EXPECT_NE(row(24).find("fourth"), std::string::npos) << row(24);
+    }
+}
+
 // ANSI mode sends the column marker and the page-start marker only when
 // they change: a character typed at the end of the first line moves the
 // marker once ("^" once) and leaves the page-start marker (">") alone.
