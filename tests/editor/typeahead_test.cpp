@@ -44,8 +44,16 @@ std::string fixed_row(std::string row) {
     return row;
 }
 
-std::vector<Step> key(uint8_t scan) {
-    return {ext(scan)};
+std::vector<Step> key(uint8_t scan, int times = 1) {
+    return std::vector<Step>(std::size_t(times), ext(scan));
+}
+
+// Lines "WORD FROM" to "WORD TO", each ended by a hard return.
+std::string numbered(const std::string& word, int from, int to) {
+    std::string s;
+    for (int i = from; i <= to; ++i)
+        s += word + " " + std::to_string(i) + "\r\n";
+    return s;
 }
 
 // The first row where two screens differ, both ways round, for a failure
@@ -241,12 +249,8 @@ TEST_P(TypeAhead, CtrlHomeLeavesTheRowsAboveTheDocumentBlank) {
 // goes in at the start. Each way in leaves the cursor at the start.
 TEST_P(TypeAhead, BackspaceAtTheStartOfTheTextKeepsTheCursor) {
     constexpr uint8_t s_f7 = 0x41, s_ctrl_end = 0x75;
-    std::string doc = "first\r\nsecond\r\n";
-    for (int i = 3; i <= 40; ++i)
-        doc += "line " + std::to_string(i) + "\r\n";
-    std::vector<Step> ups;
-    for (int i = 0; i < 39; ++i)
-        ups.push_back(ext(s_up));
+    const std::string doc = "first\r\nsecond\r\n" + numbered("line", 3, 40);
+    const std::vector<Step> ups = key(s_up, 39);
     struct Way {
         const char* name;
         std::vector<Step> keys;
@@ -286,15 +290,9 @@ TEST_P(TypeAhead, BackspaceAtTheStartOfTheTextKeepsTheCursor) {
 // leave the cursor on line 20 too.
 TEST_P(TypeAhead, ThePageAndLineCounterShowsTheEditingLine) {
     constexpr uint8_t s_alt_d = 0x20, s_alt_r = 0x13;
-    std::string doc, more;
-    for (int i = 1; i <= 40; ++i)
-        doc += "line " + std::to_string(i) + "\r\n";
-    for (int i = 1; i <= 19; ++i)
-        more += "more " + std::to_string(i) + "\r\n";
-    write_file(dir / "MORE.DOC", more);
-    std::vector<Step> downs;
-    for (int i = 0; i < 19; ++i)
-        downs.push_back(ext(s_down));
+    const std::string doc = numbered("line", 1, 40);
+    write_file(dir / "MORE.DOC", numbered("more", 1, 19));
+    const std::vector<Step> downs = key(s_down, 19);
     struct Way {
         const char* name;
         std::vector<Step> keys;
