@@ -59,9 +59,6 @@ uint8_t cell_class(const Cell& cell) {
     return term::attr_of(cell.ch == text::ch_format ? 6 : (cell.attr & 0x7F));
 }
 
-// After a paint of the editing line: the ruler rows come back when the line
-// no longer covers them. In extended mode those rows hold text that
-// paint_rest repaints, so the ruler is not drawn there.
 // What cell i of edit_cells shows at column col of row: its glyph and the
 // attribute byte it is written in, or the page-start marker.
 struct Shown {
@@ -96,6 +93,9 @@ void shift_shown(uint16_t row, uint16_t width) {
     term::ansi_shift_row(row, chars, attrs, c);
 }
 
+// After a paint of the editing line: the ruler rows come back when the line
+// no longer covers them. In extended mode those rows hold text that
+// paint_rest repaints, so the ruler is not drawn there.
 void follow_ruler(uint16_t row, bool continued) {
     if (row != settings.win_bottom) return;
     if (continued) {
