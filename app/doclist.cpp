@@ -93,7 +93,7 @@ Listing search(uint8_t* fcb) {
 Listing show_page(uint8_t* fcb, const uint8_t* dta) {
     ui::clear_panel();
     for (uint16_t row = 0; row < 6; ++row) {
-        term::goto_cell(1, settings.top_row + 5 + row);
+        term::goto_cell(1, uint16_t(settings.top_row + 5 + row));
         for (uint16_t n = 0; n < 6; ++n) {
             if (n > 0) term::put_plain(" ");
             show_entry(dta);

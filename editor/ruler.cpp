@@ -239,7 +239,7 @@ void rpmts(Ruler& r) {
     while (n < stash_max) {
         const uint8_t code = stash_code();
         if (code == 0) break;
-        escaped += code == stash_escape;
+        if (code == stash_escape) ++escaped;
         bytes[n++] = code;
         text::next_char();
     }

@@ -12,8 +12,10 @@ namespace {
 std::unique_ptr<Hunspell> speller;
 
 bool printable(const std::string& s) {
-    for (unsigned char c : s)
+    for (char sc : s) {
+        const auto c = static_cast<unsigned char>(sc);
         if (c < 0x20 || c > 0x7E) return false;
+    }
     return !s.empty();
 }
 

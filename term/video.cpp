@@ -68,7 +68,7 @@ void bios_scroll(bool up, uint8_t left, uint8_t top, uint8_t right, uint8_t bott
         view_end();
         return;
     }
-    unsigned width = (right - left + 1) * 2u;
+    unsigned width = unsigned(right - left + 1) * 2u;
     if (up) {
         for (unsigned r = top; r < bottom; ++r)
             std::memmove(video_mem + (r * 80 + left) * 2, video_mem + ((r + 1) * 80 + left) * 2,

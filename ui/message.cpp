@@ -87,7 +87,7 @@ bool already_shown(const char* text, uint16_t len) {
             if (shown[i] != ' ') return false;
         return true;
     }
-    const unsigned at = (row * settings.scr_cols + col) * 2u;
+    const unsigned at = unsigned(row * settings.scr_cols + col) * 2u;
     if (at + msg_cells * 2u > term::video_bytes) return false;
     const uint8_t* cell = term::video_mem + at;
     const uint8_t attr = term::attr_of(5);
