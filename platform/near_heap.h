@@ -30,6 +30,8 @@ int near_free(uint16_t p);
 uint16_t near_largest();
 
 // Pointer into the segment for an address.
-inline uint8_t* seg_ptr(uint16_t p) { return data_seg + p; }
+inline uint8_t* seg_ptr(uint16_t p) {
+    return data_seg + p;
+}
 
 } // namespace platform
