@@ -5,6 +5,7 @@
 #include "commands/attrs.h"
 #include "commands/aux_docs.h"
 #include "commands/blocks.h"
+#include "commands/edit_loop.h"
 #include "commands/help.h"
 #include "commands/hot_keys.h"
 #include "commands/search.h"
@@ -12,7 +13,6 @@
 #include "docs/docfile.h"
 #include "docs/rescue.h"
 #include "docs/save.h"
-#include "editor/editor.h"
 #include "editor/hooks.h"
 #include "editor/render.h"
 #include "platform/dos_env.h"
@@ -50,7 +50,7 @@ void install_hooks() {
 
     menu_hooks.enter_doc = enter_doc;
     menu_hooks.edit_doc = edit_doc;
-    menu_hooks.run_editor = editor::run_editor;
+    menu_hooks.run_editor = commands::run_editor;
     menu_hooks.print_job = print::print_job;
     menu_hooks.delete_doc = delete_doc;
     menu_hooks.rename_doc = rename_doc;
