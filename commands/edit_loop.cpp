@@ -3,12 +3,17 @@
 // re-reads the cell under it before every key.
 #include "commands/edit_loop.h"
 
+#include "commands/attrs.h"
+#include "commands/aux_docs.h"
+#include "commands/blocks.h"
+#include "commands/help.h"
+#include "commands/search.h"
 #include "core/params.h"
 #include "core/settings.h"
 #include "docs/rescue.h"
 #include "docs/save.h"
+#include "editor/attr_bar.h"
 #include "editor/editor.h"
-#include "editor/hooks.h"
 #include "editor/layout.h"
 #include "editor/motion.h"
 #include "editor/render.h"
@@ -52,7 +57,6 @@ using editor::fill_percent;
 using editor::fill_warn;
 using editor::finish_stale_rows;
 using editor::full_redraw;
-using editor::hooks;
 using editor::idle_count;
 using editor::insert_burst;
 using editor::is_hard_end;
@@ -72,6 +76,7 @@ using editor::paint_line;
 using editor::paint_rest;
 using editor::reset_rulers;
 using editor::rt_move;
+using editor::show_attr_bar;
 using editor::show_col_and_char;
 using editor::show_column;
 using editor::show_fill;
@@ -120,14 +125,6 @@ void repaint_editing_line() {
     full_redraw = 1;
     layout_line(lay_row, settings.win_bottom, 0);
     paint_line(settings.win_bottom, 0);
-}
-
-void show_help() {
-    if (hooks.help) hooks.help(2, 1);
-}
-
-void show_attr_bar() {
-    if (hooks.attr_bar) hooks.attr_bar(1);
 }
 
 // ---- Actions of the binding table: each takes the key that chose it. ----
@@ -239,62 +236,48 @@ void act_ext_mode(uint8_t) {
         paint_rest();
         // With a typing attribute on, the attribute prompt ends the mode
         // again: at once, not at whichever idle moment comes first.
-        if (type_attr) show_attr_bar();
+        if (type_attr) show_attr_bar(1);
     }
 }
 
 void act_search_back(uint8_t key) {
-    if (!hooks.search_back) return ui::not_available("SEARCH");
     ext_suspend();
-    hooks.search_back(0, key);
+    search_back(0, key);
     ext_resume();
 }
 void act_search_fwd(uint8_t key) {
-    if (!hooks.search_fwd) return ui::not_available("SEARCH");
     ext_suspend();
-    hooks.search_fwd(0, key);
+    search_fwd(0, key);
     ext_resume();
 }
 void act_search_back_again(uint8_t key) {
-    if (!hooks.search_back) return ui::not_available("REPLACE");
-    hooks.search_back(1, key);
+    search_back(1, key);
 }
 void act_search_fwd_again(uint8_t key) {
-    if (!hooks.search_fwd) return ui::not_available("REPLACE");
-    hooks.search_fwd(1, key);
+    search_fwd(1, key);
 }
 void act_copy(uint8_t) {
-    if (!hooks.block_cmd) return ui::not_available("BLOCK COPY");
-    hooks.block_cmd(0);
+    block_cmd(0);
 }
 void act_move(uint8_t) {
-    if (!hooks.block_cmd) return ui::not_available("BLOCK MOVE");
-    hooks.block_cmd(1);
+    block_cmd(1);
 }
 void act_insert_aux(uint8_t) {
-    if (!hooks.insert_aux) return ui::not_available("INSERT cut/paste");
-    hooks.insert_aux();
+    insert_aux();
 }
 void act_change_names(uint8_t) {
-    if (!hooks.change_names) return ui::not_available("CHANGE names");
-    hooks.change_names();
+    change_names();
 }
 void act_show_aux(uint8_t) {
-    if (!hooks.show_aux_name) return ui::not_available("SHOW cut/paste name");
-    hooks.show_aux_name();
+    show_aux_name();
 }
 void act_read_input(uint8_t) {
-    if (!hooks.read_input_doc) return ui::not_available("READ document");
-    hooks.read_input_doc();
+    read_input_doc();
 }
 
 // Escape cancels a marked block beginning; otherwise it ends the edit like End.
 void act_escape(uint8_t) {
-    if (hooks.cancel_block) {
-        if (hooks.cancel_block()) return;
-    } else {
-        term::beep(); // no block can be marked: the complaint of an empty cancel
-    }
+    if (cancel_block()) return;
     result = 0;
     if (docs::save_doc(1) == 1) leave = 1;
 }
@@ -318,16 +301,16 @@ void act_quit(uint8_t) {
     }
 }
 void act_help(uint8_t) {
-    show_help();
+    help(2, 1);
 }
 
 template <uint8_t bit> void act_attr(uint8_t) {
-    if (hooks.toggle_attr) hooks.toggle_attr(bit);
-    show_attr_bar();
+    toggle_attr(bit);
+    show_attr_bar(1);
 }
 void act_clear_attrs(uint8_t) {
-    if (hooks.clear_attrs) hooks.clear_attrs();
-    show_attr_bar();
+    clear_attrs();
+    show_attr_bar(1);
 }
 
 struct Binding {
@@ -422,7 +405,7 @@ void dispatch(uint8_t key) {
             return;
         }
     }
-    show_help();
+    help(2, 1);
 }
 
 // Set when a hot key loaded the document again while a key was awaited; the
@@ -530,10 +513,10 @@ void idle_turn(uint8_t& key) {
     }
     if (!ansi) {
         status_dirty = 1;
-        show_attr_bar();
+        show_attr_bar(1);
     } else if (cursor_attr != ansi_attr_shown) {
         status_dirty = 1;
-        show_attr_bar();
+        show_attr_bar(1);
         ansi_attr_shown = cursor_attr;
     }
     if (text::text_comp() && comp_passes < 2) ++comp_passes;
@@ -565,7 +548,7 @@ void open_view(uint16_t reenter) {
     page_mode = 1;
     cur_page = 1;
     cur_line = 1;
-    if (hooks.block_reset) hooks.block_reset();
+    block_reset();
     term::last_key = 0;
     // A key parked before the edit began is the next one typed: it stays.
     // A view built again in ANSI mode is sent whole from the cleared shadow.
@@ -605,7 +588,7 @@ void open_view(uint16_t reenter) {
     text::work_pos = marks[text::edit_pos];
     text::get_char();
     cursor_attr = text::work_attr;
-    show_attr_bar();
+    show_attr_bar(1);
     if (settings.ansi_mode) ansi_attr_shown = cursor_attr;
 }
 
