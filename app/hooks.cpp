@@ -2,18 +2,13 @@
 
 #include "app/doccmds.h"
 #include "app/menu.h"
-#include "commands/attrs.h"
 #include "commands/aux_docs.h"
-#include "commands/blocks.h"
-#include "commands/help.h"
+#include "commands/edit_loop.h"
 #include "commands/hot_keys.h"
-#include "commands/search.h"
 #include "commands/shell.h"
 #include "docs/docfile.h"
 #include "docs/rescue.h"
 #include "docs/save.h"
-#include "editor/editor.h"
-#include "editor/hooks.h"
 #include "editor/render.h"
 #include "platform/dos_env.h"
 #include "print/job.h"
@@ -33,24 +28,11 @@ void install_hooks() {
     term::hooks.paste_changed = ui::paste_changed;
     term::hooks.before_wait = editor::finish_paints;
 
-    editor::hooks.help = commands::help;
-    editor::hooks.toggle_attr = commands::toggle_attr;
-    editor::hooks.clear_attrs = commands::clear_attrs;
-    editor::hooks.attr_bar = commands::show_attr_bar;
-    editor::hooks.search_fwd = commands::search_fwd;
-    editor::hooks.search_back = commands::search_back;
-    editor::hooks.block_cmd = commands::block_cmd;
-    editor::hooks.cancel_block = commands::cancel_block;
-    editor::hooks.block_reset = commands::block_reset;
-    editor::hooks.insert_aux = commands::insert_aux;
-    editor::hooks.read_input_doc = commands::read_input_doc;
-    editor::hooks.change_names = commands::change_names;
-    editor::hooks.show_aux_name = commands::show_aux_name;
     commands::param_reload = set_glyphs;
 
     menu_hooks.enter_doc = enter_doc;
     menu_hooks.edit_doc = edit_doc;
-    menu_hooks.run_editor = editor::run_editor;
+    menu_hooks.run_editor = commands::run_editor;
     menu_hooks.print_job = print::print_job;
     menu_hooks.delete_doc = delete_doc;
     menu_hooks.rename_doc = rename_doc;

@@ -4,7 +4,7 @@
 
 namespace app {
 
-// Sets term::hooks, editor::hooks and menu_hooks to the program's operations.
+// Sets term::hooks and menu_hooks to the program's operations.
 // Commands that are not part of this build keep a null hook, so their keys
 // and menu items say that they are not available.
 void install_hooks();

@@ -15,9 +15,9 @@
 #include "app/hooks.h"
 #include "app/menu.h"
 #include "app/settings.h"
+#include "commands/edit_loop.h"
 #include "core/params.h"
 #include "core/settings.h"
-#include "editor/editor.h"
 #include "platform/dos_files.h"
 #include "platform/near_heap.h"
 #include "term/ansi_stream.h"
@@ -140,7 +140,7 @@ void BM_Paste10000(benchmark::State& state) {
         script.bytes = paste(10000);
         script.bytes.push_back(-1);
         script.bytes.push_back(-1);
-        editor::run_editor(0);
+        commands::run_editor(0);
         const double s = std::chrono::duration<double>(script.settled - script.start).count();
         state.SetIterationTime(s);
         end_program();
@@ -172,7 +172,7 @@ void BM_PresenterBytesPerChar(benchmark::State& state) {
         const std::vector<int> t = typing(n);
         script.bytes.insert(script.bytes.end(), t.begin(), t.end());
         script.measure_frames = true;
-        editor::run_editor(0);
+        commands::run_editor(0);
         bytes += script.frame_bytes;
         chars += n;
         end_program();
@@ -191,7 +191,7 @@ void BM_AnsiBytesPerChar(benchmark::State& state) {
         script.bytes = {-1};
         script.bytes.insert(script.bytes.end(), t.begin(), t.end());
         ansi_bytes = 0;
-        editor::run_editor(0);
+        commands::run_editor(0);
         term::ansi_flush();
         const size_t with_typing = ansi_bytes;
         // The opening screen is not counted: less the bytes of an empty run.
@@ -199,7 +199,7 @@ void BM_AnsiBytesPerChar(benchmark::State& state) {
         script = Script{};
         script.bytes = {-1};
         ansi_bytes = 0;
-        editor::run_editor(0);
+        commands::run_editor(0);
         term::ansi_flush();
         bytes += with_typing - ansi_bytes;
         chars += n;

@@ -16,9 +16,9 @@
 #include "app/hooks.h"
 #include "app/menu.h"
 #include "app/settings.h"
+#include "commands/edit_loop.h"
 #include "core/params.h"
 #include "core/settings.h"
-#include "editor/editor.h"
 #include "platform/dos_files.h"
 #include "platform/near_heap.h"
 #include "term/hooks.h"
@@ -119,7 +119,7 @@ void BM_MissingPatternThroughFull48KiB(benchmark::State& state) {
             keys.bytes.push_back(c);
         keys.mark_at = keys.bytes.size();
         add_key(keys.bytes, 0x42);
-        editor::run_editor(0);
+        commands::run_editor(0);
         state.SetIterationTime(std::chrono::duration<double>(keys.stop - keys.start).count());
         term::kbd_source = nullptr;
     }
@@ -150,7 +150,7 @@ void BM_Replace500Times(benchmark::State& state) {
                 for (int k = 0; k < 3; ++k)
                     add_key(keys.bytes, 0x5B);
         }
-        editor::run_editor(0);
+        commands::run_editor(0);
         state.SetIterationTime(std::chrono::duration<double>(keys.stop - keys.start).count());
         term::kbd_source = nullptr;
         // The text as characters: every replacement is counted.

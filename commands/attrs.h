@@ -1,5 +1,5 @@
-// Print attributes: the typing attribute given to new text, the attribute of
-// the character under the cursor, and the attribute prompt on bottom_row.
+// Print attributes: the typing attribute given to new text and the attribute
+// of the character under the cursor (the attribute prompt is editor/attr_bar).
 // type_attr and ext_mode hold attribute bits / 0-1 only (no 80h flag);
 // shown_attr is the type_attr the prompt was last drawn for (FFh: never).
 #pragma once
@@ -23,9 +23,5 @@ using editor::type_attr;
 void toggle_attr(uint8_t bit);
 // Every typing attribute off, with the completion tone (also when none was on).
 void clear_attrs();
-// Draws the prompt when type_attr changed since the last drawing or force is
-// 1. In extended mode nothing is drawn while no attribute is on; an attribute
-// switched on ends extended mode and says how to get it back.
-void show_attr_bar(uint16_t force);
 
 } // namespace commands

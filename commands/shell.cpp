@@ -1,10 +1,10 @@
 #include "commands/shell.h"
 
+#include "commands/edit_loop.h"
 #include "core/settings.h"
 #include "docs/docfile.h"
 #include "docs/rescue.h"
 #include "docs/save.h"
-#include "editor/editor.h"
 #include "platform/dos_files.h"
 #include "platform/run.h"
 #include "term/handover.h"
@@ -111,7 +111,7 @@ void reload_checked_doc() {
     docs::set_doc_start();
     docs::del_extra_nl();
     docs::rescue_track();
-    editor::restart_view();
+    commands::restart_view();
 }
 
 } // namespace commands

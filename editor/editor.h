@@ -1,6 +1,5 @@
-// The editor loop: it owns the keyboard while a document is open, enters
-// text keys into the store in bursts and hands every other key to its action
-// through one binding table. undel_buf always ends with FFh after at most
+// The editing operations of the editor loop: the typing burst, the deletion
+// keys and the undelete buffer. undel_buf always ends with FFh after at most
 // undel_max {attribute byte, character} pairs.
 #pragma once
 
@@ -14,6 +13,12 @@ constexpr uint16_t undel_max = 136;
 // The deleted text of the last del_right: pairs {attribute byte as read
 // (0 or 80h plus bits), character}, ended by FFh.
 extern uint8_t undel_buf[undel_max * 2 + 2];
+constexpr uint8_t undel_end = 0xFF;
+
+// The attribute byte insert_cell and put_cell take for typing bits.
+constexpr uint8_t attr_byte(uint8_t bits) {
+    return bits ? static_cast<uint8_t>(text::attr_flag | bits) : 0;
+}
 
 // 1 for the codes that are entered as text: 20h-7Fh, Return, Tab, hard space
 // and the format-line marker (the caller also checks the Alt and Ctrl flags).
@@ -21,15 +26,6 @@ constexpr uint16_t is_text_key(uint8_t k) {
     return (k >= 0x20 && k <= 0x7F) || k == text::ch_cr || k == text::ch_tab ||
            k == text::ch_hard_space || k == text::ch_format;
 }
-
-// reenter 0: edit the document in the store from its start; 1: build the
-// view again around the cursor, counting pages from the start. Returns 1
-// when the user pressed Ctrl-Home (enter again), else 0.
-uint16_t run_editor(uint16_t reenter);
-// After the document was loaded again under a running edit: the view as at
-// the start of an edit (cursor and window top at the document start, page 1,
-// line 1, window, ruler and status rows painted).
-void restart_view();
 
 // Inserts ch with the attribute bits attr at the cursor, then every text key
 // already waiting; another key ends the burst and waits in pending_key. On a

@@ -6,7 +6,7 @@
 #include "editor/render.h"
 
 #include "core/settings.h"
-#include "editor/hooks.h"
+#include "editor/attr_bar.h"
 #include "editor/layout.h"
 #include "editor/ruler.h"
 #include "editor/status.h"
@@ -345,7 +345,7 @@ void normal_rows() {
     page_marker_shown = 0;
     stale_rows = 0; // the rows below the window were all written again
     show_column(cursor_col);
-    if (hooks.attr_bar) hooks.attr_bar(1);
+    show_attr_bar(1);
     settle_editing_line();
     ext_mode = kept;
 }
@@ -413,7 +413,7 @@ void ext_resume() {
         ext_mode = 1;
         paint_rest();
         // A typing attribute ends the mode through its prompt, at once.
-        if (type_attr && hooks.attr_bar) hooks.attr_bar(1);
+        if (type_attr) show_attr_bar(1);
     }
 }
 

@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "core/settings.h"
-#include "editor/hooks.h"
 #include "editor/render.h"
 #include "editor/ruler.h"
 #include "editor/window.h"
@@ -127,12 +126,11 @@ void show_fill() {
     set_class(0);
 }
 
-void show_number(int16_t col, uint16_t row, uint16_t n) {
-    char digits[8];
+void show_number(int16_t col, uint16_t row, uint16_t n, char* digits_out) {
+    char digits[number_chars];
     std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(n));
     if (col == -1) {
-        for (const char* d = digits; *d; ++d)
-            if (hooks.number_emit) hooks.number_emit(static_cast<uint8_t>(*d));
+        if (digits_out) std::memcpy(digits_out, digits, sizeof digits);
         return;
     }
     term::goto_cell(static_cast<uint16_t>(col), row);

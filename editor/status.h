@@ -24,9 +24,10 @@ void draw_status();
 uint16_t fill_percent();
 // The fill gauge at column 35: reverse from 80 %, reverse blinking from 90 %.
 void show_fill();
-// n in decimal at (col, row) in the current class; col -1 sends the digits
-// to hooks.number_emit instead (dropped while it is null).
-void show_number(int16_t col, uint16_t row, uint16_t n);
+// n in decimal at (col, row) in the current class; col -1 puts the digits,
+// NUL-ended, into digits_out instead (number_chars bytes), for the print engine.
+constexpr uint16_t number_chars = 6; // "65535" and its NUL
+void show_number(int16_t col, uint16_t row, uint16_t n, char* digits_out = nullptr);
 // The rule with the column marker row and the ruler scale (win_bottom + 1, + 2).
 void draw_ruler();
 // Moves the column marker to col and places the visible cursor. A column

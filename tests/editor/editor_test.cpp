@@ -17,7 +17,6 @@
 #include "app/hooks.h"
 #include "core/settings.h"
 #include "editor/editor.h"
-#include "editor/hooks.h"
 #include "support/headless.h"
 #include "term/hooks.h"
 #include "term/output.h"

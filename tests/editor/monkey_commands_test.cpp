@@ -23,10 +23,10 @@
 #include "app/hooks.h"
 #include "app/menu.h"
 #include "app/settings.h"
+#include "commands/edit_loop.h"
 #include "core/params.h"
 #include "core/settings.h"
 #include "docs/docfile.h"
-#include "editor/editor.h"
 #include "platform/dos_files.h"
 #include "platform/near_heap.h"
 #include "support/store_check.h"
@@ -216,7 +216,7 @@ void run(bool ansi, long count) {
     uint16_t again = 0;
     for (long rounds = 0; !keys_in.quitting || again; ++rounds) {
         ASSERT_LT(rounds, count + 100) << "the editor keeps ending without taking keys";
-        again = editor::run_editor(again);
+        again = commands::run_editor(again);
     }
     alarm(0);
     term::kbd_source = nullptr;

@@ -33,10 +33,10 @@
 #include "app/hooks.h"
 #include "app/menu.h"
 #include "app/settings.h"
+#include "commands/edit_loop.h"
 #include "core/params.h"
 #include "core/settings.h"
 #include "docs/docfile.h"
-#include "editor/editor.h"
 #include "editor/window.h"
 #include "platform/dos_files.h"
 #include "platform/near_heap.h"
@@ -465,7 +465,7 @@ void run_monkey(bool ansi, long keys, Style style = Style::random, MonkeyRun* ou
     // An edit that ends (End, Escape, Alt-Q ...) is begun again until the keys
     // are used up; then the quitting keys must end it.
     while (!monkey.hatch_rounds)
-        again = editor::run_editor(again);
+        again = commands::run_editor(again);
     alarm(0);
     term::kbd_source = nullptr;
     if (ansi) {

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "editor/hooks.h"
 #include "editor/window_fixture.h"
 #include "term/hooks.h"
 #include "ui/panel.h"
@@ -63,20 +62,14 @@ TEST_F(Status, FillGaugeClasses) {
     text::null_buf();
 }
 
-std::string emitted;
-void catch_digit(uint8_t ch) {
-    emitted += char(ch);
-}
-
 TEST_F(Status, NumbersGoToTheScreenOrThePrintEngine) {
     settings.cur_attr = mono_bright;
     editor::show_number(10, 3, 40321);
     EXPECT_EQ(text_at(10, 3, 5), "40321");
     EXPECT_EQ(cell_attr(10, 3), mono_bright);
-    editor::hooks.number_emit = catch_digit;
-    emitted.clear();
-    editor::show_number(-1, 3, 907);
-    editor::hooks.number_emit = nullptr;
+    char digits[editor::number_chars];
+    editor::show_number(-1, 3, 907, digits);
+    const std::string emitted = digits;
     EXPECT_EQ(emitted, "907");
 }
 

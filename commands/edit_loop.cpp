@@ -1,0 +1,650 @@
+// The editor loop and its binding table. While an edit runs the cursor
+// (edit_pos) is on the editing line and never on a soft line end; the loop
+// re-reads the cell under it before every key.
+#include "commands/edit_loop.h"
+
+#include "commands/attrs.h"
+#include "commands/aux_docs.h"
+#include "commands/blocks.h"
+#include "commands/help.h"
+#include "commands/search.h"
+#include "core/params.h"
+#include "core/settings.h"
+#include "docs/rescue.h"
+#include "docs/save.h"
+#include "editor/attr_bar.h"
+#include "editor/editor.h"
+#include "editor/layout.h"
+#include "editor/motion.h"
+#include "editor/render.h"
+#include "editor/ruler.h"
+#include "editor/status.h"
+#include "editor/window.h"
+#include "term/key_codes.h"
+#include "term/keyboard.h"
+#include "term/output.h"
+#include "term/shadow.h"
+#include "term/speaker.h"
+#include "text/store.h"
+#include "ui/message.h"
+
+namespace commands {
+
+namespace k = term::keys;
+using core::settings;
+using text::marks;
+using text::Pos;
+// The editor's operations and state that the loop drives.
+using editor::after_edit;
+using editor::attr_byte;
+using editor::blank_rows;
+using editor::col_none;
+using editor::cur_line;
+using editor::cur_page;
+using editor::cur_ruler;
+using editor::cursor_attr;
+using editor::cursor_col;
+using editor::del_left;
+using editor::del_right;
+using editor::draw_ruler;
+using editor::draw_status;
+using editor::editing;
+using editor::ext_mode;
+using editor::ext_resume;
+using editor::ext_suspend;
+using editor::fill_pct;
+using editor::fill_percent;
+using editor::fill_warn;
+using editor::finish_stale_rows;
+using editor::full_redraw;
+using editor::idle_count;
+using editor::insert_burst;
+using editor::is_hard_end;
+using editor::is_text_key;
+using editor::lay_row;
+using editor::layout_line;
+using editor::lf_move;
+using editor::line_down;
+using editor::line_end;
+using editor::line_up;
+using editor::loop_waiting;
+using editor::normal_rows;
+using editor::page_back;
+using editor::page_fwd;
+using editor::page_mode;
+using editor::paint_line;
+using editor::paint_rest;
+using editor::reset_rulers;
+using editor::rt_move;
+using editor::show_attr_bar;
+using editor::show_col_and_char;
+using editor::show_column;
+using editor::show_fill;
+using editor::show_page_line;
+using editor::shown_attr;
+using editor::stale_rows;
+using editor::text_col;
+using editor::toggle_insert;
+using editor::top_ruler;
+using editor::type_attr;
+using editor::undel_buf;
+using editor::undel_end;
+using editor::undelete;
+using editor::up_window;
+using editor::walk_to_end;
+using editor::want_col;
+
+namespace {
+
+constexpr uint16_t idle_console = 10000;
+constexpr uint16_t idle_ansi = 500;
+
+// State of the running edit.
+uint8_t leave = 0;
+uint16_t result = 0;
+uint8_t relayout = 0;
+uint8_t status_dirty = 0;
+uint8_t ansi_attr_shown = 0xFF;
+// Compaction passes that ran to their end since the last key. After two
+// the store is compact and its emptied blocks released: a further pass, like
+// the attribute prompt drawn again, would change nothing, so it is not due.
+uint8_t comp_passes = 0;
+
+// The next key, the parked one first; 0 when none waits.
+uint8_t next_key() {
+    loop_waiting = 1;
+    const uint8_t k = static_cast<uint8_t>(term::get_key());
+    loop_waiting = 0;
+    return k;
+}
+
+// The shadow keeps characters only, so a window redrawn from it shows the
+// editing line without its attributes: that line is painted again over it,
+// every cell (the page-start marker lost its class too).
+void repaint_editing_line() {
+    full_redraw = 1;
+    layout_line(lay_row, settings.win_bottom, 0);
+    paint_line(settings.win_bottom, 0);
+}
+
+// ---- Actions of the binding table: each takes the key that chose it. ----
+
+void act_line_up(uint8_t) {
+    line_up();
+}
+void act_line_down(uint8_t) {
+    line_down();
+}
+void act_char_left(uint8_t) {
+    lf_move(0);
+}
+void act_char_right(uint8_t) {
+    rt_move(0);
+}
+void act_word_left(uint8_t) {
+    lf_move(1);
+}
+void act_word_right(uint8_t) {
+    rt_move(1);
+}
+void act_line_start(uint8_t) {
+    lf_move(2);
+}
+void act_line_finish(uint8_t) {
+    rt_move(2);
+}
+
+void page_move(uint16_t (*move)()) {
+    if (page_mode) {
+        move();
+        cursor_col = cur_ruler.left;
+        show_column(cursor_col);
+    }
+    paint_rest();
+}
+void act_page_up(uint8_t) {
+    page_move(page_back);
+}
+void act_page_down(uint8_t) {
+    page_move(page_fwd);
+}
+void act_doc_end(uint8_t) {
+    walk_to_end();
+}
+void act_reenter(uint8_t) {
+    result = 1;
+    leave = 1;
+    term::clear_shadow();
+}
+
+void act_del_char(uint8_t) {
+    del_right(0);
+    after_edit();
+}
+void act_del_word(uint8_t) {
+    del_right(1);
+    after_edit();
+}
+void act_del_rest(uint8_t) {
+    del_right(2);
+    after_edit();
+}
+void act_del_line(uint8_t) {
+    if (marks[text::edit_pos] != marks[text::line_pos]) lf_move(2);
+    del_right(2);
+    after_edit();
+}
+void act_backspace(uint8_t) {
+    del_left();
+    after_edit();
+}
+void act_undelete(uint8_t) {
+    undelete();
+    after_edit();
+}
+void act_format_marker(uint8_t) {
+    insert_burst(0, text::ch_format);
+    after_edit();
+}
+void act_insert_mode(uint8_t) {
+    toggle_insert();
+}
+
+void act_page_mode(uint8_t) {
+    if (page_mode) {
+        page_mode = 0;
+        settings.cur_attr = term::attr_of(0);
+        for (uint16_t r = 1; r <= 2; ++r) {
+            term::goto_cell(71, static_cast<uint16_t>(settings.top_row + r));
+            term::put_plain("         ");
+        }
+    } else {
+        page_mode = 1;
+        show_page_line();
+    }
+    // The page-start marker of the editing line follows the mode at once.
+    repaint_editing_line();
+    ui::prompt("Page mode toggled!");
+}
+
+void act_ext_mode(uint8_t) {
+    if (ext_mode) {
+        ext_mode = 0;
+        normal_rows();
+    } else {
+        ext_mode = 1;
+        paint_rest();
+        // With a typing attribute on, the attribute prompt ends the mode
+        // again: at once, not at whichever idle moment comes first.
+        if (type_attr) show_attr_bar(1);
+    }
+}
+
+void act_search_back(uint8_t key) {
+    ext_suspend();
+    search_back(0, key);
+    ext_resume();
+}
+void act_search_fwd(uint8_t key) {
+    ext_suspend();
+    search_fwd(0, key);
+    ext_resume();
+}
+void act_search_back_again(uint8_t key) {
+    search_back(1, key);
+}
+void act_search_fwd_again(uint8_t key) {
+    search_fwd(1, key);
+}
+void act_copy(uint8_t) {
+    block_cmd(0);
+}
+void act_move(uint8_t) {
+    block_cmd(1);
+}
+void act_insert_aux(uint8_t) {
+    insert_aux();
+}
+void act_change_names(uint8_t) {
+    change_names();
+}
+void act_show_aux(uint8_t) {
+    show_aux_name();
+}
+void act_read_input(uint8_t) {
+    read_input_doc();
+}
+
+// Escape cancels a marked block beginning; otherwise it ends the edit like End.
+void act_escape(uint8_t) {
+    if (cancel_block()) return;
+    result = 0;
+    if (docs::save_doc(1) == 1) leave = 1;
+}
+void act_end_edit(uint8_t) {
+    result = 0;
+    if (docs::save_doc(1) == 1) leave = 1;
+}
+void act_save_end(uint8_t) {
+    result = 0;
+    leave = docs::save_doc(0) == 1 ? 1 : 0;
+    ui::clear_msg();
+}
+void act_save(uint8_t) {
+    docs::save_doc(0);
+    ui::clear_msg();
+}
+void act_quit(uint8_t) {
+    if (docs::quit_question()) {
+        result = 0;
+        leave = 1;
+    }
+}
+void act_help(uint8_t) {
+    help(2, 1);
+}
+
+template <uint8_t bit> void act_attr(uint8_t) {
+    toggle_attr(bit);
+    show_attr_bar(1);
+}
+void act_clear_attrs(uint8_t) {
+    clear_attrs();
+    show_attr_bar(1);
+}
+
+struct Binding {
+    uint8_t keys[3];  // key codes, 0 for none
+    uint8_t alt_only; // acts only with alt_flag set and ctrl_flag clear
+    uint8_t relayout; // the editing line is laid out again afterwards
+    uint8_t changes;  // the action may change the text
+    void (*action)(uint8_t key);
+};
+
+// clang-format off
+constexpr Binding bindings[] = {
+    {{k::up, k::ctrl_x}, 0, 1, 0, act_line_up},
+    {{k::down, k::ctrl_z}, 0, 1, 0, act_line_down},
+    {{k::left, k::ctrl_s}, 0, 0, 0, act_char_left},
+    {{k::right, k::ctrl_d}, 0, 0, 0, act_char_right},
+    {{k::ctrl_a, k::f1, k::ctrl_left}, 0, 0, 0, act_word_left},
+    {{k::ctrl_f, k::f2, k::ctrl_right}, 0, 0, 0, act_word_right},
+    {{k::home, k::f3}, 0, 0, 0, act_line_start},
+    {{k::f4}, 0, 0, 0, act_line_finish},
+    {{k::pgup}, 0, 0, 0, act_page_up},
+    {{k::pgdn}, 0, 0, 0, act_page_down},
+    {{k::ctrl_end}, 0, 0, 0, act_doc_end},
+    {{k::ctrl_home}, 0, 0, 0, act_reenter},
+    {{k::del, k::ctrl_g}, 0, 0, 1, act_del_char},
+    {{k::ctrl_t, k::shift_f1}, 0, 0, 1, act_del_word},
+    {{k::shift_f3}, 0, 0, 1, act_del_rest},
+    {{k::ctrl_y, k::alt_d}, 0, 0, 1, act_del_line},
+    {{k::backspace}, 0, 0, 1, act_backspace},
+    {{k::f10, k::ctrl_u}, 0, 0, 1, act_undelete},
+    {{k::f9, k::ctrl_p}, 0, 0, 1, act_format_marker},
+    {{k::ins, k::ctrl_v}, 0, 0, 0, act_insert_mode},
+    {{k::shift_f10}, 0, 0, 0, act_page_mode},
+    {{k::alt_f9}, 0, 0, 0, act_ext_mode},
+    {{k::f7, k::ctrl_enter}, 0, 1, 1, act_search_back},
+    {{k::f8, k::ctrl_l}, 0, 1, 1, act_search_fwd},
+    {{k::shift_f7}, 0, 1, 1, act_search_back_again},
+    {{k::shift_f8}, 0, 1, 1, act_search_fwd_again},
+    {{k::alt_c, k::ctrl_c, k::ctrl_f9}, 0, 0, 0, act_copy},
+    {{k::alt_m, k::ctrl_f7}, 0, 0, 1, act_move},
+    {{k::alt_i, k::ctrl_f10}, 0, 0, 1, act_insert_aux},
+    {{k::alt_n, k::ctrl_n, k::ctrl_f8}, 0, 0, 0, act_change_names},
+    {{k::alt_s}, 1, 0, 0, act_show_aux},
+    {{k::alt_r, k::ctrl_f6}, 0, 0, 1, act_read_input},
+    {{k::esc}, 0, 0, 0, act_escape},
+    {{k::end, k::ctrl_e, k::alt_f10}, 0, 0, 0, act_end_edit},
+    {{k::alt_x}, 1, 0, 0, act_save_end},
+    {{k::alt_w}, 1, 0, 0, act_save},
+    {{k::alt_q, k::ctrl_q}, 1, 0, 0, act_quit},
+    {{k::alt_h, k::ctrl_r}, 0, 0, 0, act_help},
+    {{k::alt_1, k::alt_f1, k::ctrl_b}, 1, 0, 0, act_attr<text::attr_bold>},
+    {{k::f5}, 0, 0, 0, act_attr<text::attr_bold>},
+    {{k::alt_2, k::alt_f2, k::ctrl_underscore}, 1, 0, 0, act_attr<text::attr_undl>},
+    {{k::f6}, 0, 0, 0, act_attr<text::attr_undl>},
+    {{k::alt_3, k::alt_f3}, 1, 0, 0, act_attr<text::attr_syll>},
+    {{k::alt_4, k::alt_f4}, 1, 0, 0, act_attr<text::attr_user[0]>},
+    {{k::alt_5, k::alt_f5}, 1, 0, 0, act_attr<text::attr_user[1]>},
+    {{k::alt_6, k::alt_f6}, 1, 0, 0, act_attr<text::attr_user[2]>},
+    {{k::alt_7, k::alt_f7}, 1, 0, 0, act_attr<text::attr_user[3]>},
+    {{k::alt_8, k::alt_f8}, 1, 0, 0, act_clear_attrs},
+};
+// clang-format on
+
+// Ctrl-B, Ctrl-_ and Ctrl-Q stand for their Alt keys: they set alt_flag.
+constexpr uint8_t alt_standins[] = {k::ctrl_b, k::ctrl_underscore, k::ctrl_q};
+
+constexpr bool keys_unique() {
+    for (const Binding& a : bindings)
+        for (uint8_t ka : a.keys) {
+            if (!ka) continue;
+            if (is_text_key(ka)) return false; // text keys never reach the table
+            unsigned seen = 0;
+            for (const Binding& b : bindings)
+                for (uint8_t kb : b.keys)
+                    if (kb == ka) ++seen;
+            if (seen != 1) return false;
+        }
+    return true;
+}
+
+void dispatch(uint8_t key) {
+    for (const Binding& b : bindings) {
+        for (uint8_t k : b.keys) {
+            if (k != key || !k) continue;
+            for (uint8_t s : alt_standins)
+                if (key == s) term::alt_flag = 1;
+            if (b.alt_only && !(term::alt_flag && !term::ctrl_flag)) return;
+            // Moves give the typing attributes to the characters they pass.
+            if (b.changes || type_attr) text::text_changed = 1;
+            b.action(key);
+            if (b.relayout) relayout = 1;
+            return;
+        }
+    }
+    help(2, 1);
+}
+
+// Set when a hot key loaded the document again while a key was awaited; the
+// edit step that was waiting for that key is then void.
+uint8_t view_restarted = 0;
+
+void text_entry(uint8_t key) {
+    text::text_changed = 1;
+    text::work_pos = marks[text::edit_pos];
+    text::get_char();
+    if (!settings.insert_mode && !is_hard_end(text::work_char)) {
+        if (key == text::ch_cr) {
+            rt_move(2);
+        } else if (key != text::ch_tab) {
+            text::work_char = key;
+            text::work_attr = attr_byte(type_attr);
+            text::put_cell();
+            text::next_char();
+            after_edit();
+            relayout = 0;
+        }
+        return;
+    }
+    view_restarted = 0;
+    insert_burst(type_attr, key);
+    if (view_restarted) return;
+    after_edit();
+    relayout = 0;
+}
+
+// Polls until the next idle moment at which a turn has something to do:
+// at once while a redraw waits, at the end of idle_count, at the gauge's
+// next tone; never while nothing is due.
+uint32_t next_due(bool ansi) {
+    if ((ansi && term::redraw_pending) || stale_rows) return 0;
+    uint32_t due = comp_passes < 2 ? idle_count : term::no_due;
+    if (fill_pct > 98 && fill_warn < due) due = fill_warn;
+    return due;
+}
+
+// c polls' worth of time off a counter, stopping at 0.
+void count_off(uint16_t& counter, uint32_t c) {
+    counter = c >= counter ? 0 : static_cast<uint16_t>(counter - c);
+}
+
+// One turn while no key waits: gauge, ANSI redraw, and after idle_count
+// polls the attribute prompt and a compaction pass. key receives a key that
+// arrived meanwhile. The poll waits until the next due moment, and the time
+// it waited counts as that many polls.
+void idle_turn(uint8_t& key) {
+    if (status_dirty) {
+        status_dirty = 0;
+        show_column(cursor_col);
+    }
+    const bool ansi = settings.ansi_mode != 0;
+    term::idle_due(next_due(ansi));
+    key = next_key();
+    const uint32_t credit = term::idle_credit();
+    const uint16_t pct = fill_percent();
+    if (pct != fill_pct) {
+        fill_pct = pct;
+        show_fill();
+        status_dirty = 1;
+    }
+    if (fill_pct > 98) {
+        if (fill_warn == 0) {
+            fill_warn = 1000;
+            term::attention_tone();
+        } else {
+            count_off(fill_warn, credit);
+        }
+    }
+    if (ansi && term::redraw_pending) {
+        term::redraw_pending = 0;
+        term::redraw_text();
+        show_page_line();
+        status_dirty = 1;
+        if (!term::pending_key) repaint_editing_line();
+        if (term::pending_key) {
+            show_col_and_char();
+            show_column(cursor_col);
+            if (!key) key = next_key();
+            return;
+        }
+    }
+    if (ansi && !key) finish_stale_rows();
+    if (idle_count) {
+        count_off(idle_count, credit);
+        if (!(ansi && term::redraw_pending)) return;
+    }
+    idle_count = ansi ? idle_ansi : idle_console;
+    text::work_pos = marks[text::edit_pos];
+    text::get_char();
+    cursor_attr = text::work_attr;
+    if (ansi && term::redraw_pending) {
+        term::redraw_pending = 0;
+        term::redraw_text();
+        if (!term::pending_key) {
+            repaint_editing_line();
+            show_column(cursor_col);
+            show_col_and_char();
+            show_page_line();
+            status_dirty = 1;
+        }
+    }
+    if (!ansi) {
+        status_dirty = 1;
+        show_attr_bar(1);
+    } else if (cursor_attr != ansi_attr_shown) {
+        status_dirty = 1;
+        show_attr_bar(1);
+        ansi_attr_shown = cursor_attr;
+    }
+    if (text::text_comp() && comp_passes < 2) ++comp_passes;
+}
+
+// Every row above the editing line counts as blank when the view is built
+// again: the rows still showing the old view are blanked to match.
+void blank_window_rows() {
+    if (settings.ansi_mode) return; // the shadow was cleared; the redraw blanks them
+    settings.cur_attr = term::attr_of(0);
+    for (uint16_t r = settings.win_top; r < settings.win_bottom; ++r) {
+        term::goto_cell(0, r);
+        term::put_repeat(' ', 80);
+    }
+}
+
+void open_view(uint16_t reenter) {
+    if (!reenter) {
+        settings.doc_saved = 0;
+        term::clear_screen();
+        ext_mode = core::params.extended_mode ? 1 : 0;
+        marks[text::save_pos] = marks[text::edit_pos] = marks[text::doc_start];
+    }
+    reset_rulers();
+    type_attr = 0;
+    shown_attr = 0xFF;
+    fill_pct = 101;
+    fill_warn = 1000;
+    page_mode = 1;
+    cur_page = 1;
+    cur_line = 1;
+    block_reset();
+    term::last_key = 0;
+    // A key parked before the edit began is the next one typed: it stays.
+    // A view built again in ANSI mode is sent whole from the cleared shadow.
+    term::redraw_pending = reenter && settings.ansi_mode ? 1 : 0;
+    term::resume_row = -1;
+    stale_rows = 0;
+    comp_passes = 0;
+    want_col = top_ruler.left;
+    undel_buf[0] = undel_end;
+    leave = 0;
+    result = 0;
+    relayout = 1;
+    status_dirty = 0;
+    ansi_attr_shown = 0xFF;
+
+    marks[text::line_pos] = marks[text::doc_start];
+    marks[text::top_line] = marks[text::doc_start];
+    marks[text::pen_line] = marks[text::doc_start];
+    text::work_pos = marks[text::edit_pos];
+    blank_rows = static_cast<uint16_t>(settings.win_bottom - settings.win_top);
+    if (reenter) blank_window_rows();
+    layout_line(lay_row, settings.win_bottom, 0);
+    paint_line(settings.win_bottom, 0);
+    while (cursor_col == col_none) {
+        if (!up_window()) {
+            marks[text::edit_pos] = text::work_pos;
+            break;
+        }
+    }
+    draw_ruler();
+    draw_status();
+    ui::prompt("Use ALT/H for Help!");
+    if (page_mode) show_page_line();
+    // The attribute prompt is part of the view: drawn with it, for the
+    // character under the cursor, not only at the first idle moment, which
+    // a key typed ahead into a dialogue may never let come.
+    text::work_pos = marks[text::edit_pos];
+    text::get_char();
+    cursor_attr = text::work_attr;
+    show_attr_bar(1);
+    if (settings.ansi_mode) ansi_attr_shown = cursor_attr;
+}
+
+} // namespace
+
+void restart_view() {
+    marks[text::save_pos] = marks[text::edit_pos] = marks[text::doc_start];
+    open_view(1);
+    text::work_pos = marks[text::edit_pos];
+    text::get_char();
+    show_col_and_char();
+    show_column(cursor_col);
+    view_restarted = 1;
+}
+
+static_assert(keys_unique(), "every key is bound once, and no text key is bound");
+
+uint16_t run_editor(uint16_t reenter) {
+    editing = 1;
+    open_view(reenter);
+    for (;;) {
+        if (leave) {
+            editing = 0;
+            return result;
+        }
+        if (relayout) {
+            layout_line(lay_row, settings.win_bottom, 0);
+            if (cursor_col == col_none) line_end();
+            if (text::get_char() != text::ch_end) paint_line(settings.win_bottom, 0);
+            relayout = 0;
+            paint_rest();
+        }
+        docs::rescue_track();
+        show_column(cursor_col);
+        if (term::last_key != k::up && term::last_key != k::down) want_col = text_col;
+        text::work_pos = marks[text::edit_pos];
+        text::get_char();
+        show_col_and_char();
+        show_column(cursor_col);
+        term::idle_credit(); // time spent in dialogues is not the editor's idle time
+        uint8_t key = next_key();
+        status_dirty = 0;
+        if (!key) {
+            while (!key)
+                idle_turn(key);
+            // The idle work may have laid out lines after it read the key:
+            // the key acts from the cursor, as one read at once does.
+            text::work_pos = marks[text::edit_pos];
+            text::get_char();
+        }
+        comp_passes = 0;
+        if (is_text_key(key) && !term::alt_flag && !term::ctrl_flag)
+            text_entry(key);
+        else
+            dispatch(key);
+    }
+}
+
+} // namespace commands

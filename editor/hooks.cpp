@@ -1,7 +1,0 @@
-#include "editor/hooks.h"
-
-namespace editor {
-
-Hooks hooks{};
-
-} // namespace editor
