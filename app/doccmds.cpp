@@ -26,9 +26,13 @@ namespace {
 
 constexpr uint16_t name_width = 29;
 
-char rename_old[30] = "";
-char rename_new[30] = "";
-char delete_name[30] = "";
+// The names typed into RENAME and DELETE; written by app/doccmds.cpp only.
+struct DocNames {
+    char rename_old[30] = "";
+    char rename_new[30] = "";
+    char delete_name[30] = "";
+};
+DocNames doc_names;
 
 uint16_t row(uint16_t offset) {
     return static_cast<uint16_t>(settings.text_top + offset);
@@ -171,37 +175,37 @@ uint16_t edit_doc(uint16_t direct) {
 }
 
 uint16_t rename_doc() {
-    rename_old[0] = 0;
-    rename_new[0] = 0;
+    doc_names.rename_old[0] = 0;
+    doc_names.rename_new[0] = 0;
     for (;;) {
         ui::clear_panel();
         put_at(20, 2, "(Renaming an existing document)");
         put_at(18, 4, "Current Name Of Document: ");
-        if (!read_name(rename_old, 44, 4) || !rename_old[0]) return 1;
-        if (!docs::file_exists(rename_old)) {
+        if (!read_name(doc_names.rename_old, 44, 4) || !doc_names.rename_old[0]) return 1;
+        if (!docs::file_exists(doc_names.rename_old)) {
             not_found();
             continue;
         }
         put_at(22, 6, "New Name of Document: ");
-        if (!read_name(rename_new, 44, 6) || !rename_new[0]) return 1;
-        if (docs::file_exists(rename_new)) {
+        if (!read_name(doc_names.rename_new, 44, 6) || !doc_names.rename_new[0]) return 1;
+        if (docs::file_exists(doc_names.rename_new)) {
             ui::prompt("DUPLICATE document name!");
             term::beep();
             blank_at(44, 6, 29);
             continue;
         }
-        if (platform::dos_rename(rename_old, rename_new) != 0) return 0;
+        if (platform::dos_rename(doc_names.rename_old, doc_names.rename_new) != 0) return 0;
     }
 }
 
 uint16_t delete_doc() {
-    delete_name[0] = 0;
+    doc_names.delete_name[0] = 0;
     for (;;) {
         ui::clear_panel();
         put_at(20, 2, "(Deleting an existing document)");
         put_at(18, 4, "Name Of Document to DELETE: ");
-        if (!read_name(delete_name, 46, 4) || !delete_name[0]) return 1;
-        if (!docs::file_exists(delete_name)) {
+        if (!read_name(doc_names.delete_name, 46, 4) || !doc_names.delete_name[0]) return 1;
+        if (!docs::file_exists(doc_names.delete_name)) {
             not_found();
             continue;
         }
@@ -209,7 +213,7 @@ uint16_t delete_doc() {
         if (ui::ask_yes_no() != 1) return 1;
         while (term::get_key())
             ;
-        if (platform::dos_delete(delete_name) != 0) return 0;
+        if (platform::dos_delete(doc_names.delete_name) != 0) return 0;
     }
 }
 

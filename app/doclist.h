@@ -6,6 +6,7 @@
 
 namespace app {
 
+// Written by app/doclist.cpp only (and tests); LIST keeps nothing else, so no record.
 extern char list_pattern[30];
 
 // The LIST dialog: 36 names a page, a drive letter switches the default

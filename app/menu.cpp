@@ -28,12 +28,11 @@ using core::params;
 using core::settings;
 
 MenuHooks menu_hooks{};
-uint8_t menu_placed = 0;
 
 namespace {
 
 struct MenuItem {
-    uint8_t row; // stored for W = 10, moved once by text_top - 14
+    uint8_t row; // stored for W = 10, moved by text_top - 14 (menu_item)
     uint8_t col;
     const char* text;
 };
@@ -54,7 +53,14 @@ constexpr MenuItem menu_layout[11] = {
 
 constexpr uint16_t digit_col = 27 + 12;
 
-MenuItem menu_items[11];
+// Item n as drawn: its row moved for text_top, and EXIT naming The Brennock
+// when the program was started from it.
+MenuItem menu_item(uint16_t n) {
+    MenuItem item = menu_layout[n];
+    item.row = uint8_t(item.row + int(settings.text_top) - 14);
+    if (n == 9 && settings.from_brennock) item.text = "9 EXIT to The Brennock";
+    return item;
+}
 
 // Selects an attribute class for the writes that follow.
 void use_class(uint16_t cls) {
@@ -62,16 +68,17 @@ void use_class(uint16_t cls) {
 }
 
 uint16_t selection_row() {
-    return menu_items[10].row;
+    return menu_item(10).row;
 }
 
 void draw_item(uint16_t n, uint16_t cls) {
-    term::goto_cell(menu_items[n].col, menu_items[n].row);
+    const MenuItem item = menu_item(n);
+    term::goto_cell(item.col, item.row);
     if (cls == 0) {
-        term::put_plain(menu_items[n].text);
+        term::put_plain(item.text);
     } else {
         use_class(cls);
-        term::put_str(menu_items[n].text);
+        term::put_str(item.text);
     }
 }
 
@@ -304,16 +311,6 @@ void show_banner() {
 }
 
 uint16_t main_menu() {
-    if (!menu_placed) {
-        int shift = int(settings.text_top) - 14;
-        for (int i = 0; i < 11; ++i) {
-            menu_items[i] = menu_layout[i];
-            menu_items[i].row = uint8_t(menu_layout[i].row + shift);
-        }
-        menu_placed = 1;
-    }
-    if (settings.from_brennock) menu_items[9].text = "9 EXIT to The Brennock";
-
     for (uint16_t i = 0; i < 11; ++i)
         draw_item(i, 0);
     highlight(7);

@@ -18,10 +18,6 @@ void draw_frame();
 // maker's line of the footer. The clock is drawn by the menu while it waits.
 void show_banner();
 
-// 1 once the rows of the menu layout have been moved for top_row (done the
-// first time the menu is drawn).
-extern uint8_t menu_placed;
-
 // Draws the menu, lets the user choose and returns '0' to '9'.
 uint16_t main_menu();
 

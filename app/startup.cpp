@@ -31,9 +31,13 @@ using core::Settings;
 
 namespace {
 
-// The rows kept with -g and their buffer (a near-heap address, 0 none).
-ui::rect saved_rect;
-uint16_t saved_rows = 0;
+// The rows kept with -g and their buffer (a near-heap address, 0 none);
+// written by app/startup.cpp only, at start and at exit.
+struct SavedScreen {
+    ui::rect rect;
+    uint16_t rows = 0;
+};
+SavedScreen saved_screen;
 
 constexpr const char* key_resets[] = {
     "\033[0;59;0;59p\033[0;60;0;60p\033[0;61;0;61p\033[0;62;0;62p",
@@ -100,14 +104,14 @@ void choose_display() {
 
 void preserve_rows() {
     if (!settings.preserve_screen || settings.ansi_mode) return;
-    saved_rect = ui::rect{0, settings.top_row, 79, settings.bottom_row};
-    saved_rows = platform::near_alloc(ui::rect_size(saved_rect));
-    if (!saved_rows) {
+    saved_screen.rect = ui::rect{0, settings.top_row, 79, settings.bottom_row};
+    saved_screen.rows = platform::near_alloc(ui::rect_size(saved_screen.rect));
+    if (!saved_screen.rows) {
         ui::prompt("No memory for Preserving Display!");
         settings.preserve_screen = 0;
         return;
     }
-    ui::rect_save(0, saved_rect, saved_rows);
+    ui::rect_save(0, saved_screen.rect, saved_screen.rows);
     term::clear_screen();
 }
 
@@ -139,10 +143,10 @@ int exit_sequence() {
         term::free_shadow();
         settings.shadow_made = 0;
     }
-    if (settings.preserve_screen && !settings.ansi_mode && saved_rows) {
-        ui::rect_save(1, saved_rect, saved_rows);
-        platform::near_free(saved_rows);
-        saved_rows = 0;
+    if (settings.preserve_screen && !settings.ansi_mode && saved_screen.rows) {
+        ui::rect_save(1, saved_screen.rect, saved_screen.rows);
+        platform::near_free(saved_screen.rows);
+        saved_screen.rows = 0;
     }
     term::present();
     term::ansi_flush();

@@ -17,8 +17,6 @@
 
 namespace commands {
 
-uint16_t search_poll_every = 256;
-
 namespace {
 
 using core::settings;

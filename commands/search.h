@@ -23,7 +23,7 @@ uint16_t search_back(uint16_t replace, uint16_t key);
 
 // The scan looks for Escape once every search_poll_every characters (and
 // before the first): a keyboard poll costs far more than a comparison.
-extern uint16_t search_poll_every;
+constexpr uint16_t search_poll_every = 256;
 
 // 1 when a and b designate the same cell: free bytes in front of a cell
 // belong to it.

@@ -31,6 +31,7 @@ struct Params {
 
 static_assert(sizeof(Params) == 227, "the parameter file is 227 bytes");
 
+// Written by docs/param_file.cpp only: the file read and the parameter dialogue.
 extern Params params;
 
 } // namespace core

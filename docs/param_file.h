@@ -10,7 +10,8 @@ namespace docs {
 constexpr unsigned param_size = 227;
 
 // The text of the field in the dialogue; it holds a whole formatted list (up
-// to 79 characters), of which a field shows what fits.
+// to 79 characters), of which a field shows what fits. Written by
+// docs/param_file.cpp only (and tests); the dialogue keeps nothing else, so no record.
 extern char param_text[81];
 
 // Reads param_name into params (a short file fills only its first bytes).

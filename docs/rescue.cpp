@@ -11,8 +11,14 @@ using core::settings;
 
 namespace {
 
-char tracked_name[sizeof settings.doc_name] = {1}; // never a real name: the first call prepares
-uint8_t rescue_chunk[512];
+// The document name the rescue was last prepared for and the buffer the text
+// leaves through (static, as rescue_text may run inside a signal handler);
+// written by docs/rescue.cpp only.
+struct Rescue {
+    char tracked_name[sizeof settings.doc_name] = {1}; // never a real name: the first call prepares
+    uint8_t chunk[512];
+};
+Rescue rescue;
 
 bool same_name(const char* a, const char* b) {
     for (unsigned i = 0; i < sizeof settings.doc_name; ++i) {
@@ -36,9 +42,9 @@ text::Pos skip_free(text::Pos p) {
 } // namespace
 
 void rescue_track() {
-    if (same_name(tracked_name, settings.doc_name)) return;
-    for (unsigned i = 0; i < sizeof tracked_name; ++i)
-        tracked_name[i] = settings.doc_name[i];
+    if (same_name(rescue.tracked_name, settings.doc_name)) return;
+    for (unsigned i = 0; i < sizeof rescue.tracked_name; ++i)
+        rescue.tracked_name[i] = settings.doc_name[i];
     platform::rescue_prepare(settings.doc_name);
 }
 
@@ -64,9 +70,9 @@ void rescue_text() {
         const uint8_t b = text::byte_at(p);
         if (b == text::ch_end) break;
         if (b != text::ch_free) {
-            rescue_chunk[len++] = b;
-            if (len == sizeof rescue_chunk) {
-                ok = platform::rescue_put(fd, rescue_chunk, len);
+            rescue.chunk[len++] = b;
+            if (len == sizeof rescue.chunk) {
+                ok = platform::rescue_put(fd, rescue.chunk, len);
                 len = 0;
             }
         }
@@ -75,7 +81,7 @@ void rescue_text() {
         if (n == p) break;
         p = n;
     }
-    if (ok && len) ok = platform::rescue_put(fd, rescue_chunk, len);
+    if (ok && len) ok = platform::rescue_put(fd, rescue.chunk, len);
     if (fd >= 0) ok = platform::rescue_close(fd) && ok;
     if (!ok) {
         // A file without the whole text would only mislead: it goes.

@@ -36,6 +36,7 @@ std::string find_data_dir() {
 } // namespace
 
 const char* data_dir() {
+    // Found on first use and constant after, so it needs no record.
     static const std::string dir = find_data_dir();
     return dir.c_str();
 }

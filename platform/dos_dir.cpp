@@ -106,15 +106,19 @@ int lookup_once(const std::string& host_dir, const std::string& part, std::strin
     return 0;
 }
 
-// The search snapshot of the last find first.
 struct match {
     uint8_t record[dta_match_size];
 };
-std::vector<match> matches;
-size_t next_match = 0;
 
-uint8_t start_dta[128];
-uint8_t* dta = start_dta;
+// The search snapshot of the last find first and the transfer area that find
+// first/next fill (dos_set_dta moves it); written by platform/dos_dir.cpp only.
+struct DirSearch {
+    std::vector<match> matches;
+    size_t next_match = 0;
+    uint8_t start_dta[128];
+    uint8_t* dta = start_dta;
+};
+DirSearch dir_search;
 
 void put16(uint8_t* p, unsigned v) {
     p[0] = uint8_t(v);
@@ -143,8 +147,8 @@ bool matches_fcb(const uint8_t short_name[11], const uint8_t* pattern) {
 }
 
 void deliver() {
-    std::memcpy(dta, matches[next_match].record, dta_match_size);
-    ++next_match;
+    std::memcpy(dir_search.dta, dir_search.matches[dir_search.next_match].record, dta_match_size);
+    ++dir_search.next_match;
 }
 
 // Separators that end a name part in function 29h.
@@ -282,16 +286,16 @@ int dos_parse_fcb(const char* name, uint8_t* fcb, int* used) {
 }
 
 void dos_set_dta(uint8_t* new_dta) {
-    dta = new_dta ? new_dta : start_dta;
+    dir_search.dta = new_dta ? new_dta : dir_search.start_dta;
 }
 
 uint8_t* dos_get_dta() {
-    return dta;
+    return dir_search.dta;
 }
 
 int dos_find_first(const uint8_t* fcb) {
-    matches.clear();
-    next_match = 0;
+    dir_search.matches.clear();
+    dir_search.next_match = 0;
     std::string host_dir;
     int drive = 0;
     if (int r = search_dir(fcb[fcb_drive], host_dir, drive); r != 0) return r;
@@ -309,15 +313,15 @@ int dos_find_first(const uint8_t* fcb) {
         uint32_t size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFF : uint32_t(st.st_size);
         put16(m.record + dta_size, size & 0xFFFF);
         put16(m.record + dta_size + 2, size >> 16);
-        matches.push_back(m);
+        dir_search.matches.push_back(m);
     }
-    if (matches.empty()) return -dos_no_more_files;
+    if (dir_search.matches.empty()) return -dos_no_more_files;
     deliver();
     return 0;
 }
 
 int dos_find_next(const uint8_t*) {
-    if (next_match >= matches.size()) return -dos_no_more_files;
+    if (dir_search.next_match >= dir_search.matches.size()) return -dos_no_more_files;
     deliver();
     return 0;
 }

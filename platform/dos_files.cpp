@@ -28,24 +28,29 @@ struct drive_rec {
     std::vector<std::string> cwd;
 };
 
-drive_rec drives[dos_last_drive];
-int current = 2;
-bool drives_ready = false;
-
 struct handle_rec {
     int fd = -1;
     int access = 0;
 };
 
 constexpr int first_file_handle = 5;
-handle_rec handles[dos_max_handles];
+
+// The drive records, the current drive (0 = A) and the open handles; written
+// by platform/dos_files.cpp only.
+struct DosFiles {
+    drive_rec drives[dos_last_drive];
+    int current = 2;
+    bool drives_ready = false;
+    handle_rec handles[dos_max_handles];
+};
+DosFiles dos_files;
 
 std::string join(const std::string& dir, const std::string& name) {
     return dir == "/" ? "/" + name : dir + "/" + name;
 }
 
 std::string host_of(int d, const std::vector<std::string>& parts) {
-    std::string p = drives[d].root;
+    std::string p = dos_files.drives[d].root;
     for (const std::string& s : parts)
         p = join(p, s);
     return p;
@@ -86,12 +91,12 @@ void map_drive(int d, const char* path, size_t len) {
     }
     while (given.size() > 1 && given.back() == '/')
         given.pop_back();
-    drives[d].mapped = true;
-    drives[d].root = given;
+    dos_files.drives[d].mapped = true;
+    dos_files.drives[d].root = given;
 }
 
 void ensure_drives() {
-    if (!drives_ready) dos_reset_drives();
+    if (!dos_files.drives_ready) dos_reset_drives();
 }
 
 bool is_dir(const std::string& p) {
@@ -136,14 +141,14 @@ struct resolved {
 int resolve(const char* name, resolved& out) {
     ensure_drives();
     const char* s = name;
-    int d = current;
+    int d = dos_files.current;
     if (((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z')) && s[1] == ':') {
         d = (s[0] & ~0x20) - 'A';
         s += 2;
     }
     if (!dos_drive_exists(d)) return -dos_invalid_drive;
     std::vector<std::string> parts;
-    if (*s != '\\' && *s != '/') parts = drives[d].cwd;
+    if (*s != '\\' && *s != '/') parts = dos_files.drives[d].cwd;
     std::vector<std::string> typed;
     std::string piece;
     for (const char* p = s;; ++p) {
@@ -207,8 +212,8 @@ int resolve_existing(const char* name, resolved& r) {
 
 int new_handle(int fd, int access) {
     for (int h = first_file_handle; h < dos_max_handles; ++h)
-        if (handles[h].fd < 0) {
-            handles[h] = {fd, access};
+        if (dos_files.handles[h].fd < 0) {
+            dos_files.handles[h] = {fd, access};
             return h;
         }
     close(fd);
@@ -216,8 +221,9 @@ int new_handle(int fd, int access) {
 }
 
 handle_rec* handle_of(int h) {
-    if (h < first_file_handle || h >= dos_max_handles || handles[h].fd < 0) return nullptr;
-    return &handles[h];
+    if (h < first_file_handle || h >= dos_max_handles || dos_files.handles[h].fd < 0)
+        return nullptr;
+    return &dos_files.handles[h];
 }
 
 // Opens path with flags and takes a handle for it; anything but a regular file
@@ -225,7 +231,7 @@ handle_rec* handle_of(int h) {
 int open_handle(const std::string& path, int flags, mode_t mode, int access) {
     bool free_slot = false;
     for (int h = first_file_handle; h < dos_max_handles; ++h)
-        free_slot |= handles[h].fd < 0;
+        free_slot |= dos_files.handles[h].fd < 0;
     if (!free_slot) return -dos_too_many_open;
     int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
     if (fd < 0) return error_of(errno, dos_file_not_found);
@@ -284,12 +290,12 @@ void commit_dir(const std::string& dir) {
 // ---- Drives -----------------------------------------------------------------
 
 void dos_reset_drives() {
-    drives_ready = true;
-    for (drive_rec& d : drives)
+    dos_files.drives_ready = true;
+    for (drive_rec& d : dos_files.drives)
         d = drive_rec{};
     // Built whole rather than assigned from a literal: GCC 12 at -O2 and above
     // gives a false -Wrestrict on std::string::operator=(const char*) here.
-    drives[2] = drive_rec{true, std::string(1, '/'), {}};
+    dos_files.drives[2] = drive_rec{true, std::string(1, '/'), {}};
     if (const char* env = std::getenv("QE_DRIVES")) {
         const char* s = env;
         while (*s) {
@@ -305,24 +311,24 @@ void dos_reset_drives() {
     char buf[PATH_MAX], real[PATH_MAX];
     std::string here;
     if (getcwd(buf, sizeof buf) && realpath(buf, real)) here = real;
-    current = 2;
+    dos_files.current = 2;
     size_t best = 0;
     bool found = false;
     for (int d = 0; d < dos_last_drive; ++d) {
-        if (!drives[d].mapped || here.empty()) continue;
+        if (!dos_files.drives[d].mapped || here.empty()) continue;
         std::vector<std::string> parts;
-        if (!below(drives[d].root, here, parts)) continue;
-        drives[d].cwd = parts;
-        if (!found || drives[d].root.size() > best) {
-            best = drives[d].root.size();
-            current = d;
+        if (!below(dos_files.drives[d].root, here, parts)) continue;
+        dos_files.drives[d].cwd = parts;
+        if (!found || dos_files.drives[d].root.size() > best) {
+            best = dos_files.drives[d].root.size();
+            dos_files.current = d;
             found = true;
         }
     }
-    if (!dos_drive_exists(current)) current = 2;
-    if (chdir(host_of(current, drives[current].cwd).c_str()) != 0) {
-        drives[current].cwd.clear();
-        if (chdir(drives[current].root.c_str()) != 0) {
+    if (!dos_drive_exists(dos_files.current)) dos_files.current = 2;
+    if (chdir(host_of(dos_files.current, dos_files.drives[dos_files.current].cwd).c_str()) != 0) {
+        dos_files.drives[dos_files.current].cwd.clear();
+        if (chdir(dos_files.drives[dos_files.current].root.c_str()) != 0) {
             // The root itself is gone: the drive records still hold.
         }
     }
@@ -330,23 +336,23 @@ void dos_reset_drives() {
 
 int dos_drive_exists(int drive) {
     ensure_drives();
-    if (drive < 0 || drive >= dos_last_drive || !drives[drive].mapped) return 0;
-    return is_dir(drives[drive].root) ? 1 : 0;
+    if (drive < 0 || drive >= dos_last_drive || !dos_files.drives[drive].mapped) return 0;
+    return is_dir(dos_files.drives[drive].root) ? 1 : 0;
 }
 
 int dos_get_drive() {
     ensure_drives();
-    return current;
+    return dos_files.current;
 }
 
 int dos_set_drive(int drive) {
     ensure_drives();
     if (!dos_drive_exists(drive)) return dos_last_drive;
-    if (chdir(host_of(drive, drives[drive].cwd).c_str()) != 0) {
-        if (chdir(drives[drive].root.c_str()) != 0) return dos_last_drive;
-        drives[drive].cwd.clear();
+    if (chdir(host_of(drive, dos_files.drives[drive].cwd).c_str()) != 0) {
+        if (chdir(dos_files.drives[drive].root.c_str()) != 0) return dos_last_drive;
+        dos_files.drives[drive].cwd.clear();
     }
-    current = drive;
+    dos_files.current = drive;
     return dos_last_drive;
 }
 
@@ -358,18 +364,18 @@ int dos_chdir(const char* path) {
     std::string target = r.path();
     if (!is_dir(target)) return -dos_path_not_found;
     std::vector<std::string> parts;
-    if (!below(drives[r.drive].root, target, parts)) return -dos_path_not_found;
-    if (r.drive == current && chdir(target.c_str()) != 0) return -dos_path_not_found;
-    drives[r.drive].cwd = parts;
+    if (!below(dos_files.drives[r.drive].root, target, parts)) return -dos_path_not_found;
+    if (r.drive == dos_files.current && chdir(target.c_str()) != 0) return -dos_path_not_found;
+    dos_files.drives[r.drive].cwd = parts;
     return 0;
 }
 
 int dos_getcwd(int drive, char* out, int size) {
     ensure_drives();
-    int d = drive == 0 ? current : drive - 1;
+    int d = drive == 0 ? dos_files.current : drive - 1;
     if (!dos_drive_exists(d)) return -dos_invalid_drive;
     std::string text;
-    for (const std::string& s : drives[d].cwd) {
+    for (const std::string& s : dos_files.drives[d].cwd) {
         if (!text.empty()) text += '\\';
         text += s;
     }
@@ -391,9 +397,9 @@ int dos_host_path(const char* name, char* out, int size) {
 
 int search_dir(int fcb_drive_byte, std::string& host_dir, int& drive) {
     ensure_drives();
-    drive = fcb_drive_byte == 0 ? current : fcb_drive_byte - 1;
+    drive = fcb_drive_byte == 0 ? dos_files.current : fcb_drive_byte - 1;
     if (!dos_drive_exists(drive)) return -dos_invalid_drive;
-    host_dir = host_of(drive, drives[drive].cwd);
+    host_dir = host_of(drive, dos_files.drives[drive].cwd);
     return 0;
 }
 

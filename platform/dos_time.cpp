@@ -9,10 +9,16 @@ namespace platform {
 
 namespace {
 
-bool fake_on = false;
-bool fake_advancing = false;
-int64_t fake_seconds = 0;
-timespec fake_mono{};
+// The fake time: on, whether it advances, the instant set and the monotonic
+// reading taken then; written by platform/dos_time.cpp only (set_fake_time
+// and clear_fake_time, which tests call).
+struct FakeClock {
+    bool on = false;
+    bool advancing = false;
+    int64_t seconds = 0;
+    timespec mono{};
+};
+FakeClock fake_clock;
 
 struct instant {
     int64_t seconds;
@@ -20,17 +26,17 @@ struct instant {
 };
 
 instant read_now() {
-    if (!fake_on) {
+    if (!fake_clock.on) {
         timespec ts{};
         clock_gettime(CLOCK_REALTIME, &ts);
         return {int64_t(ts.tv_sec), ts.tv_nsec};
     }
-    if (!fake_advancing) return {fake_seconds, 0};
+    if (!fake_clock.advancing) return {fake_clock.seconds, 0};
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    int64_t ns = (int64_t(ts.tv_sec) - int64_t(fake_mono.tv_sec)) * 1000000000 +
-                 (ts.tv_nsec - fake_mono.tv_nsec);
-    return {fake_seconds + ns / 1000000000, long(ns % 1000000000)};
+    int64_t ns = (int64_t(ts.tv_sec) - int64_t(fake_clock.mono.tv_sec)) * 1000000000 +
+                 (ts.tv_nsec - fake_clock.mono.tv_nsec);
+    return {fake_clock.seconds + ns / 1000000000, long(ns % 1000000000)};
 }
 
 void split(const instant& now, dos_date& date, dos_clock& time) {
@@ -68,10 +74,10 @@ int64_t dos_now() {
 }
 
 void set_fake_time(int64_t seconds, bool advancing) {
-    fake_on = true;
-    fake_advancing = advancing;
-    fake_seconds = seconds;
-    clock_gettime(CLOCK_MONOTONIC, &fake_mono);
+    fake_clock.on = true;
+    fake_clock.advancing = advancing;
+    fake_clock.seconds = seconds;
+    clock_gettime(CLOCK_MONOTONIC, &fake_clock.mono);
 }
 
 void set_fake_local_time(int year, int month, int day, int hour, int minute, int second,
@@ -88,7 +94,7 @@ void set_fake_local_time(int year, int month, int day, int hour, int minute, int
 }
 
 void clear_fake_time() {
-    fake_on = false;
+    fake_clock.on = false;
 }
 
 } // namespace platform

@@ -183,6 +183,8 @@ struct save_rec {
     mode_t new_mode = 0; // the mode of a file made new
 };
 
+// Written by platform/file_save.cpp only: save_begin fills it, save_end and
+// save_drop finish it.
 save_rec sv;
 
 void unlink_if(std::string& path) {

@@ -23,7 +23,8 @@ constexpr int call_close = 5;
 constexpr int call_kinds = 6;
 
 // Only tests set this: the nth call (from 1) of kind `call` made by a save
-// fails with errno `err`. seen counts every call of each kind so far.
+// fails with errno `err`. seen counts every call of each kind so far (the
+// one field that platform/file_save.cpp writes).
 // named_temps: act as on a file system without unnamed files.
 struct save_faults_rec {
     int call = -1;

@@ -8,6 +8,8 @@
 
 namespace platform {
 
+// The segment's memory itself, not a record: each block is written by the
+// code that allocated it (text store, rectangles, file transfers).
 extern uint8_t data_seg[65536];
 
 constexpr uint16_t heap_start = 0x0010;

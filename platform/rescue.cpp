@@ -15,14 +15,24 @@ namespace platform {
 
 namespace {
 
-char doc_dir[rescue_path_size] = ""; // host directory of the document, "" = current
-char doc_base[16] = "UNTITLED";      // BASE of the rescue names
-char doc_ext[8] = "";                // the document's extension after its dot
-unsigned doc_mode = 0666;            // the rescue file's mode (before the umask for 0666)
-bool mode_given = false;             // doc_mode is the document's: set it exactly
 constexpr int max_held = 4;
-char held[max_held][rescue_path_size]; // host paths of the markers this copy made
-volatile int last_error = 0;           // errno of the writer's last failure
+
+// Where a rescue goes and the markers to remove; written by
+// platform/rescue.cpp only, by rescue_prepare, rescue_hold and rescue_release
+// (never inside a signal handler); the writer only reads it.
+struct RescuePlan {
+    char doc_dir[rescue_path_size] = "";   // host directory of the document, "" = current
+    char doc_base[16] = "UNTITLED";        // BASE of the rescue names
+    char doc_ext[8] = "";                  // the document's extension after its dot
+    unsigned doc_mode = 0666;              // the rescue file's mode (before the umask for 0666)
+    bool mode_given = false;               // doc_mode is the document's: set it exactly
+    char held[max_held][rescue_path_size]; // host paths of the markers this copy made
+};
+RescuePlan rescue_plan;
+
+// errno of the writer's last failure. Set by the writer, which may run inside
+// a signal handler, so it stays a plain volatile int outside that record.
+volatile int last_error = 0;
 
 unsigned length(const char* s) {
     unsigned n = 0;
@@ -58,18 +68,18 @@ int candidate(char* out, unsigned size, const char* dir, unsigned n) {
     if (dir[0] && (!append(out, size, dir) || !append(out, size, "/"))) return 0;
     const char ext[6] = {'.', 'R', static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10),
                          0,   0};
-    return append(out, size, doc_base) && append(out, size, ext);
+    return append(out, size, rescue_plan.doc_base) && append(out, size, ext);
 }
 
 int open_in(const char* dir, char* where, unsigned where_size) {
     for (unsigned n = 1; n <= 99; ++n) {
         const char ext[4] = {'R', static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10),
                              0};
-        if (same_ext(ext, doc_ext)) continue; // the document's own name
+        if (same_ext(ext, rescue_plan.doc_ext)) continue; // the document's own name
         if (!candidate(where, where_size, dir, n)) return -1;
-        const int fd = open(where, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, doc_mode);
+        const int fd = open(where, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, rescue_plan.doc_mode);
         if (fd >= 0) {
-            if (mode_given) fchmod(fd, doc_mode);
+            if (rescue_plan.mode_given) fchmod(fd, rescue_plan.doc_mode);
             return fd;
         }
         last_error = errno;
@@ -81,47 +91,47 @@ int open_in(const char* dir, char* where, unsigned where_size) {
 } // namespace
 
 void rescue_prepare(const char* doc_name) {
-    doc_dir[0] = 0;
-    doc_ext[0] = 0;
-    doc_mode = 0666;
-    mode_given = false;
-    std::strcpy(doc_base, "UNTITLED");
+    rescue_plan.doc_dir[0] = 0;
+    rescue_plan.doc_ext[0] = 0;
+    rescue_plan.doc_mode = 0666;
+    rescue_plan.mode_given = false;
+    std::strcpy(rescue_plan.doc_base, "UNTITLED");
     if (!doc_name || !doc_name[0]) return;
     char host[rescue_path_size];
     if (dos_host_path(doc_name, host, sizeof host) != 0) return;
     struct stat st {};
     if (stat(host, &st) == 0 && S_ISREG(st.st_mode)) {
         // The text is the document's: no one who may not read it may read this.
-        doc_mode = (st.st_mode & 0777) | S_IRUSR | S_IWUSR;
-        mode_given = true;
+        rescue_plan.doc_mode = (st.st_mode & 0777) | S_IRUSR | S_IWUSR;
+        rescue_plan.mode_given = true;
     }
     const char* slash = std::strrchr(host, '/');
     const char* file = slash ? slash + 1 : host;
     if (slash) {
         const unsigned n = static_cast<unsigned>(slash - host);
-        std::memcpy(doc_dir, host, n);
-        doc_dir[n] = 0;
-        if (n == 0) std::strcpy(doc_dir, "/");
+        std::memcpy(rescue_plan.doc_dir, host, n);
+        rescue_plan.doc_dir[n] = 0;
+        if (n == 0) std::strcpy(rescue_plan.doc_dir, "/");
     }
     unsigned n = 0;
     while (file[n] && file[n] != '.' && n < 8) {
-        doc_base[n] = file[n];
+        rescue_plan.doc_base[n] = file[n];
         ++n;
     }
-    doc_base[n] = 0;
-    if (n == 0) std::strcpy(doc_base, "UNTITLED");
+    rescue_plan.doc_base[n] = 0;
+    if (n == 0) std::strcpy(rescue_plan.doc_base, "UNTITLED");
     if (const char* dot = std::strchr(file, '.')) {
         unsigned e = 0;
-        for (++dot; dot[e] && e < sizeof doc_ext - 1; ++e)
-            doc_ext[e] = dot[e];
-        doc_ext[e] = 0;
+        for (++dot; dot[e] && e < sizeof rescue_plan.doc_ext - 1; ++e)
+            rescue_plan.doc_ext[e] = dot[e];
+        rescue_plan.doc_ext[e] = 0;
     }
 }
 
 void rescue_hold(const char* marker_name) {
     char host[rescue_path_size];
     if (dos_host_path(marker_name, host, sizeof host) != 0) return;
-    for (auto& slot : held)
+    for (auto& slot : rescue_plan.held)
         if (!slot[0]) {
             std::strcpy(slot, host);
             return;
@@ -131,7 +141,7 @@ void rescue_hold(const char* marker_name) {
 void rescue_release(const char* marker_name) {
     char host[rescue_path_size];
     if (dos_host_path(marker_name, host, sizeof host) != 0) return;
-    for (auto& slot : held)
+    for (auto& slot : rescue_plan.held)
         if (slot[0] && std::strcmp(slot, host) == 0) {
             slot[0] = 0;
             return;
@@ -139,7 +149,7 @@ void rescue_release(const char* marker_name) {
 }
 
 int rescue_open(char* where, unsigned where_size) {
-    int fd = doc_dir[0] ? open_in(doc_dir, where, where_size) : -1;
+    int fd = rescue_plan.doc_dir[0] ? open_in(rescue_plan.doc_dir, where, where_size) : -1;
     if (fd < 0) fd = open_in("", where, where_size);
     if (fd < 0) where[0] = 0;
     return fd;
@@ -172,7 +182,7 @@ void rescue_discard(const char* where) {
 }
 
 void rescue_unlock() {
-    for (auto& slot : held)
+    for (auto& slot : rescue_plan.held)
         if (slot[0]) unlink(slot);
 }
 

@@ -11,20 +11,25 @@ namespace platform {
 
 namespace {
 
-locale_t translit_locale = nullptr;
-iconv_t translit_cd = iconv_t(-1);
-bool translit_tried = false;
+// The conversion, opened on first use and kept for the run: its locale, its
+// descriptor and whether opening was tried; written by platform/translit.cpp only.
+struct Translit {
+    locale_t locale = nullptr;
+    iconv_t cd = iconv_t(-1);
+    bool tried = false;
+};
+Translit translit;
 
 bool translit_open() {
-    if (translit_tried) return translit_cd != iconv_t(-1);
-    translit_tried = true;
-    translit_locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
-    if (!translit_locale) translit_locale = newlocale(LC_CTYPE_MASK, "", nullptr);
-    if (!translit_locale) return false;
-    locale_t old = uselocale(translit_locale);
-    translit_cd = iconv_open("ASCII//TRANSLIT", "UTF-32LE");
+    if (translit.tried) return translit.cd != iconv_t(-1);
+    translit.tried = true;
+    translit.locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    if (!translit.locale) translit.locale = newlocale(LC_CTYPE_MASK, "", nullptr);
+    if (!translit.locale) return false;
+    locale_t old = uselocale(translit.locale);
+    translit.cd = iconv_open("ASCII//TRANSLIT", "UTF-32LE");
     uselocale(old);
-    return translit_cd != iconv_t(-1);
+    return translit.cd != iconv_t(-1);
 }
 
 } // namespace
@@ -41,9 +46,9 @@ int translit_ascii(char32_t u, char* out, int max) {
     char* inp = in;
     char* outp = buf;
     size_t in_left = sizeof in, out_left = sizeof buf;
-    locale_t old = uselocale(translit_locale);
-    iconv(translit_cd, nullptr, nullptr, nullptr, nullptr);
-    size_t r = iconv(translit_cd, &inp, &in_left, &outp, &out_left);
+    locale_t old = uselocale(translit.locale);
+    iconv(translit.cd, nullptr, nullptr, nullptr, nullptr);
+    size_t r = iconv(translit.cd, &inp, &in_left, &outp, &out_left);
     uselocale(old);
     int n = int(outp - buf);
     if (r == size_t(-1) || in_left != 0) return 0;

@@ -40,7 +40,7 @@ using text::marks;
 
 constexpr uint8_t ch_blank = editor::ch_fill; // the blank byte the engine emits
 constexpr uint8_t ch_form_feed = 0x0C;
-constexpr uint16_t stmt_max = 600; // statement bytes read; a longer one is cut
+constexpr uint16_t stmt_max = sizeof page.stmt - 1; // statement bytes read; a longer one is cut
 
 struct StmtName {
     const char* name; // nullptr: the ruler-line test stands here
@@ -74,10 +74,6 @@ bool digit(uint8_t ch) {
     return ch >= '0' && ch <= '9';
 }
 
-// The statement of the current line: its bytes after the 0Bh, soft line ends
-// left out, ended by its CR or 1Ah.
-uint8_t stmt[stmt_max + 1];
-
 void read_statement(text::Pos line) {
     text::work_pos = line;
     text::get_char(); // the 0Bh
@@ -88,10 +84,10 @@ void read_statement(text::Pos line) {
         const uint8_t ch = text::work_pos == here ? text::ch_end : text::work_char;
         if (ch == text::ch_lf) continue;
         if (line_end(ch) || n == stmt_max) {
-            stmt[n] = line_end(ch) ? ch : text::ch_cr;
+            page.stmt[n] = line_end(ch) ? ch : text::ch_cr;
             return;
         }
-        stmt[n++] = ch;
+        page.stmt[n++] = ch;
     }
 }
 
@@ -293,26 +289,26 @@ void advance() {
 
 void copy_text_arg(char* out, unsigned size) {
     unsigned i = 2;
-    if (stmt[i] == ':' || stmt[i] == ',') ++i;
-    for (unsigned d = 0; d < 5 && digit(stmt[i]); ++d)
+    if (page.stmt[i] == ':' || page.stmt[i] == ',') ++i;
+    for (unsigned d = 0; d < 5 && digit(page.stmt[i]); ++d)
         ++i;
     unsigned n = 0;
-    while (!line_end(stmt[i]) && n + 1 < size)
-        out[n++] = char(stmt[i++]);
+    while (!line_end(page.stmt[i]) && n + 1 < size)
+        out[n++] = char(page.stmt[i++]);
     out[n] = 0;
 }
 
 void send_codes() {
     unsigned i = 0;
-    while (stmt[i] != ':') {
-        if (line_end(stmt[i])) return;
+    while (page.stmt[i] != ':') {
+        if (line_end(page.stmt[i])) return;
         ++i;
     }
-    while (stmt[i] == ':' || stmt[i] == ',') {
+    while (page.stmt[i] == ':' || page.stmt[i] == ',') {
         ++i;
         uint32_t v = 0;
-        for (unsigned d = 0; d < 5 && digit(stmt[i]); ++d)
-            v = v * 10 + uint32_t(stmt[i++] - '0');
+        for (unsigned d = 0; d < 5 && digit(page.stmt[i]); ++d)
+            v = v * 10 + uint32_t(page.stmt[i++] - '0');
         // Codes for the printer do not go out behind a preview on the
         // display: there they would make a print job of their own.
         if (!job.to_display) send_byte(uint8_t(v));
@@ -321,12 +317,12 @@ void send_codes() {
 
 void continuation() {
     unsigned i = 0;
-    while (stmt[i] != ':')
+    while (page.stmt[i] != ':')
         ++i;
     ++i;
     unsigned n = 0;
-    while (!line_end(stmt[i]) && n < sizeof page.cont_name - 1)
-        page.cont_name[n++] = char(stmt[i++]);
+    while (!line_end(page.stmt[i]) && n < sizeof page.cont_name - 1)
+        page.cont_name[n++] = char(page.stmt[i++]);
     page.cont_name[n] = 0;
     while (!docs::file_exists(page.cont_name)) {
         settings.cur_attr = term::attr_of(0);
@@ -352,7 +348,8 @@ void invalid_statement() {
     settings.cur_attr = term::attr_of(5);
     term::goto_cell(42, settings.msg_row);
     for (unsigned i = 0; i < 2; ++i)
-        term::put_char(line_end(stmt[i]) || (i == 1 && line_end(stmt[0])) ? ' ' : stmt[i]);
+        term::put_char(line_end(page.stmt[i]) || (i == 1 && line_end(page.stmt[0])) ? ' '
+                                                                                    : page.stmt[i]);
     settings.cur_attr = keep;
     term::beep();
 }
@@ -361,9 +358,9 @@ void invalid_statement() {
 // stmt_line so that the line is printed.
 void do_statement(text::Pos line) {
     read_statement(line);
-    Stmt kind = match_statement(stmt);
+    Stmt kind = match_statement(page.stmt);
     if (kind == st_ruler && !editor::is_ruler_line(line)) kind = st_invalid;
-    const int32_t n = numeric_arg(stmt);
+    const int32_t n = numeric_arg(page.stmt);
     switch (kind) {
     case st_sl:
         // A line count beyond the page ends the page at the next line.

@@ -9,6 +9,8 @@
 
 namespace print {
 
+// Written by the print job (print/job.cpp); the engine sets interrupted,
+// cont_pending, pause_each_page and first_line_done and appends to image.
 struct Job {
     char image_name[30] = "";     // the print-image file; remembered between jobs
     char num_text[34] = "";       // the number fields of the dialogue
@@ -31,6 +33,9 @@ struct Job {
 };
 extern Job job;
 
+// Written by the engine (print/engine.cpp: reset_copy sets each copy's start
+// values, the statements and page ends the rest); the job also clears
+// header_on and top_blank (print/job.cpp).
 struct Page {
     int16_t page_no = 1;     // number printed in the page-number line
     uint16_t page_count = 1; // physical page, for the range and the progress
@@ -54,6 +59,9 @@ struct Page {
     char header_text[128] = "";
     char footer_text[128] = "";
     char cont_name[34] = "";
+    // The statement of the current line: its bytes after the 0Bh, soft line
+    // ends left out, ended by its CR or 1Ah.
+    uint8_t stmt[601] = {};
 };
 extern Page page;
 

@@ -1,6 +1,6 @@
-// The menu clock. last_text is the last clock text shown (empty after
-// clock_reset); last_minute the date and time up to the minutes it showed,
-// in the C library's ctime layout.
+// The menu clock. clock_shown.text is the last clock text shown (empty after
+// clock_reset); clock_shown.minute the date and time up to the minutes it
+// showed, in the C library's ctime layout.
 #include "ui/clock.h"
 
 #include <cstdio>
@@ -22,8 +22,12 @@ constexpr const char* month_names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 // Up to position 15 (the last digit of the minutes) of the ctime text.
 constexpr unsigned minute_end = 16;
 
-char last_text[26] = "";
-char last_minute[minute_end] = "";
+// The clock as last shown; written by ui/clock.cpp only.
+struct ClockShown {
+    char text[26] = "";
+    char minute[minute_end] = "";
+};
+ClockShown clock_shown;
 
 } // namespace
 
@@ -45,8 +49,8 @@ uint16_t clock_update() {
 
     // Every field up to the minutes is compared, so a clock that was not
     // looked at for ten minutes (or a day) still notices the change.
-    if (last_text[0] && std::memcmp(text, last_minute, minute_end) == 0) return 0;
-    std::memcpy(last_minute, text, minute_end);
+    if (clock_shown.text[0] && std::memcmp(text, clock_shown.minute, minute_end) == 0) return 0;
+    std::memcpy(clock_shown.minute, text, minute_end);
 
     int hour = (text[11] - '0') * 10 + (text[12] - '0');
     char half = hour >= 12 ? 'p' : 'a';
@@ -58,15 +62,15 @@ uint16_t clock_update() {
     text[18] = 'm';
     text[24] = 0;
 
-    std::memcpy(last_text, text, sizeof last_text);
+    std::memcpy(clock_shown.text, text, sizeof clock_shown.text);
     term::goto_cell(26, uint16_t(core::settings.top_row + 1));
-    term::put_plain(last_text);
+    term::put_plain(clock_shown.text);
     return 1;
 }
 
 void clock_reset() {
-    last_text[0] = 0;
-    last_minute[0] = 0;
+    clock_shown.text[0] = 0;
+    clock_shown.minute[0] = 0;
 }
 
 } // namespace ui

@@ -22,7 +22,8 @@ constexpr uint16_t field_max = 60;
 constexpr uint8_t rule_char = 0xCD;
 
 // Cells the standing message covers: msg_width, or more for a longer text
-// (up to the row end), so that clear_msg takes all of it away.
+// (up to the row end), so that clear_msg takes all of it away. Written by
+// ui/message.cpp only; the message line keeps nothing else, so no record.
 uint16_t msg_cells = 0;
 
 // Puts the output position back; in ANSI mode the terminal's cursor follows.

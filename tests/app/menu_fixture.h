@@ -144,7 +144,6 @@ class ConsoleTest : public ::testing::Test {
         app::set_window_top(0);
         core::settings.audio_off = 1;
         core::settings.drive = 'C';
-        app::menu_placed = 0;
         app::install_hooks();
         app::menu_hooks = app::MenuHooks{};
         core::params = core::Params{};
