@@ -195,21 +195,20 @@ void paint_ansi(uint16_t row) {
     follow_ruler(row, continued);
 }
 
-// Console mode into screen memory, or (shadow_only in ANSI mode) into the
-// shadow screen alone: every cell is written.
+// Every cell is written, now or (later) for the next repaint of the window.
 // The continuation of the editing line lies outside the rows that
-// redraw_text repaints, so in ANSI mode it is always sent at once.
-void paint_all(uint16_t row, bool shadow_only) {
+// redraw_text repaints, so it is always written now.
+void paint_all(uint16_t row, bool later) {
     const uint16_t width = static_cast<uint16_t>(settings.right_col + 1);
-    auto put = [&shadow_only](uint8_t g) {
-        if (shadow_only)
-            term::shadow_put(g);
+    auto put = [&later](uint8_t g) {
+        if (later)
+            term::stage_char(g);
         else
             term::put_char(g);
     };
-    auto move_to = [&shadow_only](uint16_t col, uint16_t r) {
-        if (shadow_only)
-            term::shadow_index = static_cast<uint16_t>(r * 80 + col);
+    auto move_to = [&later](uint16_t col, uint16_t r) {
+        if (later)
+            term::stage_at(col, r);
         else
             term::goto_cell(col, r);
     };
@@ -227,7 +226,7 @@ void paint_all(uint16_t row, bool shadow_only) {
         uint8_t g = term::glyph_of(cell.ch);
         if (page_start_here(g, row, continued ? 1 : c)) {
             settings.cur_attr = term::attr_of(10);
-            g = settings.ansi_mode ? '>' : 0x1A;
+            g = term::arrow_glyph(0x1A);
             marker = true;
             page_marker_attr = cell.attr;
         }
@@ -235,7 +234,7 @@ void paint_all(uint16_t row, bool shadow_only) {
         ++c;
         if (c >= width && row == settings.win_bottom && !continued &&
             edit_cells[i + 1].ch != 0xFF) {
-            shadow_only = false;
+            later = false;
             move_to(0, static_cast<uint16_t>(settings.win_bottom + 2));
             c = 0;
             continued = true;
@@ -263,11 +262,11 @@ void settle_editing_line() {
 
 } // namespace
 
-void paint_line(uint16_t row, uint16_t shadow_only) {
-    if (settings.ansi_mode && !shadow_only)
+void paint_line(uint16_t row, uint16_t later) {
+    if (term::repaint_interruptible() && !later)
         paint_ansi(row);
     else
-        paint_all(row, settings.ansi_mode && shadow_only);
+        paint_all(row, later != 0);
 }
 
 void after_edit() {
@@ -330,16 +329,8 @@ void normal_rows() {
     ext_mode = 0;
     settings.cur_attr = term::attr_of(0);
     const uint16_t width = static_cast<uint16_t>(settings.right_col + 1);
-    for (uint16_t r = settings.text_bottom; r <= settings.text_bottom + 3; ++r) {
-        term::goto_cell(settings.left_col, r);
-        term::put_repeat(' ', width);
-        if (settings.ansi_mode) {
-            // An erased row must read as blanks in the shadow too.
-            term::goto_cell(settings.left_col, r);
-            for (uint16_t c = 0; c < width; ++c)
-                term::shadow_put(' ');
-        }
-    }
+    for (uint16_t r = settings.text_bottom; r <= settings.text_bottom + 3; ++r)
+        term::blank_cells(settings.left_col, r, width);
     draw_ruler();
     ruler_hidden = 0;
     page_marker_shown = 0;
@@ -359,7 +350,7 @@ void finish_stale_rows() {
 }
 
 void finish_paints() {
-    if (!settings.ansi_mode || !editing || loop_waiting || term::shadow_frozen) return;
+    if (!term::repaint_interruptible() || !editing || loop_waiting || term::shadow_frozen) return;
     if (!term::redraw_pending && !stale_rows) return;
     using text::marks;
     const uint16_t offset = settings.vid_offset;
