@@ -5,6 +5,8 @@
 #include "core/params.h"
 #include "core/settings.h"
 #include "platform/near_heap.h"
+#include "support/ansi_capture.h"
+#include "support/screen_mem.h"
 #include "support/vterm_screen.h"
 #include "term/ansi_stream.h"
 #include "term/hooks.h"
@@ -24,23 +26,13 @@ namespace {
 using core::settings;
 using namespace term;
 
-std::string sent;
-void catch_bytes(const char* s, std::size_t n) {
-    sent.append(s, n);
-}
-
-std::string take() {
-    ansi_flush();
-    std::string s = sent;
-    sent.clear();
-    return s;
-}
+using test::take_ansi;
 
 uint8_t mem_ch(int row, int col) {
-    return video_mem[(row * 80 + col) * 2];
+    return test::char_at(col, row);
 }
 uint8_t mem_attr(int row, int col) {
-    return video_mem[(row * 80 + col) * 2 + 1];
+    return test::attr_at(col, row);
 }
 
 class ScreenOps : public ::testing::Test {
@@ -50,14 +42,14 @@ class ScreenOps : public ::testing::Test {
         core::params = core::Params{};
         platform::near_heap_init();
         std::memset(video_mem, 0, sizeof video_mem);
-        ansi_sink = catch_bytes;
+        ansi_sink = test::catch_ansi;
         tty_utf8 = 1;
         kbd_source = [] { return -1; }; // no key ever waits
         pending_key = 0;
         last_sgr = 0;
         resume_row = -1;
         redraw_pending = 0;
-        take();
+        take_ansi();
     }
     void TearDown() override {
         free_shadow();
@@ -68,7 +60,7 @@ class ScreenOps : public ::testing::Test {
         settings.ansi_mode = 1;
         ASSERT_TRUE(start_output());
         ansi_forget(); // a new emulator: positions are sent whole
-        take();
+        take_ansi();
     }
     void console_mode() {
         settings.ansi_mode = 0;
@@ -97,15 +89,15 @@ TEST_F(ScreenOps, StagedCellsAreSeenAtOnceInConsoleModeAndWithTheRepaintInAnsiMo
     ansi_mode();
     letter_rows();
     test::VtermScreen vt;
-    vt.feed(take());
+    vt.feed(take_ansi());
     stage_at(3, 2);
     stage_char('x');
     stage_char('y');
-    EXPECT_EQ(take(), "") << "nothing reaches the terminal yet";
+    EXPECT_EQ(take_ansi(), "") << "nothing reaches the terminal yet";
     EXPECT_EQ(shadow_at(2, 3), 'x');
     EXPECT_EQ(shadow_at(2, 4), 'y');
     show_staged();
-    vt.feed(take());
+    vt.feed(take_ansi());
     EXPECT_EQ(vt.row_text(2), "c  xy");
     EXPECT_EQ(vt.row_text(1), "b");
 }
@@ -135,15 +127,15 @@ TEST_F(ScreenOps, WindowScrollMovesScreenMemoryOrTheShadowForALaterRepaint) {
         settings.text_bottom = 7;
         letter_rows();
         test::VtermScreen vt;
-        vt.feed(take());
+        vt.feed(take_ansi());
         resume_row = 6;
         scroll_window(c.up, 5, 7, 0x07);
         blank_scrolled_row(c.up ? 7 : 5);
-        EXPECT_EQ(take(), "") << "the terminal waits for the repaint";
+        EXPECT_EQ(take_ansi(), "") << "the terminal waits for the repaint";
         EXPECT_EQ(redraw_pending, 1);
         EXPECT_EQ(resume_row, -1);
         redraw_text();
-        vt.feed(take());
+        vt.feed(take_ansi());
         got.clear();
         for (int r = 4; r <= 8; ++r) {
             const std::string t = vt.row_text(r);
@@ -163,7 +155,7 @@ TEST_F(ScreenOps, BlankCellsReadAsBlankInTheShadowAlsoWhenTheRowIsErased) {
         goto_cell(0, 9);
         put_str(std::string(79, 'q').c_str());
         blank_cells(0, 9, n);
-        vt.feed(take());
+        vt.feed(take_ansi());
         EXPECT_EQ(vt.row_text(9), n == 80 ? "" : std::string(20, ' ') + std::string(59, 'q'));
         for (uint16_t c = 0; c < 79; ++c)
             ASSERT_EQ(shadow_at(9, c), c < n ? ' ' : 'q') << "column " << c;
@@ -197,9 +189,9 @@ TEST_F(ScreenOps, FrameInsideIsBlankedAndItsSidesStand) {
         put_str(std::string(79, '#').c_str());
     }
     test::VtermScreen vt;
-    vt.feed(take());
+    vt.feed(take_ansi());
     blank_frame_inside(2, 6, '|');
-    vt.feed(take());
+    vt.feed(take_ansi());
     EXPECT_EQ(vt.row_text(2), std::string(79, '#'));
     for (int r = 3; r <= 5; ++r) {
         EXPECT_EQ(vt.row_text(r), "##|" + std::string(57, ' ') + "|");
