@@ -63,7 +63,7 @@ uint16_t ask(bool forward, uint16_t replace, uint16_t key) {
         term::put_char_at(settings.plain_chars ? '-' : 0xC4, editor::marker_col,
                           static_cast<uint16_t>(settings.win_bottom + 1));
     term::goto_cell(1, static_cast<uint16_t>(settings.top_row + 1));
-    if (term::pc_glyphs())
+    if (term::arrow_glyphs())
         term::put_plain(forward ? "Search \xAF\x2D\x10 for: " : "Search \x11\x2D\xAE for: ");
     else
         term::put_plain(forward ? "Search ==> for: " : "Search <== for: ");

@@ -475,7 +475,7 @@ bool repaint_interruptible() {
     return ansi();
 }
 
-bool pc_glyphs() {
+bool arrow_glyphs() {
     return !ansi();
 }
 

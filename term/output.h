@@ -42,9 +42,9 @@ void sync_cursor();
 // stop at the first waiting key.
 bool screen_readable();
 bool repaint_interruptible();
-// The screen shows the PC's arrow and line glyphs (console mode); ANSI mode
-// uses plain characters for them.
-bool pc_glyphs();
+// The screen shows the PC's arrow glyphs (console mode); ANSI mode writes
+// arrows as plain characters.
+bool arrow_glyphs();
 // An arrow or marker glyph as the screen shows it: ANSI mode gives ">" for
 // 1Ah, "^" for 12h and "!" for 13h.
 uint8_t arrow_glyph(uint8_t pc);
