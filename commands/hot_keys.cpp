@@ -40,7 +40,10 @@ void run_hot_key(uint8_t code) {
     // The key was awaited by someone who goes on writing where it was.
     uint8_t keep_attr = settings.cur_attr;
     uint16_t keep_pos = settings.vid_offset;
-    if (!settings.ansi_mode) {
+    // A screen that can be read back is saved and put back; ANSI mode's is
+    // repainted from the shadow.
+    const bool readable = term::screen_readable();
+    if (readable) {
         buf = platform::near_alloc(ui::rect_size(rows));
         if (buf == 0) {
             ui::prompt("No memory for saving window!");
@@ -55,15 +58,14 @@ void run_hot_key(uint8_t code) {
     uint16_t reload = hot_key_action(code);
     if (!hot_key_reload) reload = 0;
 
-    if (settings.ansi_mode) {
-        if (!reload) term::redraw_screen();
-    } else {
+    if (readable) {
         ui::rect_save(1, rows, buf);
         platform::near_free(buf);
+    } else if (!reload) {
+        term::redraw_screen();
     }
     settings.cur_attr = keep_attr;
-    settings.vid_offset = keep_pos;
-    if (settings.ansi_mode) term::sync_cursor();
+    term::set_output_pos(keep_pos);
     if (reload) hot_key_reload();
 }
 
