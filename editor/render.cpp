@@ -13,7 +13,7 @@
 #include "editor/window.h"
 #include "term/keyboard.h"
 #include "term/output.h"
-#include "term/screen_view.h"
+#include "term/row_paint.h"
 #include "term/shadow.h"
 #include "term/video.h"
 #include "text/store.h"
@@ -75,10 +75,10 @@ Shown shown_cell(uint16_t i, uint16_t row, uint16_t col) {
     return {g, cell_class(cell), false};
 }
 
-// ANSI mode: lets the terminal move what it shows of the row sideways when
-// the line's text moved (a character typed or deleted mid-line), so that the
-// painter finds the shifted cells in place and sends only the new ones.
-void shift_shown(uint16_t row, uint16_t width) {
+// Lets the terminal move what it shows of the row sideways when the line's
+// text moved (a character typed or deleted mid-line), so that the painter
+// finds the shifted cells in place and sends only the new ones.
+void shift_shown(term::RowPainter& painter, uint16_t row, uint16_t width) {
     uint8_t chars[80], attrs[80];
     uint16_t c = 0;
     for (uint16_t i = 0; edit_cells[i].ch != 0xFF && c < width && c < 80; ++i, ++c) {
@@ -90,7 +90,7 @@ void shift_shown(uint16_t row, uint16_t width) {
         chars[c] = ' ';
         attrs[c] = term::attr_of(0);
     }
-    term::ansi_shift_row(row, chars, attrs, c);
+    painter.shift(chars, attrs, c);
 }
 
 // After a paint of the editing line: the ruler rows come back when the line
@@ -126,64 +126,43 @@ void clear_stale(uint16_t row) {
     if (row < 32) stale_rows &= ~(1u << row);
 }
 
-// ANSI mode: only cells that differ from the shadow (or carry an attribute,
-// or all of them under full_redraw or on a stale row) are sent. Once a key
-// waits the rest of the row goes into the shadow only and the row is marked
-// unfinished, so that the terminal is brought up to date at the next idle
-// moment and a scroll moves what the row should show.
+// A row on a terminal that repaints interruptibly: the painter sends only
+// the cells the terminal does not show (all of them under full_redraw or on
+// a stale row; cells with an attribute always). Once a key waits the row is
+// marked unfinished, so that the terminal is brought up to date at the next
+// idle moment and a scroll moves what the row should show.
 void paint_ansi(uint16_t row) {
     const uint16_t width = static_cast<uint16_t>(settings.right_col + 1);
-    uint16_t out_row = row;
     uint16_t c = 0;
     bool continued = false;
     bool marker = false;
-    bool quiet = term::key_ready() != 0; // a key waits: the shadow alone is written
-    bool force = full_redraw || is_stale(row);
-    if (!quiet && !force) shift_shown(row, width);
-    auto put = [&quiet](uint16_t col, uint16_t r, uint8_t cls, uint8_t g) {
-        if (quiet) {
-            term::shadow_index = static_cast<uint16_t>(r * 80 + col);
-            term::shadow_put(g);
-            return;
-        }
-        term::goto_cell(col, r);
-        settings.cur_attr = cls;
-        term::put_char(g);
-    };
+    term::RowPainter painter(row, full_redraw || is_stale(row));
+    if (painter.wants_shift()) shift_shown(painter, row, width);
     for (uint16_t i = 0; edit_cells[i].ch != 0xFF; ++i) {
-        if (!quiet && term::key_ready()) quiet = true;
+        painter.poll();
         if (c >= width) // a row other than the editing line is cut at the edge
             break;
         const Cell& cell = edit_cells[i];
-        const Shown s = shown_cell(i, out_row, c);
+        const Shown s = shown_cell(i, painter.row(), c);
+        // The marker is sent only when the terminal does not show it.
+        painter.cell(c, s.glyph, s.attr, !s.marker && (cell.attr & 0x80));
         if (s.marker) {
-            // The marker is sent only when the terminal does not show it.
-            if (quiet || force || term::shadow_at(out_row, 0) != '>') put(0, out_row, s.attr, '>');
             marker = true;
             page_marker_attr = cell.attr;
-        } else if (quiet || s.glyph != term::shadow_at(out_row, c) || force || (cell.attr & 0x80)) {
-            put(c, out_row, s.attr, s.glyph);
         }
         ++c;
         if (c >= width && row == settings.win_bottom && !continued &&
             edit_cells[i + 1].ch != 0xFF) {
-            out_row = static_cast<uint16_t>(settings.win_bottom + 2);
+            painter.continue_on(static_cast<uint16_t>(settings.win_bottom + 2));
             c = 0;
             continued = true;
-            force = true;
         }
     }
-    // A forced row sends its blank tail too where the terminal is not known
-    // to show it: after a paint cut short the shadow holds blanks already.
-    const bool row_known = term::view_known(out_row);
-    for (; c < width; ++c) {
-        const bool shown_blank = row_known && term::view_ch(out_row, c) == ' ' &&
-                                 term::view_attr(out_row, c) == term::attr_of(0);
-        if (quiet || term::shadow_at(out_row, c) != ' ' || (force && !shown_blank))
-            put(c, out_row, term::attr_of(0), ' ');
-    }
+    const uint16_t out_row = painter.row();
+    painter.blank_tail(c, width);
     settings.cur_attr = term::attr_of(0);
     full_redraw = 0;
+    const bool quiet = painter.quiet();
     if (quiet) {
         mark_stale(row);
         if (continued) mark_stale(out_row);
