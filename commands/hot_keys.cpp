@@ -2,7 +2,6 @@
 
 #include "core/settings.h"
 #include "platform/near_heap.h"
-#include "term/ansi_stream.h"
 #include "term/key_codes.h"
 #include "term/output.h"
 #include "term/shadow.h"
@@ -50,10 +49,8 @@ void run_hot_key(uint8_t code) {
             return;
         }
         ui::rect_save(0, rows, buf);
-        term::clear_screen();
-    } else {
-        term::ansi_puts("\x1b[2J");
     }
+    term::clear_for_program();
 
     uint16_t reload = hot_key_action(code);
     if (!hot_key_reload) reload = 0;

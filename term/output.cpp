@@ -606,6 +606,13 @@ bool row_shows(uint16_t col, uint16_t row, const char* text, uint16_t len, uint1
     return true;
 }
 
+void clear_for_program() {
+    if (ansi())
+        ansi_puts("\x1b[2J");
+    else
+        clear_screen();
+}
+
 void set_output_pos(uint16_t offset) {
     settings.vid_offset = offset;
     if (ansi()) sync_cursor();

@@ -83,6 +83,10 @@ bool sent_already(uint16_t col, uint16_t row, uint8_t ch, uint8_t attr);
 // only as far as this is concerned) as characters.
 bool row_shows(uint16_t col, uint16_t row, const char* text, uint16_t len, uint16_t cells,
                uint8_t attr);
+// The screen is blanked for another program: console mode clears the rows
+// the program owns; ANSI mode erases the terminal without touching the
+// shadow, from which the screen is repainted afterwards.
+void clear_for_program();
 // The output position goes back to offset; in ANSI mode the terminal's
 // cursor follows.
 void set_output_pos(uint16_t offset);
