@@ -17,7 +17,6 @@
 #include "editor/status.h"
 #include "term/output.h"
 #include "term/shadow.h"
-#include "term/video.h"
 
 namespace editor {
 
