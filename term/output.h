@@ -34,13 +34,15 @@ void beep();
 void set_video_seg(uint16_t seg);
 void sync_cursor();
 // The output mode's properties that shape what the program does, not only
-// how its cells reach the terminal. Console mode owns the PC's screen memory:
-// it reads back what it shows, so rectangles can be saved under a box and
-// put back, and every write is seen at the next poll. ANSI mode's terminal is
-// slow and cannot be read: the shadow records what was sent, rows may be
-// written for later, and the terminal is brought up to date in repaints that
-// stop at the first waiting key.
+// how its cells reach the terminal.
+// Console mode owns the PC's screen memory and reads back what it shows, so
+// the cells under a box can be saved and put back; ANSI mode's terminal
+// cannot be read.
 bool screen_readable();
+// ANSI mode's terminal is slow: rows may be written for later, and the
+// terminal is brought up to date from the shadow in idle moments, in repaints
+// that stop at the first waiting key. Console mode's writes are all shown at
+// the next poll.
 bool repaint_interruptible();
 // The screen shows the PC's arrow glyphs (console mode); ANSI mode writes
 // arrows as plain characters.
