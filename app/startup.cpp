@@ -56,8 +56,7 @@ uint16_t top_text_row() {
 // Column 0 of the -w row, where the key strings go out. In console mode the
 // terminal's own cursor is brought there too, since they bypass screen memory.
 void cursor_to_top_text() {
-    term::move_cursor(0, top_text_row());
-    if (!settings.ansi_mode) term::present();
+    term::move_cursor_now(0, top_text_row());
 }
 
 } // namespace
@@ -84,26 +83,14 @@ void keep_words(int argc, char** argv) {
 
 namespace {
 
-void choose_display() {
-    settings.scr_cols = 80;
-    if (settings.ansi_mode) {
-        settings.mono = 1;
-        return;
-    }
-    if ((term::equipment_word() & 0x30) == 0x30) {
-        settings.mono = 1;
-        term::set_video_seg(0xB000);
-    } else {
-        settings.mono = 0;
-        term::set_video_seg(0xB800);
-    }
+void select_drive() {
     uint8_t d = settings.drive;
     if (d >= 'a' && d <= 'z') d = uint8_t(d - 'a' + 'A');
     platform::dos_set_drive(d - 'A');
 }
 
 void preserve_rows() {
-    if (!settings.preserve_screen || settings.ansi_mode) return;
+    if (!settings.preserve_screen || !term::screen_readable()) return;
     saved_screen.rect = ui::rect{0, settings.top_row, 79, settings.bottom_row};
     saved_screen.rows = platform::near_alloc(ui::rect_size(saved_screen.rect));
     if (!saved_screen.rows) {
@@ -143,7 +130,7 @@ int exit_sequence() {
         term::free_shadow();
         settings.shadow_made = 0;
     }
-    if (settings.preserve_screen && !settings.ansi_mode && saved_screen.rows) {
+    if (settings.preserve_screen && term::screen_readable() && saved_screen.rows) {
         ui::rect_save(1, saved_screen.rect, saved_screen.rows);
         platform::near_free(saved_screen.rows);
         saved_screen.rows = 0;
@@ -165,15 +152,15 @@ int qe_main(int argc, char** argv) {
     ui::clock_reset();
     text::set_buf();
     text::null_buf();
-    if (settings.crit_handler && !settings.ansi_mode) platform::install_crit();
-    if (settings.ansi_mode) {
-        if (!term::alloc_shadow()) {
-            term::std_out("Cannot allocate screen buffer!\n");
-            return 1;
-        }
-        settings.shadow_made = 1;
+    // Under a terminal driver (ANSI mode) the program is its guest: it
+    // neither answers DOS's critical errors nor selects the drive.
+    const bool owns_pc = settings.ansi_mode == 0;
+    if (settings.crit_handler && owns_pc) platform::install_crit();
+    if (!term::start_output()) {
+        term::std_out("Cannot allocate screen buffer!\n");
+        return 1;
     }
-    choose_display();
+    if (owns_pc) select_drive();
     term::tty_start();
     install_hooks();
 

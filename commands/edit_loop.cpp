@@ -460,6 +460,8 @@ void idle_turn(uint8_t& key) {
         status_dirty = 0;
         show_column(cursor_col);
     }
+    // ANSI mode idles its own way: idle passes every 500 polls, not 10,000,
+    // the window repainted from the shadow, the attribute bar only on change.
     const bool ansi = settings.ansi_mode != 0;
     term::idle_due(next_due(ansi));
     key = next_key();
@@ -525,7 +527,7 @@ void idle_turn(uint8_t& key) {
 // Every row above the editing line counts as blank when the view is built
 // again: the rows still showing the old view are blanked to match.
 void blank_window_rows() {
-    if (settings.ansi_mode) return; // the shadow was cleared; the redraw blanks them
+    if (term::repaint_interruptible()) return; // the shadow was cleared; the repaint blanks them
     settings.cur_attr = term::attr_of(0);
     for (uint16_t r = settings.win_top; r < settings.win_bottom; ++r) {
         term::goto_cell(0, r);
@@ -552,7 +554,7 @@ void open_view(uint16_t reenter) {
     term::last_key = 0;
     // A key parked before the edit began is the next one typed: it stays.
     // A view built again in ANSI mode is sent whole from the cleared shadow.
-    term::redraw_pending = reenter && settings.ansi_mode ? 1 : 0;
+    term::redraw_pending = reenter && term::repaint_interruptible() ? 1 : 0;
     term::resume_row = -1;
     stale_rows = 0;
     comp_passes = 0;
@@ -589,7 +591,7 @@ void open_view(uint16_t reenter) {
     text::get_char();
     cursor_attr = text::work_attr;
     show_attr_bar(1);
-    if (settings.ansi_mode) ansi_attr_shown = cursor_attr;
+    ansi_attr_shown = cursor_attr; // read by ANSI mode's idle pass only
 }
 
 } // namespace

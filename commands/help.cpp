@@ -150,7 +150,9 @@ void help(uint16_t topic, uint16_t page) {
         help_placed = 1;
     }
     uint8_t keep = core::settings.cur_attr;
-    bool console = core::settings.ansi_mode == 0;
+    // A box over a screen that cannot be read back (ANSI mode) is repainted
+    // from the shadow, which keeps the text under it while frozen.
+    bool console = term::screen_readable();
     uint16_t under = 0;
     if (console) {
         under = platform::near_alloc(ui::rect_size(help_box));

@@ -2,7 +2,6 @@
 
 #include "core/settings.h"
 #include "platform/near_heap.h"
-#include "term/ansi_stream.h"
 #include "term/key_codes.h"
 #include "term/output.h"
 #include "term/shadow.h"
@@ -40,30 +39,30 @@ void run_hot_key(uint8_t code) {
     // The key was awaited by someone who goes on writing where it was.
     uint8_t keep_attr = settings.cur_attr;
     uint16_t keep_pos = settings.vid_offset;
-    if (!settings.ansi_mode) {
+    // A screen that can be read back is saved and put back; ANSI mode's is
+    // repainted from the shadow.
+    const bool readable = term::screen_readable();
+    if (readable) {
         buf = platform::near_alloc(ui::rect_size(rows));
         if (buf == 0) {
             ui::prompt("No memory for saving window!");
             return;
         }
         ui::rect_save(0, rows, buf);
-        term::clear_screen();
-    } else {
-        term::ansi_puts("\x1b[2J");
     }
+    term::clear_for_program();
 
     uint16_t reload = hot_key_action(code);
     if (!hot_key_reload) reload = 0;
 
-    if (settings.ansi_mode) {
-        if (!reload) term::redraw_screen();
-    } else {
+    if (readable) {
         ui::rect_save(1, rows, buf);
         platform::near_free(buf);
+    } else if (!reload) {
+        term::redraw_screen();
     }
     settings.cur_attr = keep_attr;
-    settings.vid_offset = keep_pos;
-    if (settings.ansi_mode) term::sync_cursor();
+    term::set_output_pos(keep_pos);
     if (reload) hot_key_reload();
 }
 

@@ -63,10 +63,10 @@ uint16_t ask(bool forward, uint16_t replace, uint16_t key) {
         term::put_char_at(settings.plain_chars ? '-' : 0xC4, editor::marker_col,
                           static_cast<uint16_t>(settings.win_bottom + 1));
     term::goto_cell(1, static_cast<uint16_t>(settings.top_row + 1));
-    if (settings.ansi_mode)
-        term::put_plain(forward ? "Search ==> for: " : "Search <== for: ");
-    else
+    if (term::arrow_glyphs())
         term::put_plain(forward ? "Search \xAF\x2D\x10 for: " : "Search \x11\x2D\xAE for: ");
+    else
+        term::put_plain(forward ? "Search ==> for: " : "Search <== for: ");
     if (!ui::edit_field(settings.find_default, field_width, key, 0x00, 0xFF, 0) ||
         !settings.find_default[0]) {
         clear_prompt_rows();

@@ -34,9 +34,11 @@ struct Box {
     uint8_t kept_attr = 0;
 };
 
-// Draws the box with text at column offset col in class 6. 0 when no memory
-// is free for the cells under it (nothing is drawn then).
+// Draws the box with text at column offset col in class 6. 0 when the cells
+// under it cannot be kept (a screen that cannot be read back, or no memory
+// free): nothing is drawn then.
 uint16_t open_box(Box& b, uint16_t col, const char* text) {
+    if (!term::screen_readable()) return 0;
     const ui::rect r = box_rect();
     b.under = platform::near_alloc(ui::rect_size(r));
     if (!b.under) return 0;
@@ -70,7 +72,7 @@ void prompt_at(const char* text, uint16_t n) {
 // "Save document?": 1 yes, 0 no, 2 Escape.
 uint16_t ask_save() {
     Box b;
-    const bool boxed = !settings.ansi_mode && open_box(b, 3, "Save document?");
+    const bool boxed = open_box(b, 3, "Save document?");
     if (!boxed)
         ui::put_blinking_word(0, static_cast<uint16_t>(settings.top_row + 1),
                               "SAVE Current Document on Disk? ");
@@ -84,7 +86,7 @@ uint16_t ask_save() {
 // "Are You Sure?" after declining the save: 1 for Y, 0 for N or Escape.
 uint16_t confirm_no_save() {
     Box b;
-    const bool boxed = !settings.ansi_mode && open_box(b, 3, "Are You Sure?");
+    const bool boxed = open_box(b, 3, "Are You Sure?");
     if (!boxed) prompt_at("Are You Sure?", 14);
     term::attention_tone();
     const uint16_t answer = ui::yes_no_key();
@@ -202,7 +204,7 @@ uint16_t quit_question() {
 
 uint16_t abandon_doc() {
     Box b;
-    const bool boxed = !settings.ansi_mode && open_box(b, 2, "Abandon document?");
+    const bool boxed = open_box(b, 2, "Abandon document?");
     if (!boxed) {
         ui::clear_panel();
         ui::put_blinking_word(20, static_cast<uint16_t>(settings.text_top + 5),

@@ -13,7 +13,7 @@
 #include "editor/window.h"
 #include "term/keyboard.h"
 #include "term/output.h"
-#include "term/screen_view.h"
+#include "term/row_paint.h"
 #include "term/shadow.h"
 #include "term/video.h"
 #include "text/store.h"
@@ -75,10 +75,10 @@ Shown shown_cell(uint16_t i, uint16_t row, uint16_t col) {
     return {g, cell_class(cell), false};
 }
 
-// ANSI mode: lets the terminal move what it shows of the row sideways when
-// the line's text moved (a character typed or deleted mid-line), so that the
-// painter finds the shifted cells in place and sends only the new ones.
-void shift_shown(uint16_t row, uint16_t width) {
+// Lets the terminal move what it shows of the row sideways when the line's
+// text moved (a character typed or deleted mid-line), so that the painter
+// finds the shifted cells in place and sends only the new ones.
+void shift_shown(term::RowPainter& painter, uint16_t row, uint16_t width) {
     uint8_t chars[80], attrs[80];
     uint16_t c = 0;
     for (uint16_t i = 0; edit_cells[i].ch != 0xFF && c < width && c < 80; ++i, ++c) {
@@ -90,7 +90,7 @@ void shift_shown(uint16_t row, uint16_t width) {
         chars[c] = ' ';
         attrs[c] = term::attr_of(0);
     }
-    term::ansi_shift_row(row, chars, attrs, c);
+    painter.shift(chars, attrs, c);
 }
 
 // After a paint of the editing line: the ruler rows come back when the line
@@ -126,64 +126,43 @@ void clear_stale(uint16_t row) {
     if (row < 32) stale_rows &= ~(1u << row);
 }
 
-// ANSI mode: only cells that differ from the shadow (or carry an attribute,
-// or all of them under full_redraw or on a stale row) are sent. Once a key
-// waits the rest of the row goes into the shadow only and the row is marked
-// unfinished, so that the terminal is brought up to date at the next idle
-// moment and a scroll moves what the row should show.
+// A row on a terminal that repaints interruptibly: the painter sends only
+// the cells the terminal does not show (all of them under full_redraw or on
+// a stale row; cells with an attribute always). Once a key waits the row is
+// marked unfinished, so that the terminal is brought up to date at the next
+// idle moment and a scroll moves what the row should show.
 void paint_ansi(uint16_t row) {
     const uint16_t width = static_cast<uint16_t>(settings.right_col + 1);
-    uint16_t out_row = row;
     uint16_t c = 0;
     bool continued = false;
     bool marker = false;
-    bool quiet = term::key_ready() != 0; // a key waits: the shadow alone is written
-    bool force = full_redraw || is_stale(row);
-    if (!quiet && !force) shift_shown(row, width);
-    auto put = [&quiet](uint16_t col, uint16_t r, uint8_t cls, uint8_t g) {
-        if (quiet) {
-            term::shadow_index = static_cast<uint16_t>(r * 80 + col);
-            term::shadow_put(g);
-            return;
-        }
-        term::goto_cell(col, r);
-        settings.cur_attr = cls;
-        term::put_char(g);
-    };
+    term::RowPainter painter(row, full_redraw || is_stale(row));
+    if (painter.wants_shift()) shift_shown(painter, row, width);
     for (uint16_t i = 0; edit_cells[i].ch != 0xFF; ++i) {
-        if (!quiet && term::key_ready()) quiet = true;
+        painter.poll();
         if (c >= width) // a row other than the editing line is cut at the edge
             break;
         const Cell& cell = edit_cells[i];
-        const Shown s = shown_cell(i, out_row, c);
+        const Shown s = shown_cell(i, painter.row(), c);
+        // The marker is sent only when the terminal does not show it.
+        painter.cell(c, s.glyph, s.attr, !s.marker && (cell.attr & 0x80));
         if (s.marker) {
-            // The marker is sent only when the terminal does not show it.
-            if (quiet || force || term::shadow_at(out_row, 0) != '>') put(0, out_row, s.attr, '>');
             marker = true;
             page_marker_attr = cell.attr;
-        } else if (quiet || s.glyph != term::shadow_at(out_row, c) || force || (cell.attr & 0x80)) {
-            put(c, out_row, s.attr, s.glyph);
         }
         ++c;
         if (c >= width && row == settings.win_bottom && !continued &&
             edit_cells[i + 1].ch != 0xFF) {
-            out_row = static_cast<uint16_t>(settings.win_bottom + 2);
+            painter.continue_on(static_cast<uint16_t>(settings.win_bottom + 2));
             c = 0;
             continued = true;
-            force = true;
         }
     }
-    // A forced row sends its blank tail too where the terminal is not known
-    // to show it: after a paint cut short the shadow holds blanks already.
-    const bool row_known = term::view_known(out_row);
-    for (; c < width; ++c) {
-        const bool shown_blank = row_known && term::view_ch(out_row, c) == ' ' &&
-                                 term::view_attr(out_row, c) == term::attr_of(0);
-        if (quiet || term::shadow_at(out_row, c) != ' ' || (force && !shown_blank))
-            put(c, out_row, term::attr_of(0), ' ');
-    }
+    const uint16_t out_row = painter.row();
+    painter.blank_tail(c, width);
     settings.cur_attr = term::attr_of(0);
     full_redraw = 0;
+    const bool quiet = painter.quiet();
     if (quiet) {
         mark_stale(row);
         if (continued) mark_stale(out_row);
@@ -195,21 +174,20 @@ void paint_ansi(uint16_t row) {
     follow_ruler(row, continued);
 }
 
-// Console mode into screen memory, or (shadow_only in ANSI mode) into the
-// shadow screen alone: every cell is written.
+// Every cell is written, now or (later) for the next repaint of the window.
 // The continuation of the editing line lies outside the rows that
-// redraw_text repaints, so in ANSI mode it is always sent at once.
-void paint_all(uint16_t row, bool shadow_only) {
+// redraw_text repaints, so it is always written now.
+void paint_all(uint16_t row, bool later) {
     const uint16_t width = static_cast<uint16_t>(settings.right_col + 1);
-    auto put = [&shadow_only](uint8_t g) {
-        if (shadow_only)
-            term::shadow_put(g);
+    auto put = [&later](uint8_t g) {
+        if (later)
+            term::stage_char(g);
         else
             term::put_char(g);
     };
-    auto move_to = [&shadow_only](uint16_t col, uint16_t r) {
-        if (shadow_only)
-            term::shadow_index = static_cast<uint16_t>(r * 80 + col);
+    auto move_to = [&later](uint16_t col, uint16_t r) {
+        if (later)
+            term::stage_at(col, r);
         else
             term::goto_cell(col, r);
     };
@@ -227,7 +205,7 @@ void paint_all(uint16_t row, bool shadow_only) {
         uint8_t g = term::glyph_of(cell.ch);
         if (page_start_here(g, row, continued ? 1 : c)) {
             settings.cur_attr = term::attr_of(10);
-            g = settings.ansi_mode ? '>' : 0x1A;
+            g = term::arrow_glyph(0x1A);
             marker = true;
             page_marker_attr = cell.attr;
         }
@@ -235,7 +213,7 @@ void paint_all(uint16_t row, bool shadow_only) {
         ++c;
         if (c >= width && row == settings.win_bottom && !continued &&
             edit_cells[i + 1].ch != 0xFF) {
-            shadow_only = false;
+            later = false;
             move_to(0, static_cast<uint16_t>(settings.win_bottom + 2));
             c = 0;
             continued = true;
@@ -263,11 +241,11 @@ void settle_editing_line() {
 
 } // namespace
 
-void paint_line(uint16_t row, uint16_t shadow_only) {
-    if (settings.ansi_mode && !shadow_only)
+void paint_line(uint16_t row, uint16_t later) {
+    if (term::repaint_interruptible() && !later)
         paint_ansi(row);
     else
-        paint_all(row, settings.ansi_mode && shadow_only);
+        paint_all(row, later != 0);
 }
 
 void after_edit() {
@@ -330,16 +308,8 @@ void normal_rows() {
     ext_mode = 0;
     settings.cur_attr = term::attr_of(0);
     const uint16_t width = static_cast<uint16_t>(settings.right_col + 1);
-    for (uint16_t r = settings.text_bottom; r <= settings.text_bottom + 3; ++r) {
-        term::goto_cell(settings.left_col, r);
-        term::put_repeat(' ', width);
-        if (settings.ansi_mode) {
-            // An erased row must read as blanks in the shadow too.
-            term::goto_cell(settings.left_col, r);
-            for (uint16_t c = 0; c < width; ++c)
-                term::shadow_put(' ');
-        }
-    }
+    for (uint16_t r = settings.text_bottom; r <= settings.text_bottom + 3; ++r)
+        term::blank_cells(settings.left_col, r, width);
     draw_ruler();
     ruler_hidden = 0;
     page_marker_shown = 0;
@@ -359,7 +329,7 @@ void finish_stale_rows() {
 }
 
 void finish_paints() {
-    if (!settings.ansi_mode || !editing || loop_waiting || term::shadow_frozen) return;
+    if (!term::repaint_interruptible() || !editing || loop_waiting || term::shadow_frozen) return;
     if (!term::redraw_pending && !stale_rows) return;
     using text::marks;
     const uint16_t offset = settings.vid_offset;

@@ -27,13 +27,16 @@ extern uint8_t page_marker_attr;
 // unfinished row of the text window sets redraw_pending instead.
 extern uint32_t stale_rows;
 
-// Writes edit_cells to screen row `row`. shadow_only 1 records the row in
-// the shadow screen only (ANSI mode; the next redraw_text sends it). In
-// ANSI mode with shadow_only 0 only changed cells are sent; once a key
-// waits the rest goes into the shadow only and the row is left to be
-// finished at the next idle moment (redraw_pending or stale_rows). The editing line continues over
-// the ruler scale (win_bottom + 2) past right_col.
-void paint_line(uint16_t row, uint16_t shadow_only);
+// Writes edit_cells to screen row `row`. later (paint_later) lets the row
+// reach the terminal with the next repaint of the window (ANSI mode records
+// it in the shadow screen only; the next redraw_text sends it). Where
+// repaints are interruptible (ANSI mode) a row painted now sends only its
+// changed cells; once a key waits the rest goes into the shadow only and the
+// row is left to be finished at the next idle moment (redraw_pending or
+// stale_rows). The editing line continues over the ruler scale
+// (win_bottom + 2) past right_col.
+constexpr uint16_t paint_later = 1;
+void paint_line(uint16_t row, uint16_t later);
 
 // ANSI mode: repaints the editing line and the extended-mode rows in full
 // when stale_rows names an unfinished row (a key may cut it short again).

@@ -71,8 +71,7 @@ void put_field(uint16_t col, uint16_t row, const Field& f) {
     bool in_place = false; // the output position stands at cell i
     for (uint16_t i = 0; i < f.n; ++i) {
         const uint16_t c = static_cast<uint16_t>(col + i);
-        if (!term::shadow_frozen && term::shadow_at(row, c) == f.ch[i] &&
-            term::shadow_attr_at(row, c) == f.attr[i]) {
+        if (!term::shadow_frozen && term::sent_already(c, row, f.ch[i], f.attr[i])) {
             in_place = false;
             continue;
         }
@@ -164,15 +163,14 @@ void draw_ruler() {
 
 void show_column(uint16_t col) {
     const uint16_t width = static_cast<uint16_t>(settings.right_col + 1);
-    // ANSI mode: a marker the terminal already shows at that column in its
-    // rendition (the shadow says so) is not sent again; the cursor still goes
-    // there. A repaint from the shadow shows it plain, so it is sent then.
-    if (settings.ansi_mode && !ext_mode && col == text_col && col <= marker_limit &&
+    // A marker the terminal already shows at that column in its rendition,
+    // as sent, is not sent again; the cursor still goes there. A repaint
+    // from the shadow shows it plain, so it is sent then.
+    if (!ext_mode && col == text_col && col <= marker_limit &&
         marker_col == (col >= width ? col - width : col)) {
-        const uint8_t mark = settings.insert_mode ? '^' : '!';
+        const uint8_t mark = term::arrow_glyph(settings.insert_mode ? 0x12 : 0x13);
         const uint16_t row = static_cast<uint16_t>(settings.win_bottom + 1);
-        if (term::shadow_at(row, marker_col) == mark &&
-            term::shadow_attr_at(row, marker_col) == term::attr_of(col >= width ? 6 : 8)) {
+        if (term::sent_already(marker_col, row, mark, term::attr_of(col >= width ? 6 : 8))) {
             term::move_cursor(marker_col, settings.win_bottom);
             return;
         }
@@ -198,8 +196,7 @@ void show_column(uint16_t col) {
     }
     if (!ext_mode) {
         set_class(cls);
-        uint8_t mark = settings.insert_mode ? 0x12 : 0x13;
-        if (settings.ansi_mode) mark = settings.insert_mode ? '^' : '!';
+        const uint8_t mark = term::arrow_glyph(settings.insert_mode ? 0x12 : 0x13);
         term::put_char_at(mark, shown, static_cast<uint16_t>(settings.win_bottom + 1));
         set_class(0);
     }
@@ -210,17 +207,14 @@ void show_column(uint16_t col) {
 void show_col_and_char() {
     const uint16_t row = settings.top_row;
     set_class(0);
-    if (settings.ansi_mode) {
-        char digits[8];
-        Field f;
-        f.add(decimal(digits, marker_col), settings.cur_attr);
-        f.add("   ", 0x07); // as put_plain writes them
-        put_field(44, row, f);
-        settings.cur_attr = term::attr_of(0);
-        return;
-    }
-    show_number(44, row, marker_col);
-    term::put_plain("   ");
+    char digits[8];
+    Field f;
+    f.add(decimal(digits, marker_col), settings.cur_attr);
+    f.add("   ", term::attr_of(0)); // as put_plain writes them
+    put_field(44, row, f);
+    settings.cur_attr = term::attr_of(0);
+    // The legend of the character under the cursor is a console-mode view.
+    if (settings.ansi_mode) return;
     term::goto_cell(48, row);
     for (const Legend& l : legends)
         if (l.ch == text::work_char) {
@@ -236,8 +230,7 @@ void show_page_line() {
     if (!page_mode) return;
     const uint16_t row = static_cast<uint16_t>(settings.top_row + 1);
     char page[8], line[8];
-    if (settings.ansi_mode && std::strlen(decimal(page, cur_page)) <= 4 &&
-        std::strlen(decimal(line, cur_line)) <= 3) {
+    if (std::strlen(decimal(page, cur_page)) <= 4 && std::strlen(decimal(line, cur_line)) <= 3) {
         const uint8_t plain = term::attr_of(0), bright = term::attr_of(8);
         Field title;
         title.add("Page Line", term::attr_of(6));

@@ -17,7 +17,6 @@
 #include "editor/status.h"
 #include "term/output.h"
 #include "term/shadow.h"
-#include "term/video.h"
 
 namespace editor {
 
@@ -140,7 +139,7 @@ void paint_or_keep_bottom() {
     const bool alone =
         deferring && !ruler_hidden && n <= settings.right_col + 1u && !(page_mode && cur_line == 1);
     if (!alone) {
-        paint_line(settings.win_bottom, settings.ansi_mode);
+        paint_line(settings.win_bottom, paint_later);
         return;
     }
     slot.step = defer_step;
@@ -150,7 +149,8 @@ void paint_or_keep_bottom() {
 }
 
 void show_counts() {
-    if (settings.ansi_mode) return;
+    // A window repainted later shows its counters with that repaint.
+    if (term::repaint_interruptible()) return;
     if (deferring)
         counts_due = true;
     else
@@ -214,59 +214,28 @@ bool laid_out_line_is_last() {
 void unmark_penult() {
     if (!page_marker_shown) return;
     page_marker_shown = 0;
-    if (settings.ansi_mode) {
-        term::shadow_index = static_cast<uint16_t>(settings.win_penult * 80);
-        term::shadow_put(' ');
-        return;
-    }
-    term::goto_cell(0, settings.win_penult);
     settings.cur_attr = term::attr_of(page_marker_attr & 0x7F);
-    term::put_char(' ');
+    term::stage_at(0, settings.win_penult);
+    term::stage_char(' ');
     settings.cur_attr = term::attr_of(0);
 }
 
 void scroll_rows(bool up) {
-    const uint16_t top = settings.text_top;
     const uint16_t last = static_cast<uint16_t>(settings.text_bottom + (ext_mode ? 3 : 0));
-    if (settings.bios_scroll) {
-        term::bios_scroll(up, 0, static_cast<uint8_t>(top), 79, static_cast<uint8_t>(last),
-                          settings.cur_attr);
-        if (!settings.ansi_mode) return;
-    }
-    if (settings.ansi_mode) {
-        // The shadow follows, and the rows painted into it reach the
-        // terminal with the next redraw of the window.
-        if (up)
-            term::shadow_scroll_up();
-        else
-            term::shadow_scroll_down();
-        term::redraw_pending = 1;
-        term::resume_row = -1;
-        return;
-    }
-    constexpr uint16_t row_bytes = 160;
-    uint8_t* mem = term::video_mem;
-    if (up) {
-        std::memmove(mem + top * row_bytes, mem + (top + 1) * row_bytes,
-                     static_cast<size_t>(last - top) * row_bytes);
-    } else {
-        for (uint16_t r = static_cast<uint16_t>(last - 1); r + 1 > top; --r)
-            std::memcpy(mem + (r + 1) * row_bytes, mem + r * row_bytes, row_bytes);
-    }
+    term::scroll_window(up, settings.text_top, last, settings.cur_attr);
 }
 
 // The window from top_line down, drawn at once (the fast page moves).
 void paint_window() {
-    const uint16_t shadow = settings.ansi_mode;
     text::work_pos = marks[text::top_line];
     for (uint16_t row = settings.win_top; row < settings.win_penult; ++row) {
         layout_line(lay_work, settings.win_top, 0);
-        paint_line(row, shadow);
+        paint_line(row, paint_later);
         text::work_pos = marks[text::next_line];
     }
     marks[text::pen_line] = text::work_pos;
     layout_line(lay_row, settings.win_penult, 0);
-    paint_line(settings.win_penult, shadow);
+    paint_line(settings.win_penult, paint_later);
     marks[text::line_pos] = marks[text::edit_pos] = marks[text::next_line];
     layout_line(lay_row, settings.win_bottom, 0);
     paint_line(settings.win_bottom, 0);
@@ -375,7 +344,7 @@ void paint_deferred_rows() {
         const DeferredRow& slot = deferred[step % rows];
         if (slot.step != step) continue;
         std::memcpy(edit_cells, slot.cells, sizeof slot.cells);
-        paint_line(static_cast<uint16_t>(settings.win_bottom - (last - step)), settings.ansi_mode);
+        paint_line(static_cast<uint16_t>(settings.win_bottom - (last - step)), paint_later);
         last_kept = step == last;
     }
     if (!last_kept) {
@@ -393,16 +362,12 @@ uint16_t dn_window() {
     if (blank_rows || marks[text::top_line] == marks[text::doc_start]) {
         ++blank_rows;
         scroll_down();
-        if (!settings.ansi_mode) {
-            settings.cur_attr = term::attr_of(0);
-            term::goto_cell(0, settings.win_top);
-            term::put_repeat(' ', settings.scr_cols);
-        }
+        term::blank_scrolled_row(settings.win_top);
     } else {
         marks[text::top_line] = prev_line_start(marks[text::top_line]);
         scroll_down();
         layout_line(lay_row, settings.win_top, 0);
-        paint_line(settings.win_top, settings.ansi_mode);
+        paint_line(settings.win_top, paint_later);
     }
     page_marker_shown = 0; // the old editing row is gone
     marks[text::line_pos] = marks[text::pen_line];
@@ -414,7 +379,7 @@ uint16_t dn_window() {
     // on over the ruler, uncovers the ruler, or starts a page.
     const bool starts_page = page_mode && cur_line == 1 && term::glyph_of(edit_cells[0].ch) == ' ';
     if (cell_count > settings.right_col + 1u || ruler_hidden || starts_page)
-        paint_line(settings.win_bottom, settings.ansi_mode);
+        paint_line(settings.win_bottom, paint_later);
     return 1;
 }
 

@@ -21,7 +21,6 @@
 #include "term/key_codes.h"
 #include "term/keyboard.h"
 #include "term/output.h"
-#include "term/shadow.h"
 #include "term/speaker.h"
 #include "text/store.h"
 #include "ui/message.h"
@@ -149,7 +148,7 @@ void poll_interrupt(bool present = false) {
 void display_new_line() {
     if (--page.disp_left <= 0) {
         page.disp_left = int16_t(text_rows());
-        if (settings.ansi_mode) term::redraw_screen();
+        term::show_staged();
         put_row_text(18, settings.bottom_row, 6, "Display Full; Key SPACE to Continue: ");
         term::click_tone();
         const uint16_t key = term::wait_key();
@@ -162,11 +161,7 @@ void display_new_line() {
     editor::ext_mode = 0; // the scroll covers the text window only
     editor::scroll_up();
     editor::ext_mode = ext;
-    if (!settings.ansi_mode) {
-        settings.cur_attr = term::attr_of(0);
-        term::goto_cell(0, settings.win_bottom);
-        term::put_repeat(' ', 80);
-    }
+    term::blank_scrolled_row(settings.win_bottom);
     home_output();
 }
 
@@ -622,15 +617,12 @@ void emit(uint8_t ch) {
     if (ch == text::ch_lf || page.disp_col > settings.right_col || !in_range()) return;
     const uint8_t shown = ch == ' ' ? ch : term::glyph_of(ch);
     const uint16_t row = uint16_t(settings.bottom_row - 3);
-    if (settings.ansi_mode) {
-        term::shadow_index = uint16_t(row * 80 + page.disp_col);
-        term::shadow_put(shown);
-    } else {
-        const uint8_t keep = settings.cur_attr;
-        settings.cur_attr = term::attr_of(0);
-        term::put_char_at(shown, page.disp_col, row);
-        settings.cur_attr = keep;
-    }
+    // The display pass reaches the terminal when the screen is full.
+    const uint8_t keep = settings.cur_attr;
+    settings.cur_attr = term::attr_of(0);
+    term::stage_at(page.disp_col, row);
+    term::stage_char(shown);
+    settings.cur_attr = keep;
     ++page.disp_col;
 }
 

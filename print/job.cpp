@@ -22,7 +22,6 @@
 #include "term/key_codes.h"
 #include "term/keyboard.h"
 #include "term/output.h"
-#include "term/shadow.h"
 #include "term/speaker.h"
 #include "text/store.h"
 #include "ui/message.h"
@@ -322,7 +321,7 @@ PassEnd run_pass() {
         }
         if (ch == text::ch_end || job.interrupted) {
             if (job.to_display) {
-                if (settings.ansi_mode) term::redraw_screen();
+                term::show_staged();
                 const uint8_t keep = settings.cur_attr;
                 settings.cur_attr = term::attr_of(6);
                 term::goto_cell(label_col, settings.bottom_row);

@@ -467,6 +467,180 @@ void ansi_shift_row(uint16_t row, const uint8_t* chars, const uint8_t* attrs, ui
     shadow_shift(row, first, d);
 }
 
+bool screen_readable() {
+    return !ansi();
+}
+
+bool repaint_interruptible() {
+    return ansi();
+}
+
+bool arrow_glyphs() {
+    return !ansi();
+}
+
+uint8_t arrow_glyph(uint8_t pc) {
+    if (!ansi()) return pc;
+    switch (pc) {
+    case 0x1A: return '>';
+    case 0x12: return '^';
+    case 0x13: return '!';
+    default: return pc;
+    }
+}
+
+void set_special_glyphs(bool shown) {
+    if (!shown) {
+        settings.glyph_space = settings.glyph_tab = ' ';
+        settings.glyph_return = settings.glyph_end = ' ';
+    } else if (!ansi()) {
+        settings.glyph_space = 0xFA;
+        settings.glyph_tab = 0x1A;
+        settings.glyph_return = 0x14;
+        settings.glyph_end = 0x11;
+    } else {
+        settings.glyph_space = settings.plain_chars ? ' ' : 0xFA;
+        settings.glyph_tab = ' ';
+        settings.glyph_return = settings.plain_chars ? '<' : 0xFE;
+        settings.glyph_end = settings.plain_chars ? '#' : 0xB1;
+    }
+}
+
+void stage_at(uint16_t col, uint16_t row) {
+    if (ansi())
+        shadow_index = uint16_t(row * 80 + col);
+    else
+        goto_cell(col, row);
+}
+
+void stage_char(uint8_t ch) {
+    if (ansi())
+        shadow_put(ch);
+    else
+        put_char(ch);
+}
+
+void show_staged() {
+    if (ansi()) redraw_screen();
+}
+
+void scroll_window(bool up, uint16_t top, uint16_t last, uint8_t attr) {
+    if (settings.bios_scroll) {
+        bios_scroll(up, 0, uint8_t(top), 79, uint8_t(last), attr);
+        if (!ansi()) return;
+    }
+    if (ansi()) {
+        if (up)
+            shadow_scroll_up();
+        else
+            shadow_scroll_down();
+        redraw_pending = 1;
+        resume_row = -1;
+        return;
+    }
+    constexpr uint16_t row_bytes = 160;
+    uint8_t* mem = video_mem;
+    if (up) {
+        std::memmove(mem + top * row_bytes, mem + (top + 1) * row_bytes,
+                     std::size_t(last - top) * row_bytes);
+    } else {
+        for (uint16_t r = uint16_t(last - 1); r + 1 > top; --r)
+            std::memcpy(mem + (r + 1) * row_bytes, mem + r * row_bytes, row_bytes);
+    }
+}
+
+void blank_scrolled_row(uint16_t row) {
+    if (ansi()) return;
+    settings.cur_attr = attr_of(0);
+    goto_cell(0, row);
+    put_repeat(' ', settings.scr_cols);
+}
+
+void blank_cells(uint16_t col, uint16_t row, uint16_t n) {
+    goto_cell(col, row);
+    put_repeat(' ', n);
+    if (!ansi()) return;
+    goto_cell(col, row);
+    for (uint16_t c = 0; c < n; ++c)
+        shadow_put(' ');
+}
+
+void blank_frame_inside(uint16_t top, uint16_t bottom, uint8_t side) {
+    for (uint16_t row = uint16_t(top + 1); row < bottom; ++row) {
+        if (!ansi()) {
+            goto_cell(1, row);
+            put_repeat(' ', 78);
+            continue;
+        }
+        const uint16_t left = settings.left_col, right = settings.right_col;
+        goto_cell(left, row);
+        put_repeat(' ', 80); // erase to the end of the row
+        goto_cell(left, row);
+        for (uint16_t c = left; c <= right; ++c)
+            shadow_put(' ');
+        put_char_at(side, left, row);
+        put_char_at(side, right, row);
+    }
+}
+
+bool sent_already(uint16_t col, uint16_t row, uint8_t ch, uint8_t attr) {
+    return ansi() && shadow_at(row, col) == ch && shadow_attr_at(row, col) == attr;
+}
+
+bool row_shows(uint16_t col, uint16_t row, const char* text, uint16_t len, uint16_t cells,
+               uint8_t attr) {
+    if (ansi()) {
+        const uint8_t* shown = shadow_row(row);
+        if (!shown || col + cells > 80) return false;
+        shown += col;
+        if (std::memcmp(shown, text, len) != 0) return false;
+        for (uint16_t i = len; i < cells; ++i)
+            if (shown[i] != ' ') return false;
+        return true;
+    }
+    const unsigned at = unsigned(row * settings.scr_cols + col) * 2u;
+    if (at + cells * 2u > video_bytes) return false;
+    const uint8_t* cell = video_mem + at;
+    for (uint16_t i = 0; i < cells; ++i, cell += 2)
+        if (cell[0] != (i < len ? uint8_t(text[i]) : ' ') || cell[1] != attr) return false;
+    return true;
+}
+
+void clear_for_program() {
+    if (ansi())
+        ansi_puts("\x1b[2J");
+    else
+        clear_screen();
+}
+
+void set_output_pos(uint16_t offset) {
+    settings.vid_offset = offset;
+    if (ansi()) sync_cursor();
+}
+
+void move_cursor_now(uint16_t col, uint16_t row) {
+    move_cursor(col, row);
+    if (!ansi()) present();
+}
+
+bool start_output() {
+    if (ansi()) {
+        if (!alloc_shadow()) return false;
+        settings.shadow_made = 1;
+    }
+    settings.scr_cols = 80;
+    if (ansi()) {
+        settings.mono = 1;
+    } else if ((equipment_word() & 0x30) == 0x30) {
+        settings.mono = 1;
+        set_video_seg(0xB000);
+    } else {
+        settings.mono = 0;
+        set_video_seg(0xB800);
+    }
+    return true;
+}
+
 bool ansi_cursor(uint16_t& col, uint16_t& row) {
     if (owed) {
         col = owed_col;

@@ -33,6 +33,73 @@ void clear_screen();
 void beep();
 void set_video_seg(uint16_t seg);
 void sync_cursor();
+// The output mode's properties that shape what the program does, not only
+// how its cells reach the terminal.
+// Console mode owns the PC's screen memory and reads back what it shows, so
+// the cells under a box can be saved and put back; ANSI mode's terminal
+// cannot be read.
+bool screen_readable();
+// ANSI mode's terminal is slow: rows may be written for later, and the
+// terminal is brought up to date from the shadow in idle moments, in repaints
+// that stop at the first waiting key. Console mode's writes are all shown at
+// the next poll.
+bool repaint_interruptible();
+// The screen shows the PC's arrow glyphs (console mode); ANSI mode writes
+// arrows as plain characters.
+bool arrow_glyphs();
+// An arrow or marker glyph as the screen shows it: ANSI mode gives ">" for
+// 1Ah, "^" for 12h and "!" for 13h.
+uint8_t arrow_glyph(uint8_t pc);
+// The display glyphs of space, tab, return and end of document (special
+// characters shown or not), for this output mode.
+void set_special_glyphs(bool shown);
+
+// Cells the terminal may be brought up to date with later: console mode
+// writes them into screen memory at once; ANSI mode records them in the
+// shadow only, for the next repaint from it.
+void stage_at(uint16_t col, uint16_t row);
+void stage_char(uint8_t ch);
+// Rows top_row to bottom_row reach the terminal now, staged cells included
+// (ANSI mode repaints them from the shadow).
+void show_staged();
+// Scrolls rows top to last one row up or down (through the BIOS with
+// bios_scroll, which fills in attr). ANSI mode scrolls the shadow's text
+// window and leaves the terminal to the next repaint of the window.
+void scroll_window(bool up, uint16_t top, uint16_t last, uint8_t attr);
+// The row a scroll of the window has vacated reads as blank: console mode
+// writes the blanks; ANSI mode's shadow blanked it as it scrolled.
+void blank_scrolled_row(uint16_t row);
+// n blank cells from col on row, on the screen and in the shadow too (where
+// a blank row is sent as an erase, which the shadow does not record).
+void blank_cells(uint16_t col, uint16_t row, uint16_t n);
+// Blanks the inside of the frame from column 0 to 79 and row top to bottom
+// in cur_attr, leaving its border. ANSI mode erases each inner row to its
+// end instead, records blanks from left_col to right_col in the shadow and
+// draws the frame's sides (side) at left_col and right_col again.
+void blank_frame_inside(uint16_t top, uint16_t bottom, uint8_t side);
+// ANSI mode: the terminal shows ch in attr at the cell, as sent before, so
+// sending it again is waste. Console mode: false, rewriting costs nothing.
+bool sent_already(uint16_t col, uint16_t row, uint8_t ch, uint8_t attr);
+// The screen shows text (len characters) from col on row and blanks after it
+// up to cells: console mode in attr, ANSI mode (the shadow keeps characters
+// only as far as this is concerned) as characters.
+bool row_shows(uint16_t col, uint16_t row, const char* text, uint16_t len, uint16_t cells,
+               uint8_t attr);
+// The screen is blanked for another program: console mode clears the rows
+// the program owns; ANSI mode erases the terminal without touching the
+// shadow, from which the screen is repainted afterwards.
+void clear_for_program();
+// The output position goes back to offset; in ANSI mode the terminal's
+// cursor follows.
+void set_output_pos(uint16_t offset);
+// Places the visible cursor and makes the terminal show it there now, before
+// bytes that bypass the screen are sent.
+void move_cursor_now(uint16_t col, uint16_t row);
+// The output mode starts: ANSI mode allocates the shadow (false when no
+// memory is free) and shows only the monochrome renditions; console mode
+// picks the adapter from the equipment word.
+bool start_output();
+
 // ANSI mode starts: nothing is known of what the terminal shows or where its
 // cursor stands, and no move is owed.
 void ansi_forget();

@@ -9,8 +9,6 @@
 #include "core/settings.h"
 #include "term/keyboard.h"
 #include "term/output.h"
-#include "term/shadow.h"
-#include "term/video.h"
 
 namespace ui {
 
@@ -28,8 +26,7 @@ uint16_t msg_cells = 0;
 
 // Puts the output position back; in ANSI mode the terminal's cursor follows.
 void restore_pos(uint16_t offset) {
-    settings.vid_offset = offset;
-    if (settings.ansi_mode) term::sync_cursor();
+    term::set_output_pos(offset);
 }
 
 // One cell of the field as it should look: its character (text cells) or a
@@ -74,27 +71,11 @@ void set_case(char* work, uint16_t len, uint16_t cur, bool upper) {
 namespace {
 
 // The message line already shows text, word for word and with nothing after
-// it, as the standing message: in ANSI mode the shadow holds the characters,
-// in console mode screen memory holds them with the message class.
+// it, as the standing message.
 bool already_shown(const char* text, uint16_t len) {
     if (!settings.msg_shown || msg_cells < len) return false;
-    const uint16_t row = settings.msg_row, col = settings.msg_col;
-    if (settings.ansi_mode) {
-        const uint8_t* shown = term::shadow_row(row);
-        if (!shown || col + msg_cells > 80) return false;
-        shown += col;
-        if (std::memcmp(shown, text, len) != 0) return false;
-        for (uint16_t i = len; i < msg_cells; ++i)
-            if (shown[i] != ' ') return false;
-        return true;
-    }
-    const unsigned at = unsigned(row * settings.scr_cols + col) * 2u;
-    if (at + msg_cells * 2u > term::video_bytes) return false;
-    const uint8_t* cell = term::video_mem + at;
-    const uint8_t attr = term::attr_of(5);
-    for (uint16_t i = 0; i < msg_cells; ++i, cell += 2)
-        if (cell[0] != (i < len ? uint8_t(text[i]) : ' ') || cell[1] != attr) return false;
-    return true;
+    return term::row_shows(settings.msg_col, settings.msg_row, text, len, msg_cells,
+                           term::attr_of(5));
 }
 
 } // namespace

@@ -1,0 +1,222 @@
+// The screen operations that both output modes implement: cells written for
+// later, the window scroll, blanks, the frame inside and the read-back of a
+// row. Console mode is checked in screen memory; ANSI mode through a terminal
+// emulator fed with the bytes sent, and in the shadow it repaints from.
+#include "core/params.h"
+#include "core/settings.h"
+#include "platform/near_heap.h"
+#include "support/ansi_capture.h"
+#include "support/screen_mem.h"
+#include "support/vterm_screen.h"
+#include "term/ansi_stream.h"
+#include "term/hooks.h"
+#include "term/keyboard.h"
+#include "term/output.h"
+#include "term/shadow.h"
+#include "term/tty.h"
+#include "term/video.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using core::settings;
+using namespace term;
+
+using test::take_ansi;
+
+uint8_t mem_ch(int row, int col) {
+    return test::char_at(col, row);
+}
+uint8_t mem_attr(int row, int col) {
+    return test::attr_at(col, row);
+}
+
+class ScreenOps : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        settings = core::Settings{};
+        core::params = core::Params{};
+        platform::near_heap_init();
+        std::memset(video_mem, 0, sizeof video_mem);
+        ansi_sink = test::catch_ansi;
+        tty_utf8 = 1;
+        kbd_source = [] { return -1; }; // no key ever waits
+        pending_key = 0;
+        last_sgr = 0;
+        resume_row = -1;
+        redraw_pending = 0;
+        take_ansi();
+    }
+    void TearDown() override {
+        free_shadow();
+        ansi_sink = [](const char*, std::size_t) {};
+        kbd_source = nullptr;
+    }
+    void ansi_mode() {
+        settings.ansi_mode = 1;
+        ASSERT_TRUE(start_output());
+        ansi_forget(); // a new emulator: positions are sent whole
+        take_ansi();
+    }
+    void console_mode() {
+        settings.ansi_mode = 0;
+        settings.mono = 1;
+        settings.scr_cols = 80;
+    }
+    // Rows 0-24 each start with a letter of their own, 'a' for row 0.
+    void letter_rows() {
+        for (uint16_t r = 0; r < 25; ++r) {
+            settings.cur_attr = attr_of(0);
+            put_char_at(uint8_t('a' + r), 0, r);
+        }
+    }
+};
+
+TEST_F(ScreenOps, StagedCellsAreSeenAtOnceInConsoleModeAndWithTheRepaintInAnsiMode) {
+    console_mode();
+    settings.cur_attr = 0x70;
+    stage_at(3, 2);
+    stage_char('x');
+    stage_char('y');
+    EXPECT_EQ(mem_ch(2, 3), 'x');
+    EXPECT_EQ(mem_ch(2, 4), 'y');
+    EXPECT_EQ(mem_attr(2, 4), 0x70);
+
+    ansi_mode();
+    letter_rows();
+    test::VtermScreen vt;
+    vt.feed(take_ansi());
+    stage_at(3, 2);
+    stage_char('x');
+    stage_char('y');
+    EXPECT_EQ(take_ansi(), "") << "nothing reaches the terminal yet";
+    EXPECT_EQ(shadow_at(2, 3), 'x');
+    EXPECT_EQ(shadow_at(2, 4), 'y');
+    show_staged();
+    vt.feed(take_ansi());
+    EXPECT_EQ(vt.row_text(2), "c  xy");
+    EXPECT_EQ(vt.row_text(1), "b");
+}
+
+TEST_F(ScreenOps, WindowScrollMovesScreenMemoryOrTheShadowForALaterRepaint) {
+    struct Case {
+        bool up;
+        const char* rows_4_to_8; // first letters of rows 4-8 after the scroll
+    };
+    const Case cases[] = {{true, "egh i"}, {false, "e fgi"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.up ? "up" : "down");
+        console_mode();
+        letter_rows();
+        // The window is rows 5-7; in console mode a scroll leaves the vacated
+        // row as it was until it is blanked.
+        scroll_window(c.up, 5, 7, 0x07);
+        blank_scrolled_row(c.up ? 7 : 5);
+        std::string got;
+        for (int r = 4; r <= 8; ++r)
+            got += char(mem_ch(r, 0));
+        EXPECT_EQ(got, c.rows_4_to_8);
+        EXPECT_EQ(mem_attr(c.up ? 7 : 5, 79), attr_of(0));
+
+        ansi_mode();
+        settings.text_top = 5;
+        settings.text_bottom = 7;
+        letter_rows();
+        test::VtermScreen vt;
+        vt.feed(take_ansi());
+        resume_row = 6;
+        scroll_window(c.up, 5, 7, 0x07);
+        blank_scrolled_row(c.up ? 7 : 5);
+        EXPECT_EQ(take_ansi(), "") << "the terminal waits for the repaint";
+        EXPECT_EQ(redraw_pending, 1);
+        EXPECT_EQ(resume_row, -1);
+        redraw_text();
+        vt.feed(take_ansi());
+        got.clear();
+        for (int r = 4; r <= 8; ++r) {
+            const std::string t = vt.row_text(r);
+            got += t.empty() ? ' ' : t[0];
+        }
+        EXPECT_EQ(got, c.rows_4_to_8);
+        free_shadow();
+    }
+}
+
+TEST_F(ScreenOps, BlankCellsReadAsBlankInTheShadowAlsoWhenTheRowIsErased) {
+    ansi_mode();
+    test::VtermScreen vt;
+    for (uint16_t n : {uint16_t(80), uint16_t(20)}) {
+        SCOPED_TRACE(n);
+        settings.cur_attr = attr_of(0);
+        goto_cell(0, 9);
+        put_str(std::string(79, 'q').c_str());
+        blank_cells(0, 9, n);
+        vt.feed(take_ansi());
+        EXPECT_EQ(vt.row_text(9), n == 80 ? "" : std::string(20, ' ') + std::string(59, 'q'));
+        for (uint16_t c = 0; c < 79; ++c)
+            ASSERT_EQ(shadow_at(9, c), c < n ? ' ' : 'q') << "column " << c;
+    }
+}
+
+TEST_F(ScreenOps, FrameInsideIsBlankedAndItsSidesStand) {
+    // Console mode: a frame from column 0 to 79 keeps its border cells.
+    console_mode();
+    for (uint16_t r = 2; r <= 6; ++r)
+        for (uint16_t c = 0; c < 80; ++c)
+            put_char_at('#', c, r);
+    settings.cur_attr = attr_of(0);
+    blank_frame_inside(2, 6, '|');
+    EXPECT_EQ(mem_ch(2, 40), '#') << "top border";
+    EXPECT_EQ(mem_ch(6, 40), '#') << "bottom border";
+    for (int r = 3; r <= 5; ++r) {
+        EXPECT_EQ(mem_ch(r, 0), '#');
+        EXPECT_EQ(mem_ch(r, 79), '#');
+        EXPECT_EQ(mem_ch(r, 1), ' ');
+        EXPECT_EQ(mem_ch(r, 78), ' ');
+    }
+
+    // ANSI mode: the rows are erased and the sides drawn at the geometry's
+    // left and right columns.
+    ansi_mode();
+    settings.left_col = 2;
+    settings.right_col = 60;
+    for (uint16_t r = 2; r <= 6; ++r) {
+        goto_cell(0, r);
+        put_str(std::string(79, '#').c_str());
+    }
+    test::VtermScreen vt;
+    vt.feed(take_ansi());
+    blank_frame_inside(2, 6, '|');
+    vt.feed(take_ansi());
+    EXPECT_EQ(vt.row_text(2), std::string(79, '#'));
+    for (int r = 3; r <= 5; ++r) {
+        EXPECT_EQ(vt.row_text(r), "##|" + std::string(57, ' ') + "|");
+        EXPECT_EQ(shadow_at(uint16_t(r), 30), ' ');
+    }
+    EXPECT_EQ(vt.row_text(6), std::string(79, '#'));
+}
+
+TEST_F(ScreenOps, RowShowsComparesAttributesOnlyWhereTheScreenKeepsThem) {
+    console_mode();
+    settings.cur_attr = 0xF0;
+    goto_cell(10, 24);
+    put_str("Hi    ");
+    EXPECT_TRUE(row_shows(10, 24, "Hi", 2, 6, 0xF0));
+    EXPECT_FALSE(row_shows(10, 24, "Hi", 2, 6, 0x07)) << "other attribute";
+    EXPECT_FALSE(row_shows(10, 24, "Ho", 2, 6, 0xF0));
+    EXPECT_FALSE(row_shows(10, 24, "Hi", 2, 7, 0xF0)) << "a cell after the blanks";
+
+    ansi_mode();
+    settings.cur_attr = 0x07;
+    goto_cell(10, 24);
+    put_str("Hi    ");
+    EXPECT_TRUE(row_shows(10, 24, "Hi", 2, 6, 0xF0)) << "characters only";
+    EXPECT_FALSE(row_shows(10, 24, "Ha", 2, 6, 0x07));
+    EXPECT_FALSE(row_shows(78, 24, "Hi", 2, 6, 0xF0)) << "past the row's end";
+}
+
+} // namespace
