@@ -183,8 +183,8 @@ void show_column(uint16_t col) {
     if (!ext_mode) {
         term::wait_retrace();
         set_class(0);
-        // Only a drawn marker is wiped; one above 126 was never drawn.
-        if (marker_col != no_marker && marker_col <= marker_limit)
+        // Only a drawn marker is wiped; no_marker, like any column above 126, was never drawn.
+        if (marker_col <= marker_limit)
             term::put_char_at(plain_or(0xC4, '-'), marker_col % width,
                               static_cast<uint16_t>(settings.win_bottom + 1));
     }
