@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,14 @@ using text::Pos;
 
 namespace {
 
+char work_dir[] = "/dev/shm/qe_doc_fuzz_XXXXXX";
+
+// The fuzzer's files go with it when the run ends (a crash keeps them).
+void remove_work_dir() {
+    std::error_code ec;
+    std::filesystem::remove_all(work_dir, ec);
+}
+
 int keys_after = -1; // compaction: polls before a key comes; -1: Return at once; -2: none
 
 int fuzz_key() {
@@ -31,6 +40,15 @@ int fuzz_key() {
 void check(bool ok, const char* what) {
     if (!ok) {
         std::fprintf(stderr, "doc_fuzz: %s\n", what);
+        std::abort();
+    }
+}
+
+// The store's chain must stay sound; what is wrong with it is printed.
+void check_store(const char* when) {
+    const std::string why = store_test::check_chain();
+    if (!why.empty()) {
+        std::fprintf(stderr, "doc_fuzz: unsound store %s: %s\n", when, why.c_str());
         std::abort();
     }
 }
@@ -173,9 +191,9 @@ void edit(uint8_t kind, uint8_t where, uint8_t value) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char tmpl[] = "/dev/shm/qe_doc_fuzz_XXXXXX";
-    check(mkdtemp(tmpl) != nullptr, "no temporary directory");
-    check(chdir(tmpl) == 0, "cannot enter the temporary directory");
+    check(mkdtemp(work_dir) != nullptr, "no temporary directory");
+    check(chdir(work_dir) == 0, "cannot enter the temporary directory");
+    std::atexit(remove_work_dir);
     platform::dos_reset_drives();
     term::kbd_source = fuzz_key;
     text::comp_poll_every = 1; // a key can end a pass at any byte
@@ -197,7 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fclose(f);
     }
     if (!load("IN.DOC")) return 0; // too large for the store
-    check(store_test::check_chain().empty(), "unsound store after loading");
+    check_store("after loading");
     const std::vector<Cell> first = cells();
     check(save("OUT.DOC") == 1, "save failed");
     check(load("OUT.DOC") == 1, "reload failed");
@@ -208,7 +226,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<Cell> before = cells();
         bool compaction = s[0] % 6 == 4;
         edit(s[0], s[1], s[2]);
-        check(store_test::check_chain().empty(), "unsound store after an edit");
+        check_store("after an edit");
         if (compaction) check(cells() == before, "compaction changed the text");
     }
     keys_after = -2;
