@@ -99,6 +99,33 @@ std::vector<Cell> cells() {
     return cells(text::marks[text::doc_start]);
 }
 
+// The cells of a file as a load reads them: the bytes before its first 1Ah,
+// free bytes left out; an attribute byte at the end stands alone.
+std::vector<Cell> file_cells(const std::string& file) {
+    std::vector<Cell> out;
+    const std::string kept = file.substr(0, file.find(char(text::ch_end)));
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const uint8_t c = uint8_t(kept[i]);
+        if (c == 0) continue;
+        Cell cell{0, c};
+        if (c & text::attr_flag) {
+            cell.attr = c;
+            size_t next = kept.find_first_not_of('\0', i + 1);
+            cell.ch = next == std::string::npos ? text::ch_end : uint8_t(kept[next]);
+            i = next == std::string::npos ? kept.size() : next;
+        }
+        out.push_back(cell);
+    }
+    return out;
+}
+
+// Cells without the line ends, which a load may delete, and without an
+// attribute byte that stands alone at the end, which it may free.
+std::vector<Cell> without_line_ends(std::vector<Cell> all) {
+    std::erase_if(all, [](const Cell& c) { return c.ch == text::ch_lf || c.ch == text::ch_end; });
+    return all;
+}
+
 // What a save and a load make of the cells from text_base: the save drops
 // a first bare LF unless a format line follows it; the load takes a first
 // bare LF for the leading LF, and keeps no LF directly behind another (or
@@ -216,6 +243,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (!load("IN.DOC")) return 0; // too large for the store
     check_store("after loading");
+    check(without_line_ends(cells(text::text_base)) == without_line_ends(file_cells(file)),
+          "the loaded document is not the file's text");
     const std::vector<Cell> first = cells();
     check(save("OUT.DOC") == 1, "save failed");
     check(load("OUT.DOC") == 1, "reload failed");
