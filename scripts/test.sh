@@ -45,8 +45,8 @@ rm -rf "$fuzz/seeds" "$fuzz/corpus" "$fuzz/artifacts"
 mkdir -p "$fuzz/seeds/print_stream_fuzz" "$fuzz/seeds/doc_fuzz" "$fuzz/artifacts"
 cp tests/print/golden/*.PRN "$fuzz/seeds/print_stream_fuzz/"
 # doc_fuzz: a leading byte of steps, 3 bytes a step, then the file; each
-# document loaded as it is and with one edit of every kind, and one document
-# large enough to fill the store.
+# document loaded as it is and with one edit of every kind, and one too large
+# for the store (which also lets the fuzzer make inputs that large).
 for f in sample/LETTER.DOC tests/print/golden/*.DOC; do
   b=$(basename "$f" .DOC)
   { printf '\0'; cat "$f"; } >"$fuzz/seeds/doc_fuzz/$b"
