@@ -24,7 +24,6 @@ namespace app {
 
 namespace k = term::keys;
 
-using core::params;
 using core::settings;
 
 MenuHooks menu_hooks{};

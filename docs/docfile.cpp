@@ -99,8 +99,8 @@ bool only_end_bytes(const uint8_t* p, unsigned n) {
     return true;
 }
 
-// Reads the rest of the file through the block's data area (which the
-// caller clears afterwards): 1 when nothing but 1Ah bytes are left.
+// Reads the rest of the file through scratch (block_text bytes, not the
+// block: its text before the 1Ah is kept): 1 when nothing but 1Ah bytes are left.
 bool rest_is_end_bytes(int h, uint8_t* scratch) {
     for (;;) {
         const int n = platform::dos_read(h, scratch, text::block_text);
@@ -146,7 +146,8 @@ uint16_t read_doc(const char* name) {
         bool more = false;
         if (stop) {
             const int at = int(static_cast<const uint8_t*>(stop) - data);
-            more = !only_end_bytes(data + at, unsigned(n - at)) || !rest_is_end_bytes(h, data);
+            uint8_t rest[text::block_text];
+            more = !only_end_bytes(data + at, unsigned(n - at)) || !rest_is_end_bytes(h, rest);
             n = at;
         }
         if (stop || n < int(text::block_text)) {

@@ -22,7 +22,6 @@ namespace docs {
 
 using core::params;
 using core::Params;
-using core::settings;
 
 // Room for the longest formatted list: twenty three-digit values and their
 // nineteen commas.

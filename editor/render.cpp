@@ -34,7 +34,7 @@ uint8_t loop_waiting = 0;
 
 namespace {
 
-bool is_letter(uint8_t ch, char upper) {
+bool is_letter(uint8_t ch, uint8_t upper) {
     return ch == upper || ch == upper + ('a' - 'A');
 }
 
@@ -284,7 +284,7 @@ void paint_rest() {
     if (cursor_col != col_none) {
         top_ruler.left = cur_ruler.left;
         top_ruler.right = cur_ruler.right;
-        for (uint16_t i = 0; i < sizeof top_ruler.tabs; ++i)
+        for (std::size_t i = 0; i < sizeof top_ruler.tabs; ++i)
             top_ruler.tabs[i] = cur_ruler.tabs[i];
         for (uint16_t r = 1; r <= 3; ++r) {
             text::work_pos = text::marks[text::next_line];

@@ -27,7 +27,6 @@ uint16_t text_col = 255;
 
 namespace {
 
-constexpr uint16_t no_marker = 255;
 constexpr uint16_t marker_limit = 126; // beyond it the cursor is shown nowhere
 
 uint8_t plain_or(uint8_t shown, char plain) {
@@ -179,8 +178,8 @@ void show_column(uint16_t col) {
     if (!ext_mode) {
         term::wait_retrace();
         set_class(0);
-        // Only a drawn marker is wiped; one above 126 was never drawn.
-        if (marker_col != no_marker && marker_col <= marker_limit)
+        // Only a drawn marker is wiped; one above 126 (255: none) was never drawn.
+        if (marker_col <= marker_limit)
             term::put_char_at(plain_or(0xC4, '-'), marker_col % width,
                               static_cast<uint16_t>(settings.win_bottom + 1));
     }

@@ -60,7 +60,7 @@ Head read_head(Pos p) {
     return h;
 }
 
-bool letter(uint8_t ch, char upper) {
+bool letter(uint8_t ch, uint8_t upper) {
     return ch == upper || ch == upper + ('a' - 'A');
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,14 @@ using text::Pos;
 
 namespace {
 
+char work_dir[] = "/dev/shm/qe_doc_fuzz_XXXXXX";
+
+// The fuzzer's files go with it when the run ends (a crash keeps them).
+void remove_work_dir() {
+    std::error_code ec;
+    std::filesystem::remove_all(work_dir, ec);
+}
+
 int keys_after = -1; // compaction: polls before a key comes; -1: Return at once; -2: none
 
 int fuzz_key() {
@@ -31,6 +40,15 @@ int fuzz_key() {
 void check(bool ok, const char* what) {
     if (!ok) {
         std::fprintf(stderr, "doc_fuzz: %s\n", what);
+        std::abort();
+    }
+}
+
+// The store's chain must stay sound; what is wrong with it is printed.
+void check_store(const char* when) {
+    const std::string why = store_test::check_chain();
+    if (!why.empty()) {
+        std::fprintf(stderr, "doc_fuzz: unsound store %s: %s\n", when, why.c_str());
         std::abort();
     }
 }
@@ -79,6 +97,33 @@ std::vector<Cell> cells(Pos from) {
 
 std::vector<Cell> cells() {
     return cells(text::marks[text::doc_start]);
+}
+
+// The cells of a file as a load reads them: the bytes before its first 1Ah,
+// free bytes left out; an attribute byte at the end stands alone.
+std::vector<Cell> file_cells(const std::string& file) {
+    std::vector<Cell> out;
+    const std::string kept = file.substr(0, file.find(char(text::ch_end)));
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const uint8_t c = uint8_t(kept[i]);
+        if (c == 0) continue;
+        Cell cell{0, c};
+        if (c & text::attr_flag) {
+            cell.attr = c;
+            size_t next = kept.find_first_not_of('\0', i + 1);
+            cell.ch = next == std::string::npos ? text::ch_end : uint8_t(kept[next]);
+            i = next == std::string::npos ? kept.size() : next;
+        }
+        out.push_back(cell);
+    }
+    return out;
+}
+
+// Cells without the line ends, which a load may delete, and without an
+// attribute byte that stands alone at the end, which it may free.
+std::vector<Cell> without_line_ends(std::vector<Cell> all) {
+    std::erase_if(all, [](const Cell& c) { return c.ch == text::ch_lf || c.ch == text::ch_end; });
+    return all;
 }
 
 // What a save and a load make of the cells from text_base: the save drops
@@ -173,9 +218,9 @@ void edit(uint8_t kind, uint8_t where, uint8_t value) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char tmpl[] = "/dev/shm/qe_doc_fuzz_XXXXXX";
-    check(mkdtemp(tmpl) != nullptr, "no temporary directory");
-    check(chdir(tmpl) == 0, "cannot enter the temporary directory");
+    check(mkdtemp(work_dir) != nullptr, "no temporary directory");
+    check(chdir(work_dir) == 0, "cannot enter the temporary directory");
+    std::atexit(remove_work_dir);
     platform::dos_reset_drives();
     term::kbd_source = fuzz_key;
     text::comp_poll_every = 1; // a key can end a pass at any byte
@@ -197,7 +242,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fclose(f);
     }
     if (!load("IN.DOC")) return 0; // too large for the store
-    check(store_test::check_chain().empty(), "unsound store after loading");
+    check_store("after loading");
+    check(without_line_ends(cells(text::text_base)) == without_line_ends(file_cells(file)),
+          "the loaded document is not the file's text");
     const std::vector<Cell> first = cells();
     check(save("OUT.DOC") == 1, "save failed");
     check(load("OUT.DOC") == 1, "reload failed");
@@ -208,7 +255,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<Cell> before = cells();
         bool compaction = s[0] % 6 == 4;
         edit(s[0], s[1], s[2]);
-        check(store_test::check_chain().empty(), "unsound store after an edit");
+        check_store("after an edit");
         if (compaction) check(cells() == before, "compaction changed the text");
     }
     keys_after = -2;

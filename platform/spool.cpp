@@ -54,6 +54,7 @@ bool write_all(int fd, const char* p, std::size_t n) {
 std::string run_spooler(const std::string& bytes) {
     const std::vector<std::string> words = spool_words();
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (const std::string& w : words)
         argv.push_back(const_cast<char*>(w.c_str()));
     argv.push_back(nullptr);
@@ -100,7 +101,7 @@ std::string keep_in(const std::string& dir, const std::string& bytes) {
     for (int n = 1; n <= 99; ++n) {
         char name[16];
         std::snprintf(name, sizeof name, "PRINT%02d.PRN", n);
-        const std::string path = dir.empty() ? std::string(name) : dir + "/" + name;
+        std::string path = dir.empty() ? std::string(name) : dir + "/" + name;
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0) {
             if (errno == EEXIST) continue;

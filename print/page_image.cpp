@@ -1,6 +1,7 @@
 #include "print/page_image.h"
 
 #include <array>
+#include <cmath>
 
 namespace print {
 
@@ -267,7 +268,7 @@ PclValue pcl_value() {
 uint16_t pitch_of(double per_inch) {
     if (per_inch < 1) per_inch = 1;
     if (per_inch > 50) per_inch = 50;
-    return uint16_t(per_inch * 100 + 0.5);
+    return uint16_t(std::lround(per_inch * 100));
 }
 
 void pcl_command(int family, int group, int command, const PclValue& v) {

@@ -12,11 +12,13 @@ case "${1:-}" in
 --tests)
   # GoogleTest, Google Benchmark, libvterm (found through pkg-config), the
   # terminals the tests drive, clang with its sanitizer and fuzzer runtimes,
+  # clang-tidy and clang-format (and git, which lists the sources they check),
   # man with groff for the manual page check, a private CUPS scheduler (its
   # pass-through filter is in cups-core-drivers) for the printer test, and
   # poppler's tools that read the PDFs back.
   pkgs+=(googletest libgtest-dev libbenchmark-dev libvterm-dev tmux screen
-         clang libclang-rt-dev man-db groff-base cups-daemon cups-client cups-core-drivers
+         clang libclang-rt-dev clang-tidy clang-format git
+         man-db groff-base cups-daemon cups-client cups-core-drivers
          poppler-utils)
   # xterm on a virtual X server, with X key events, and a font for it.
   pkgs+=(xvfb xterm xdotool)

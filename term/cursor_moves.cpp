@@ -57,7 +57,7 @@ std::size_t cursor_move(int from_row, int from_col, int row, int col, char* out,
         int via_cr = 1 + (col == 0 ? 0 : csi_len(col));
         if (vert + via_cr < best) best = vert + via_cr, how = cr;
         int via_cha = 3 + (col == 0 ? 0 : digits(col + 1));
-        if (vert + via_cha < best) best = vert + via_cha, how = cha;
+        if (vert + via_cha < best) how = cha;
     }
     std::size_t n = 0;
     if (how == cup && padded) {

@@ -95,6 +95,7 @@ TEST_F(DocFile, BytesAfterTheEndMarkAreNamed) {
         {"end mark last", "abc\x1a", false},
         {"padded with end marks", "abc\x1a\x1a\x1a", false},
         {"binary after the mark", std::string("abc\x1a\0\x01xyz", 9), true},
+        {"mark inside a block, padding past its end", "abc" + std::string(300, '\x1a'), false},
         {"mark as the first byte of the next block, padding after",
          block + std::string(300, '\x1a'), false},
         {"mark in the next block, text further on", block + std::string(300, '\x1a') + "z", true},
