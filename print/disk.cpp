@@ -106,8 +106,8 @@ ImageResult failed(const char* message, const std::string& kept) {
 
 ImageResult convert_image(const std::string& name, int kind, const uint8_t* data, std::size_t n,
                           const char* title) {
-    const std::size_t part =
-        name.find_last_of("\\/:") == std::string::npos ? 0 : name.find_last_of("\\/:") + 1;
+    const std::size_t slash = name.find_last_of("\\/:");
+    const std::size_t part = slash == std::string::npos ? 0 : slash + 1;
     const std::string dir = name.substr(0, part);
     const std::size_t dot = name.rfind('.');
     const std::string image =
