@@ -29,6 +29,7 @@ constexpr const char* usage_text =
     "      --paper=SIZE   a4 or letter (default: the paper of the locale, LC_PAPER)\n"
     "      --lines=N      lines on one form, 1 to 1000 (default 66); form feeds\n"
     "                     end pages too\n"
+    "      --title=TEXT   the PDF's title (default: the name of FILE; empty: none)\n"
     "  -h, --help         show this help and exit\n"
     "      --version      show the version and exit\n"
     "\n"
@@ -45,6 +46,7 @@ struct Job {
     int paper = -1;               // -1: the locale's
     int lines = print::default_form_lines;
     std::string title;
+    bool title_given = false; // --title, also an empty one
     bool cups = false;
 };
 
@@ -160,6 +162,11 @@ int read_options(int argc, char** argv, Job& job) {
             if (job.lines < 0)
                 return usage_error("--lines takes a number of lines from 1 to 1000, not '" +
                                    std::string(v ? v : "") + "'");
+        } else if (is_option(arg, "--title")) {
+            const char* v = option_value(argc, argv, i, arg, 7);
+            if (!v) return usage_error("option --title needs a text");
+            job.title = v;
+            job.title_given = true;
         } else {
             return usage_error("unknown option '" + std::string(arg) + "'");
         }
@@ -193,7 +200,8 @@ int convert(Job& job) {
                        : print::image_pdf;
     opt.paper = job.paper >= 0 ? job.paper : platform::locale_paper();
     opt.form_lines = job.lines;
-    opt.title = job.title.empty() && job.input ? base_name(job.input) : job.title;
+    opt.title =
+        job.title.empty() && !job.title_given && job.input ? base_name(job.input) : job.title;
     if (opt.kind == print::image_pdf && !job.output && !job.cups && platform::std_out_is_terminal())
         return fail(job, "will not write a PDF to a terminal; name a file with -o or redirect "
                          "standard output");

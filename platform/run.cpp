@@ -11,9 +11,12 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace platform {
 
@@ -105,6 +108,33 @@ int exec_program(const char* path, char* out, int size) {
     if (p.empty() || int(p.size()) >= size) return -dos_file_not_found;
     std::memcpy(out, p.c_str(), p.size() + 1);
     return 0;
+}
+
+std::string companion_program(const char* name) {
+    const std::string path = own_dir() + name;
+    return is_program(path) && access(path.c_str(), X_OK) == 0 ? path : "";
+}
+
+int run_quiet(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    if (WIFSIGNALED(status)) return 256 + WTERMSIG(status);
+    return WEXITSTATUS(status);
 }
 
 int dos_exec(const char* path, const char* const* words, int count) {

@@ -32,4 +32,15 @@ int exec_program(const char* path, char* out, int size);
 // the tail's limit cut to what fits, and the rest left out.
 std::vector<std::string> exec_words(const char* const* words, int count);
 
+// The host path of the companion program name (a lower-case host name such
+// as "qeconv") in the running program's own directory, "" when there is no
+// executable file of that name.
+std::string companion_program(const char* name);
+
+// Runs the host program with args (no shell reads them) and waits; its
+// standard input, output and error are /dev/null, so nothing it says reaches
+// the screen. Its exit status (0 to 255), 256 plus the signal's number when
+// a signal ended it, or -1 when it could not be started.
+int run_quiet(const std::string& program, const std::vector<std::string>& args);
+
 } // namespace platform

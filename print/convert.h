@@ -1,23 +1,16 @@
-// Print images as a reader can open them: a print-image name ending in
-// ".PDF" or ".TXT" (in any case) asks for the printed pages as a PDF or as
-// UTF-8 text instead of the raw print stream. The print engine collects the
-// stream of such a name and hands it to write_image when the job ends; the
-// converter program uses convert_stream.
+// Print images as a reader can open them: the printed pages of a print
+// stream as a PDF or as UTF-8 text. The converter program qeconv is built on
+// this; the word processor itself runs qeconv for a .PDF or .TXT print-image
+// name (print/disk.h), so it links none of the drawing libraries.
 #pragma once
+
+#include "print/disk.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace print {
-
-constexpr int image_raw = 0;  // the stream byte for byte
-constexpr int image_pdf = 1;  // the printed pages as a PDF
-constexpr int image_text = 2; // the printed pages as UTF-8 text
-
-// The form a print-image name asks for by its extension (blanks after the
-// name do not count): image_pdf, image_text or image_raw.
-int image_kind(const char* name);
 
 struct ConvertOptions {
     int kind = image_pdf;
@@ -29,16 +22,5 @@ struct ConvertOptions {
 // The stream of n bytes in the form of opt.kind, appended to out. 1 done,
 // 0 when the PDF could not be made.
 int convert_stream(const uint8_t* data, std::size_t n, const ConvertOptions& opt, std::string& out);
-
-// The options of a print to disk: the form that name asks for, the paper of
-// the locale, the form size of the parameters (66 lines when it is 0, as
-// its pages then end with form feeds), the title given.
-ConvertOptions image_options(const char* name, const char* title);
-
-// Creates (or replaces) the DOS file name and writes the stream into it in
-// the form its name asks for (byte for byte for other names). 1 written, 0
-// when the file cannot be created or written whole, or the PDF could not be
-// made.
-int write_image(const char* name, const uint8_t* data, std::size_t n, const char* title);
 
 } // namespace print

@@ -16,7 +16,7 @@
 #include "editor/ruler.h"
 #include "platform/dos_files.h"
 #include "platform/spool.h"
-#include "print/convert.h"
+#include "print/disk.h"
 #include "print/engine.h"
 #include "print/state.h"
 #include "term/key_codes.h"
@@ -131,11 +131,11 @@ void report(const char* text, const std::string& detail = "") {
 void deliver() {
     if (job.to_disk) {
         // A .PDF or .TXT name gets the printed pages in that form.
-        const int ok =
+        const ImageResult r =
             write_image(job.image_name, reinterpret_cast<const uint8_t*>(job.image.data()),
                         job.image.size(), core::settings.print_name);
         job.image.clear();
-        if (!ok) report("Error closing print file!");
+        if (!r.ok) report(r.message, r.detail);
         return;
     }
     if (platform::printer_pending() == 0) return;

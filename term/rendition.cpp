@@ -7,12 +7,53 @@
 
 namespace term {
 
-const uint32_t pc_rgb[16] = {
+constexpr uint32_t pc_rgb[16] = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
 namespace {
+
+constexpr int distance(uint32_t a, uint32_t b) {
+    int d = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        int x = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+        d += x * x;
+    }
+    return d;
+}
+
+constexpr uint32_t xterm256_rgb(int i) {
+    if (i >= 232) {
+        uint32_t g = uint32_t(8 + (i - 232) * 10);
+        return g << 16 | g << 8 | g;
+    }
+    constexpr uint32_t level[6] = {0, 95, 135, 175, 215, 255};
+    int c = i - 16;
+    return level[c / 36] << 16 | level[(c / 6) % 6] << 8 | level[c % 6];
+}
+
+// The nearest of the colour cube and grey ramp; of equally near ones the first.
+constexpr uint8_t nearest_xterm256(uint32_t rgb) {
+    int best = 16;
+    for (int i = 17; i < 256; ++i)
+        if (distance(xterm256_rgb(i), rgb) < distance(xterm256_rgb(best), rgb)) best = i;
+    return uint8_t(best);
+}
+
+struct PcXterm256 {
+    uint8_t index[16];
+};
+
+constexpr PcXterm256 make_pc_xterm256() {
+    PcXterm256 t{};
+    for (int c = 0; c < 16; ++c)
+        t.index[c] = nearest_xterm256(pc_rgb[c]);
+    return t;
+}
+
+// The 256-colour index of each PC colour, found once by the compiler.
+constexpr PcXterm256 pc_xterm256 = make_pc_xterm256();
 
 struct Look {
     bool bold, underline, blink, reverse;
@@ -41,7 +82,7 @@ void colour_param(char* out, std::size_t size, int c, int base, Palette p, bool 
         return;
     }
     case Palette::xterm256:
-        std::snprintf(out, size, "%d;5;%u", base + 8, unsigned(xterm256_of(pc_rgb[c])));
+        std::snprintf(out, size, "%d;5;%u", base + 8, unsigned(pc_xterm256.index[c]));
         return;
     case Palette::ansi16:
         if (c >= 8 && !bright_as_bold)
@@ -92,25 +133,6 @@ void make_look(Look& k, uint8_t attr, Palette p, bool linux_bright) {
     k.full_len = uint8_t(n);
 }
 
-int distance(uint32_t a, uint32_t b) {
-    int d = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        int x = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
-        d += x * x;
-    }
-    return d;
-}
-
-uint32_t xterm256_rgb(int i) {
-    if (i >= 232) {
-        uint32_t g = uint32_t(8 + (i - 232) * 10);
-        return g << 16 | g << 8 | g;
-    }
-    constexpr uint32_t level[6] = {0, 95, 135, 175, 215, 255};
-    int c = i - 16;
-    return level[c / 36] << 16 | level[(c / 6) % 6] << 8 | level[c % 6];
-}
-
 } // namespace
 
 uint8_t mono_look(uint8_t attr) {
@@ -122,10 +144,7 @@ uint8_t mono_look(uint8_t attr) {
 }
 
 uint8_t xterm256_of(uint32_t rgb) {
-    int best = 16;
-    for (int i = 17; i < 256; ++i)
-        if (distance(xterm256_rgb(i), rgb) < distance(xterm256_rgb(best), rgb)) best = i;
-    return uint8_t(best);
+    return nearest_xterm256(rgb);
 }
 
 void renditions_use(Palette p, int linux_bright) {

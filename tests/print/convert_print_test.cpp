@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace pdf_test;
 using namespace printtest;
 
@@ -44,16 +46,41 @@ const std::vector<std::string> page1 = {
     "Dear Ms. Dupré,", "This is important news: please read it, slanted and narrow.", "-1-"};
 const std::vector<std::string> page2 = {"Quorvel Letters", "Half: ½, box: ┌─┐, x2.", "-2-"};
 
-// Prints LETTER.DOC to the named image file and returns the directory.
-fs::path print_letter(const std::string& image) {
+// Prints LETTER.DOC to each named image file, one run each, on A4 paper,
+// and returns the directory.
+fs::path print_letter(const std::vector<std::string>& images) {
     const fs::path dir = work_dir("convert", sample_params(), {{"LETTER.DOC", letter}});
-    Answers a;
-    a.name = "LETTER.DOC";
-    a.image = image;
-    std::vector<test::Step> s = dialogue(a);
-    leave(s);
-    test::headless_run({"qe", "-o"}, dir.string(), s);
+    for (const std::string& image : images) {
+        Answers a;
+        a.name = "LETTER.DOC";
+        a.image = image;
+        std::vector<test::Step> s = dialogue(a);
+        leave(s);
+        test::RunOptions opt;
+        opt.env = {"LC_PAPER=C.UTF-8"};
+        test::headless_run({"qe", "-o"}, dir.string(), s, opt);
+    }
     return dir;
+}
+
+fs::path print_letter(const std::string& image) {
+    return print_letter(std::vector<std::string>{image});
+}
+
+// The PDF with the moment it was made left out.
+std::string undated(std::string pdf) {
+    const std::size_t at = pdf.find("/CreationDate (D:");
+    if (at != std::string::npos) pdf.erase(at, pdf.find(')', at) - at);
+    return pdf;
+}
+
+// The names in dir.
+std::vector<std::string> names_in(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::vector<std::string> split_pages(const std::string& text) {
@@ -94,6 +121,34 @@ TEST(ConvertPrint, PrintToDiskAsPdf) {
     const std::string fonts = test::run_output({"pdffonts", pdf});
     EXPECT_NE(fonts.find("DejaVuSansMono-Bold"), std::string::npos) << fonts;
     EXPECT_NE(fonts.find("DejaVuSansMono-Oblique"), std::string::npos) << fonts;
+    fs::remove_all(dir);
+}
+
+// The word processor leaves the PDF to qeconv: the letter printed to a .PDF
+// name is byte for byte what qeconv makes of the same letter's print image,
+// given the parameters' form size, the paper and the document's name; and
+// neither the print image nor qeconv's temporary output stays behind.
+TEST(ConvertPrint, APrintedPdfIsWhatQeconvMakesOfThePrintImage) {
+    const fs::path dir = print_letter({"RAW.IMG", "LETTER.PDF", "letter.txt"});
+    const int form = sample_params().form_size;
+    const std::string lines = "--lines=" + std::to_string(form > 0 ? form : 66);
+    int status = -1;
+    test::run_output(
+        {QE_QECONV, "--paper=a4", lines, "--title=LETTER.DOC", "-o", "want.pdf", "RAW.IMG"},
+        dir.c_str(), &status);
+    ASSERT_EQ(status, 0);
+    test::run_output({QE_QECONV, "--text", lines, "-o", "want.txt", "RAW.IMG"}, dir.c_str(),
+                     &status);
+    ASSERT_EQ(status, 0);
+    const std::string got = test::read_file(dir / "LETTER.PDF");
+    const std::string want = test::read_file(dir / "want.pdf");
+    ASSERT_EQ(got.rfind("%PDF-", 0), 0u);
+    EXPECT_TRUE(undated(got) == undated(want)) << first_difference(undated(want), undated(got));
+    EXPECT_EQ(text_lines(page_text((dir / "LETTER.PDF").string(), 2)), page2);
+    EXPECT_EQ(test::read_file(dir / "letter.txt"), test::read_file(dir / "want.txt"));
+    EXPECT_EQ(names_in(dir),
+              (std::vector<std::string>{"LETTER.DOC", "LETTER.PDF", "QE.PAR", "RAW.IMG",
+                                        "letter.txt", "want.pdf", "want.txt"}));
     fs::remove_all(dir);
 }
 

@@ -119,6 +119,30 @@ TEST_F(Qeconv, BadInputAndBadOptionsSaySoAndFail) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
+TEST_F(Qeconv, TheTitleIsGivenOrTheInputsNameOrNone) {
+    struct Row {
+        std::string args;
+        std::string title; // pdfinfo's Title, "" for none
+    } rows[] = {
+        {"--title='Minutes of May' in.prn", "Minutes of May"},
+        {"--title 'Minutes' in.prn", "Minutes"},
+        {"--title= in.prn", ""},
+        {"in.prn", "in.prn"},
+        {"< in.prn", ""},
+    };
+    for (const Row& r : rows) {
+        std::filesystem::remove(dir.file("t.pdf"));
+        int status = -1;
+        sh(dir, qeconv + " -o t.pdf " + r.args, &status);
+        ASSERT_EQ(status, 0) << r.args;
+        EXPECT_EQ(pdfinfo_field(dir.file("t.pdf"), "Title"), r.title) << r.args;
+    }
+    int status = -1;
+    std::string said = sh(dir, qeconv + " in.prn --title 2>&1", &status);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(said.rfind("qeconv: option --title needs a text", 0), 0u) << said;
+}
+
 TEST_F(Qeconv, NoPdfOntoATerminalButTextIsFine) {
     // script(1) gives the program a terminal as its standard output.
     int status = -1;
