@@ -4,10 +4,16 @@
 // typed in the middle of a line, Enter at the bottom of the window, Ctrl-End
 // on a 48 KB document, and the system calls, wake-ups and CPU of the 5 s
 // after the last key (in the editor and in the menu with its clock).
+// Start-up: from the fork of qe to the last byte of the first full menu
+// screen, the output read until it holds the clock (the menu's last drawn
+// element) and then stays quiet for 30 ms; the median of 41 runs. Peak
+// memory: qe's VmHWM (peak resident set) after loading the 48 KB document and
+// Ctrl-End, read just before it is killed (MB here are 1024 KB).
 //
 //   build/release/pty_bench            # both modes; QE_BINARY is built in
 //   build/release/pty_bench -a         # ANSI mode only
 //   build/release/pty_bench -e [RUNS]  # Ctrl-End alone, 48 KB and 30 KB, median of RUNS (9)
+//   build/release/pty_bench -s [RUNS]  # start-up (median of RUNS, 41) and peak memory alone
 //
 // System calls are counted with strace when it is installed and may attach.
 #include <fcntl.h>
@@ -22,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -39,8 +46,9 @@ using test::prose;
 struct Qe {
     int fd = -1;
     pid_t pid = -1;
-    long bytes = 0; // read from the terminal so far
-    clk::time_point last_byte;
+    long bytes = 0;  // read from the terminal so far
+    std::string out; // the same bytes
+    clk::time_point spawned, last_byte;
 };
 
 // Reads what is there, waiting up to ms for the first byte; false at end.
@@ -51,6 +59,7 @@ bool pump(Qe& q, int ms) {
     ssize_t n = read(q.fd, buf, sizeof buf);
     if (n <= 0) return false;
     q.bytes += n;
+    q.out.append(buf, std::size_t(n));
     q.last_byte = clk::now();
     return true;
 }
@@ -73,11 +82,13 @@ void send(Qe& q, const std::string& s) {
     (void)!write(q.fd, s.data(), s.size());
 }
 
-Qe start(const fs::path& dir, const std::vector<std::string>& args) {
+// Starts qe without waiting for its output.
+Qe spawn(const fs::path& dir, const std::vector<std::string>& args) {
     // A killed run leaves its in-use markers behind.
     for (const auto& e : fs::directory_iterator(dir))
         if (e.path().extension() == ".$$$") fs::remove(e.path());
     Qe q;
+    q.spawned = clk::now();
     winsize ws{};
     ws.ws_row = 25;
     ws.ws_col = 80;
@@ -100,8 +111,23 @@ Qe start(const fs::path& dir, const std::vector<std::string>& args) {
         _exit(127);
     }
     q.last_byte = clk::now();
+    return q;
+}
+
+Qe start(const fs::path& dir, const std::vector<std::string>& args) {
+    Qe q = spawn(dir, args);
     settle(q, 300);
     return q;
+}
+
+// Peak resident set size so far, in KB. (wait4's ru_maxrss would also count
+// the forked copy of this program before the exec.)
+long peak_kb(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
 }
 
 void stop(Qe& q) {
@@ -134,7 +160,8 @@ struct Figures {
     double cpu_us_per_char = 0;
     double enter_median = 0, enter_max = 0;
     double end_ms = 0;
-    long end_bytes = 0;
+    long end_bytes = 0, end_peak_kb = 0;
+    double startup_ms = 0;
     long idle_syscalls = -1;
     std::string idle_detail;
     double idle_cpu_pct = 0, menu_cpu_pct = 0;
@@ -211,9 +238,10 @@ std::string make_doc(const fs::path& dir, std::size_t size = 48'000) {
 }
 
 // Ctrl-End on a fresh edit of a document of about size bytes: the time from
-// the key to the last byte the terminal received, and the bytes.
+// the key to the last byte the terminal received, the bytes, and qe's peak
+// memory after it.
 void ctrl_end(const std::vector<std::string>& base, const fs::path& dir, std::size_t size,
-              double& ms, long& bytes) {
+              double& ms, long& bytes, long& peak) {
     std::vector<std::string> args = base;
     args.push_back("-e" + make_doc(dir, size));
     Qe q = start(dir, args);
@@ -224,21 +252,28 @@ void ctrl_end(const std::vector<std::string>& base, const fs::path& dir, std::si
     settle(q, 100);
     ms = std::chrono::duration<double, std::milli>(q.last_byte - t0).count();
     bytes = q.bytes - before;
+    peak = peak_kb(q.pid);
     stop(q);
+}
+
+// The arguments of qe in either output mode.
+std::vector<std::string> mode_args(bool ansi) {
+    std::vector<std::string> base = {"-o"};
+    if (ansi) base.insert(base.begin(), "-a");
+    return base;
 }
 
 // Ctrl-End alone, runs times in each mode and for each size: the median.
 void ctrl_end_only(const fs::path& dir, int runs) {
     for (bool ansi : {false, true})
         for (std::size_t size : {std::size_t(48'000), std::size_t(30'000)}) {
-            std::vector<std::string> base = {"-o"};
-            if (ansi) base.insert(base.begin(), "-a");
+            std::vector<std::string> base = mode_args(ansi);
             std::vector<double> times;
             std::vector<long> sent;
             for (int i = 0; i < runs; ++i) {
                 double ms = 0;
-                long bytes = 0;
-                ctrl_end(base, dir, size, ms, bytes);
+                long bytes = 0, peak = 0;
+                ctrl_end(base, dir, size, ms, bytes, peak);
                 times.push_back(ms);
                 sent.push_back(bytes);
             }
@@ -250,10 +285,49 @@ void ctrl_end_only(const fs::path& dir, int runs) {
         }
 }
 
+// The time from the fork of qe to the last byte of its first menu screen:
+// the output is read until it holds the clock ("am " or "pm " and the year), drawn
+// last, and then stays quiet for 30 ms. The median of runs starts.
+double startup_ms(const std::vector<std::string>& base, const fs::path& dir, int runs) {
+    std::time_t now = std::time(nullptr);
+    std::string year = std::to_string(std::localtime(&now)->tm_year + 1900);
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        Qe q = spawn(dir, base);
+        while (q.out.find("am " + year) == std::string::npos &&
+               q.out.find("pm " + year) == std::string::npos && pump(q, 1000) &&
+               clk::now() - q.spawned < std::chrono::seconds(5)) {
+        }
+        settle(q);
+        times.push_back(std::chrono::duration<double, std::milli>(q.last_byte - q.spawned).count());
+        stop(q);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Start-up and peak memory (the median of 5 Ctrl-End runs) alone, in each mode.
+void startup_only(const fs::path& dir, int runs) {
+    for (bool ansi : {false, true}) {
+        std::vector<std::string> base = mode_args(ansi);
+        std::vector<long> peaks;
+        for (int i = 0; i < 5; ++i) {
+            double ms = 0;
+            long bytes = 0, peak = 0;
+            ctrl_end(base, dir, 48'000, ms, bytes, peak);
+            peaks.push_back(peak);
+        }
+        double peak = median(peaks);
+        std::printf("%s mode: start-up to the first menu screen %.2f ms median of %d; peak "
+                    "memory after Ctrl-End on a 48 KB document %.2f MB (%.0f KB) median of 5\n",
+                    ansi ? "ANSI" : "console", startup_ms(base, dir, runs), runs, peak / 1024.0,
+                    peak);
+    }
+}
+
 Figures run_mode(bool ansi, const fs::path& dir) {
     Figures f;
-    std::vector<std::string> base = {"-o"};
-    if (ansi) base.insert(base.begin(), "-a");
+    std::vector<std::string> base = mode_args(ansi);
 
     // Typing into a new document.
     std::ofstream(dir / "TYPE.DOC", std::ios::binary) << "\x1a"; // an empty document
@@ -289,7 +363,8 @@ Figures run_mode(bool ansi, const fs::path& dir) {
     f.mid_median = median(mid);
     stop(q);
 
-    ctrl_end(base, dir, 48'000, f.end_ms, f.end_bytes);
+    ctrl_end(base, dir, 48'000, f.end_ms, f.end_bytes, f.end_peak_kb);
+    f.startup_ms = startup_ms(base, dir, 41);
 
     // The menu with its clock.
     q = start(dir, base);
@@ -311,6 +386,9 @@ void report(const char* mode, const Figures& f) {
                 f.enter_max);
     std::printf("  Ctrl-End on a 48 KB document: %.2f ms to the last byte, %ld bytes\n", f.end_ms,
                 f.end_bytes);
+    std::printf("  peak memory after it: %.2f MB (%ld KB)\n", double(f.end_peak_kb) / 1024.0,
+                f.end_peak_kb);
+    std::printf("  start-up to the first menu screen: %.2f ms median of 41\n", f.startup_ms);
     if (f.idle_syscalls >= 0)
         std::printf("  system calls in the 5 s after the last key: %ld (%s )\n", f.idle_syscalls,
                     f.idle_detail.c_str());
@@ -329,12 +407,18 @@ int main(int argc, char** argv) {
     bool only_ansi = argc > 1 && std::strcmp(argv[1], "-a") == 0;
     bool only_console = argc > 1 && std::strcmp(argv[1], "-c") == 0;
     bool only_end = argc > 1 && std::strcmp(argv[1], "-e") == 0;
+    bool only_startup = argc > 1 && std::strcmp(argv[1], "-s") == 0;
     char tmpl[] = "/tmp/qe-pty-bench-XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
     fs::path dir = tmpl;
     fs::copy(fs::path(__FILE__).parent_path().parent_path() / "sample", dir);
     if (only_end) {
         ctrl_end_only(dir, argc > 2 ? std::max(1, std::atoi(argv[2])) : 9);
+        fs::remove_all(dir);
+        return 0;
+    }
+    if (only_startup) {
+        startup_only(dir, argc > 2 ? std::max(1, std::atoi(argv[2])) : 41);
         fs::remove_all(dir);
         return 0;
     }
