@@ -35,8 +35,9 @@ std::string tool(const char* name) {
     return (fs::path(QE_BINARY).parent_path() / name).string();
 }
 
-// Polls until pred holds (10 s at most).
-template <class Pred> bool wait_until(Pred pred, int timeout_ms = 10000) {
+// Polls until pred holds (30 s at most: a bound for a busy machine, which a
+// working program never comes near).
+template <class Pred> bool wait_until(Pred pred, int timeout_ms = 30000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (!pred()) {
         if (std::chrono::steady_clock::now() > end) return false;
@@ -145,15 +146,12 @@ class XtermRun : public ::testing::Test {
                        "cd '" + dir.string() + "' && " + command});
         std::string id;
         bool ended = false;
-        ASSERT_TRUE(wait_until(
-            [&] {
-                ended = waitpid(xterm, nullptr, WNOHANG) == xterm;
-                id = xdotool({"search", "--onlyvisible", "--name", "qe-xterm-test"});
-                id = id.substr(0, id.find('\n'));
-                return ended || !id.empty();
-            },
-            30000))
-            << "no xterm window";
+        ASSERT_TRUE(wait_until([&] {
+            ended = waitpid(xterm, nullptr, WNOHANG) == xterm;
+            id = xdotool({"search", "--onlyvisible", "--name", "qe-xterm-test"});
+            id = id.substr(0, id.find('\n'));
+            return ended || !id.empty();
+        })) << "no xterm window";
         if (ended) xterm = -1;
         ASSERT_FALSE(ended) << "xterm ended before its window showed";
         xdotool({"windowfocus", "--sync", id});
@@ -185,8 +183,7 @@ class XtermRun : public ::testing::Test {
     // xterm has them by then and encodes the keys sent next in them.
     bool wait_screen(const std::string& text) {
         std::string shown;
-        bool ok =
-            wait_until([&] { return (shown = screen()).find(text) != std::string::npos; }, 30000);
+        bool ok = wait_until([&] { return (shown = screen()).find(text) != std::string::npos; });
         EXPECT_TRUE(ok) << "the screen never showed \"" << text << "\":\n" << shown;
         return ok;
     }
