@@ -86,6 +86,8 @@ class MenuTmuxTest : public ::testing::Test {
 TEST_F(MenuTmuxTest, NewcomersPathThroughTheMenu) {
     ASSERT_TRUE(start());
     ASSERT_TRUE(t.wait_for("Selection: 2")) << t.capture();
+    // The clock is the last the menu draws.
+    ASSERT_TRUE(t.wait_for("Tue Mar  5 02:30 pm 2024")) << t.capture();
     std::string screen = t.capture();
     EXPECT_EQ(
         line_of(screen, 0), "╔" + [] {
@@ -135,8 +137,7 @@ TEST_F(MenuTmuxTest, NewcomersPathThroughTheMenu) {
     ASSERT_TRUE(t.wait_for("THE NINE COMMANDS"));
     t.send_keys({"Escape"});
     ASSERT_TRUE(t.wait_for("THE NINE COMMANDS", 3000, true));
-    EXPECT_NE(t.capture().find("2 EDIT an existing document"), std::string::npos)
-        << "the menu under the box is back";
+    EXPECT_TRUE(t.wait_for("2 EDIT an existing document")) << "the menu under the box is back";
 
     // Item 8: pass through every field and answer as the delivered file does.
     t.send_text("8");
@@ -155,6 +156,7 @@ TEST_F(MenuTmuxTest, NewcomersPathThroughTheMenu) {
     ASSERT_TRUE(t.wait_for("Press any key to Continue...")) << t.capture();
     t.send_text("x");
     ASSERT_TRUE(t.wait_for("Selection: 2")) << t.capture();
+    ASSERT_TRUE(t.wait_for("Tue Mar  5 02:30 pm 2024")) << t.capture();
     EXPECT_EQ(read_file(dir + "/QE.PAR"), read_file(std::string(QE_SOURCE_DIR) + "/sample/QE.PAR"))
         << "passing through the dialogue keeps every byte";
 

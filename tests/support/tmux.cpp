@@ -98,10 +98,16 @@ std::string Tmux::capture(bool escapes) {
 }
 
 bool Tmux::wait_for(const std::string& text, int timeout_ms, bool gone) {
+    return wait_until(
+        [&](const std::string& screen) { return (screen.find(text) != std::string::npos) != gone; },
+        timeout_ms);
+}
+
+bool Tmux::wait_until(const std::function<bool(const std::string&)>& shown, int timeout_ms,
+                      bool escapes) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-        bool found = capture().find(text) != std::string::npos;
-        if (found != gone) return true;
+        if (shown(capture(escapes))) return true;
         if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
