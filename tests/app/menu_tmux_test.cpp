@@ -160,7 +160,7 @@ TEST_F(MenuTmuxTest, NewcomersPathThroughTheMenu) {
     EXPECT_EQ(read_file(dir + "/QE.PAR"), read_file(std::string(QE_SOURCE_DIR) + "/sample/QE.PAR"))
         << "passing through the dialogue keeps every byte";
 
-    // The clock turns over on the minute while the menu waits.
+    // The clock turns over to the next minute while the menu waits.
     std::string shown = clock_of(line_of(t.capture(), 1));
     ASSERT_NE(shown, "");
     clock.set("2024-03-05 14:31:00");
