@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/fake_clock.h"
 #include "support/tmux.h"
 
 namespace {
@@ -56,13 +57,21 @@ class MenuTmuxTest : public ::testing::Test {
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
         std::filesystem::copy(std::string(QE_SOURCE_DIR) + "/sample", dir);
+        if (!clock.available())
+            GTEST_SKIP()
+                << "libfaketime is not installed (scripts/setup-deps.sh --tests installs it)";
+        // The last second of a minute: the program, which looks again when
+        // it expects the minute to turn, looks every second.
+        clock.set("2024-03-05 14:30:59");
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
     bool start() {
         // The shell reports the exit status itself (tmux can learn it late)
         // and stays so that the report can be read.
-        return t.start("cd " + dir + " && " + QE_BINARY + " -o; echo DONE-$?; exec sleep 120",
+        // The program's wall clock is the one the test sets.
+        return t.start("cd " + dir + " && " + clock.env() + QE_BINARY +
+                           " -o; echo DONE-$?; exec sleep 120",
                        {"LANG=C.UTF-8"});
     }
 
@@ -71,11 +80,14 @@ class MenuTmuxTest : public ::testing::Test {
 
     test::Tmux t;
     std::string dir;
+    test::FakeClock clock{"/tmp/qe-tmux-menu-clock-" + std::to_string(getpid())};
 };
 
 TEST_F(MenuTmuxTest, NewcomersPathThroughTheMenu) {
     ASSERT_TRUE(start());
     ASSERT_TRUE(t.wait_for("Selection: 2")) << t.capture();
+    // The clock is the last the menu draws.
+    ASSERT_TRUE(t.wait_for("Tue Mar  5 02:30 pm 2024")) << t.capture();
     std::string screen = t.capture();
     EXPECT_EQ(
         line_of(screen, 0), "╔" + [] {
@@ -90,8 +102,9 @@ TEST_F(MenuTmuxTest, NewcomersPathThroughTheMenu) {
     EXPECT_NE(line_of(screen, 7).find("2 EDIT an existing document"), std::string::npos);
     EXPECT_EQ(line_of(screen, 14).substr(0, 3), "╚");
 
-    // The clock at column 26 of row 1.
+    // The clock at column 26 of row 1, showing the time the test set.
     EXPECT_NE(clock_of(line_of(screen, 1)), "") << line_of(screen, 1);
+    EXPECT_EQ(clock_of(line_of(screen, 1)), "Tue Mar  5 02:30 pm 2024");
 
     // Every moving key of the menu.
     struct Move {
@@ -124,8 +137,7 @@ TEST_F(MenuTmuxTest, NewcomersPathThroughTheMenu) {
     ASSERT_TRUE(t.wait_for("THE NINE COMMANDS"));
     t.send_keys({"Escape"});
     ASSERT_TRUE(t.wait_for("THE NINE COMMANDS", 3000, true));
-    EXPECT_NE(t.capture().find("2 EDIT an existing document"), std::string::npos)
-        << "the menu under the box is back";
+    EXPECT_TRUE(t.wait_for("2 EDIT an existing document")) << "the menu under the box is back";
 
     // Item 8: pass through every field and answer as the delivered file does.
     t.send_text("8");
@@ -144,16 +156,19 @@ TEST_F(MenuTmuxTest, NewcomersPathThroughTheMenu) {
     ASSERT_TRUE(t.wait_for("Press any key to Continue...")) << t.capture();
     t.send_text("x");
     ASSERT_TRUE(t.wait_for("Selection: 2")) << t.capture();
+    ASSERT_TRUE(t.wait_for("Tue Mar  5 02:30 pm 2024")) << t.capture();
     EXPECT_EQ(read_file(dir + "/QE.PAR"), read_file(std::string(QE_SOURCE_DIR) + "/sample/QE.PAR"))
         << "passing through the dialogue keeps every byte";
 
-    // The clock turns over on the minute while the menu waits.
+    // The clock turns over to the next minute while the menu waits.
     std::string shown = clock_of(line_of(t.capture(), 1));
     ASSERT_NE(shown, "");
-    ASSERT_TRUE(t.wait_for(shown, 65000, true)) << "the clock did not move on";
+    clock.set("2024-03-05 14:31:00");
+    ASSERT_TRUE(t.wait_for(shown, 10000, true)) << "the clock did not move on";
     std::string next = clock_of(line_of(t.capture(), 1));
     EXPECT_NE(next, "") << t.capture();
     EXPECT_NE(next.substr(11, 2) + next.substr(14, 2), shown.substr(11, 2) + shown.substr(14, 2));
+    EXPECT_EQ(next, "Tue Mar  5 02:31 pm 2024");
 
     t.send_text("9");
     EXPECT_TRUE(t.wait_for("DONE-0", 10000)) << t.capture();

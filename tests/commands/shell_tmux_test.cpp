@@ -26,6 +26,13 @@ std::string without_clock(std::string screen) {
     return screen;
 }
 
+// Whether the screen shows the menu clock, the last the menu draws.
+bool clock_drawn(const std::string& screen) {
+    const std::string masked = without_clock(screen);
+    return masked.find("##:## am") != std::string::npos ||
+           masked.find("##:## pm") != std::string::npos;
+}
+
 class ShellTmux : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -51,6 +58,7 @@ class ShellTmux : public ::testing::Test {
 TEST_F(ShellTmux, TheShellGetsTheModesTheProgramFoundAndTheProgramGetsItsOwnBack) {
     ASSERT_TRUE(start("-o"));
     ASSERT_TRUE(t.wait_for("Selection: 2")) << t.capture();
+    ASSERT_TRUE(t.wait_until(clock_drawn)) << t.capture();
     tty = t.format("#{pane_tty}");
     while (!tty.empty() && tty.back() == '\n')
         tty.pop_back();
@@ -71,7 +79,11 @@ TEST_F(ShellTmux, TheShellGetsTheModesTheProgramFoundAndTheProgramGetsItsOwnBack
     ASSERT_TRUE(t.wait_for("Selection: 2")) << t.capture();
     EXPECT_EQ(modes(), own);
     EXPECT_EQ(t.format("#{alternate_on}"), "1");
-    EXPECT_EQ(without_clock(t.capture()), menu) << "the screen is painted again";
+    // The repaint can reach the pane in pieces.
+    EXPECT_TRUE(t.wait_until([&](const std::string& s) { return without_clock(s) == menu; }))
+        << "the screen is painted again:\n"
+        << t.capture() << "\nnot\n"
+        << menu;
 
     t.send_text("9");
     ASSERT_TRUE(t.wait_for("DONE-0")) << t.capture();

@@ -8,9 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -175,21 +172,13 @@ void hooks_as_nobody() {
 }
 
 TEST_F(Save, ChangedOnDiskIsAskedBeforeOverwriting) {
-    // Another program writes the document while it is being edited: a while
-    // after the marker appears (the load follows it at once), well inside
-    // the pause before the save.
-    std::thread other([this] {
-        for (int i = 0; i < 1000 && !fs::exists(dir / "IN.$$$"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        write_file(dir / "IN.DOC", "theirs, written meanwhile\r\n");
-    });
+    // Another program writes the document while it is being edited: after the
+    // load and the typing, before the save.
     std::vector<Step> s = edit_in();
-    s.insert(s.end(),
-             {gap_ms(1500), ext(s_end), keys("y"), snapshot("changed"), keys("n"),
-              snapshot("stays"), ext(s_end), keys("y"), keys("y"), snapshot("menu"), keys("9")});
+    s.insert(s.end(), {call([] { write_file("IN.DOC", "theirs, written meanwhile\r\n"); }),
+                       ext(s_end), keys("y"), snapshot("changed"), keys("n"), snapshot("stays"),
+                       ext(s_end), keys("y"), keys("y"), snapshot("menu"), keys("9")});
     RunResult r = run(s);
-    other.join();
     EXPECT_TRUE(
         shows(r.screen("changed"), "Document changed on disk since loaded; overwrite? (Y/N):"));
     EXPECT_TRUE(editing(r.screen("stays")));

@@ -89,10 +89,10 @@ wait_gone() {
   return 1
 }
 
-t start-server \; set -sg escape-time 0 \; set -g remain-on-exit on \; \
+# The status line is off before the program starts, so it starts at 80x25.
+t start-server \; set -sg escape-time 0 \; set -g remain-on-exit on \; set -g status off \; \
   new-session -d -s main -x 80 -y 25 -e LANG=C.UTF-8 \
   "cd '$work' && '$moved/$bindir/qe' -o; echo DONE-\$?; exec sleep 60"
-t set -g status off
 t resize-window -t main -x 80 -y 25
 
 if ! wait_for "Selection: 2"; then

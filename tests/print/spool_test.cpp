@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -100,20 +98,6 @@ const char* find_cupsd() {
     return nullptr;
 }
 
-int free_port() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    int port = 0;
-    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) == 0)
-        port = ntohs(a.sin_port);
-    close(s);
-    return port;
-}
-
 // Runs a command with extra environment and waits: its exit status.
 int run(const std::vector<std::string>& words, const std::vector<std::string>& env) {
     std::vector<std::string> all_env;
@@ -182,11 +166,11 @@ class PrivateCups : public ::testing::Test {
             fs::create_directory(dir / d);
         fs::permissions(dir, fs::perms::all & ~fs::perms::group_write & ~fs::perms::others_write);
         fs::permissions(dir / "tmp", fs::perms::all | fs::perms::sticky_bit);
+        // Its own socket file only: a TCP port picked beforehand could be taken
+        // by someone else before the scheduler binds it.
         socket_path = (dir / "cups.sock").string();
-        const int port = free_port();
-        ASSERT_GT(port, 0);
         test::write_file(dir / "cupsd.conf",
-                         "Listen 127.0.0.1:" + std::to_string(port) + "\nListen " + socket_path +
+                         "Listen " + socket_path +
                              "\nLogLevel info\nWebInterface No\nBrowsing No\n"
                              "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                              "<Policy default>\n  <Limit All>\n    Order allow,deny\n"

@@ -163,6 +163,7 @@ int next_key() {
             }
             take_snapshot(s.data);
             break;
+        case Step::call: s.fn(); break;
         }
         ++step;
         pos = 0;
@@ -262,6 +263,9 @@ Step polls(int n) {
 }
 Step snapshot(const std::string& label) {
     return Step{Step::snap, label, 0};
+}
+Step call(void (*fn)()) {
+    return Step{Step::call, "", 0, fn};
 }
 
 std::string Screen::line(int row) const {

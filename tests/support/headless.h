@@ -16,7 +16,9 @@
 // out one a poll, a gap answers "no key" until that long has passed, polls
 // answers "no key" that many times, and a snapshot first lets the program
 // settle (settle_polls empty polls) and then records screen memory, the
-// BIOS cursor, the ANSI shadow and how much standard output there is. When
+// BIOS cursor, the ANSI shadow and how much standard output there is; a call
+// runs a function in the child at that point (another program's doings,
+// such as writing a file the program has open), then the script goes on. When
 // the script is used up the program settles, a last snapshot is taken and
 // the run ends with ran_out set. The child's files are real files in dir.
 #pragma once
@@ -30,15 +32,17 @@
 namespace test {
 
 struct Step {
-    enum Kind { bytes, extended, gap, idle, snap } kind;
-    std::string data; // bytes to type, or the snapshot's label
-    int n = 0;        // scan code, milliseconds or polls
+    enum Kind { bytes, extended, gap, idle, snap, call } kind;
+    std::string data;       // bytes to type, or the snapshot's label
+    int n = 0;              // scan code, milliseconds or polls
+    void (*fn)() = nullptr; // what a call runs
 };
 
 Step keys(const std::string& text); // DOS key bytes, e.g. "\r", "\x1b"
 Step ext(uint8_t scan);             // an extended key: 00h then the scan code
 Step gap_ms(int ms);
 Step polls(int n);
+Step call(void (*fn)()); // runs in the child, in the working directory
 Step snapshot(const std::string& label = "");
 
 struct Screen {

@@ -39,6 +39,8 @@ std::string Tmux::tmux(std::vector<std::string> args) {
 
 bool Tmux::start(const std::string& command, const std::vector<std::string>& env, int cols,
                  int rows) {
+    // The status line would take a row of the pane: it is off before the
+    // program starts, so the program starts at its size.
     std::vector<std::string> args = {"start-server",
                                      ";",
                                      "set",
@@ -50,6 +52,11 @@ bool Tmux::start(const std::string& command, const std::vector<std::string>& env
                                      "-g",
                                      "remain-on-exit",
                                      "on",
+                                     ";",
+                                     "set",
+                                     "-g",
+                                     "status",
+                                     "off",
                                      ";",
                                      "new-session",
                                      "-d",
@@ -66,8 +73,6 @@ bool Tmux::start(const std::string& command, const std::vector<std::string>& env
     args.push_back(command);
     tmux(args);
     started_ = true;
-    // The status line would take a row of the pane.
-    tmux({"set", "-g", "status", "off"});
     resize(cols, rows);
     return format("#{pane_id}").size() > 0;
 }
@@ -93,10 +98,16 @@ std::string Tmux::capture(bool escapes) {
 }
 
 bool Tmux::wait_for(const std::string& text, int timeout_ms, bool gone) {
+    return wait_until(
+        [&](const std::string& screen) { return (screen.find(text) != std::string::npos) != gone; },
+        timeout_ms);
+}
+
+bool Tmux::wait_until(const std::function<bool(const std::string&)>& shown, int timeout_ms,
+                      bool escapes) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-        bool found = capture().find(text) != std::string::npos;
-        if (found != gone) return true;
+        if (shown(capture(escapes))) return true;
         if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -11,12 +11,16 @@
 //   ASSERT_TRUE(t.wait_exit());  EXPECT_EQ(t.exit_status(), 0);
 // tmux may learn an exit status late (it reaps lazily under load): a test
 // that must see the status reliably runs the program from a shell in the
-// pane and waits for "echo DONE-$?".
+// pane and waits for "echo DONE-$?". A long write can reach the pane in
+// pieces, so text that shows is no sign that the rest of the screen is
+// drawn: a test that reads more than it waited for waits for what the
+// program draws last.
 //
 // The pane stays after its program ends (remain-on-exit), so the screen it
 // left and its exit status can be read. The destructor kills the server.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +45,9 @@ class Tmux {
     std::string capture(bool escapes = false);
     // Polls the pane until text appears (or disappears, with gone).
     bool wait_for(const std::string& text, int timeout_ms = 5000, bool gone = false);
+    // Polls the pane until shown(capture(escapes)) holds.
+    bool wait_until(const std::function<bool(const std::string&)>& shown, int timeout_ms = 5000,
+                    bool escapes = false);
     std::string format(const std::string& fmt);
     bool dead();
     bool wait_exit(int timeout_ms = 10000);

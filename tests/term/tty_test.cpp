@@ -3,6 +3,7 @@
 // a normal exit and after SIGTERM, SIGHUP or a crash signal; the usage text
 // waits for Enter on the normal screen; a small terminal gets a notice and
 // the screen comes back when it grows.
+#include "support/fake_clock.h"
 #include "support/tmux.h"
 #include "term/hooks.h"
 #include "term/tty.h"
@@ -151,9 +152,15 @@ TEST_F(Tty, UsageWaitsForEnterOnTheShellsScreen) {
 }
 
 TEST_F(Tty, AnsiModeShowsTheNoticeToAndRepaintsTheScreenAsItWas) {
+    // A clock that stands still, so that the screen after is the one before.
+    test::FakeClock clock(dir.string() + ".clock");
+    if (!clock.available()) GTEST_SKIP() << "libfaketime is not installed";
+    clock.set("2024-03-05 14:30:00");
     start_shell();
-    type(std::string(QE_BINARY) + " -a -o; echo DONE-$?");
+    type(clock.env() + QE_BINARY + " -a -o; echo DONE-$?");
     ASSERT_TRUE(t.wait_for("Selection:")) << t.capture();
+    // The clock is the last the menu draws.
+    ASSERT_TRUE(t.wait_for("Tue Mar  5 02:30 pm 2024")) << t.capture();
     std::string before = t.capture(true);
     t.resize(60, 20);
     ASSERT_TRUE(t.wait_for("at least 80 x 25")) << t.capture();
@@ -162,7 +169,11 @@ TEST_F(Tty, AnsiModeShowsTheNoticeToAndRepaintsTheScreenAsItWas) {
     t.resize(80, 25);
     ASSERT_TRUE(t.wait_for("Selection:")) << t.capture();
     ASSERT_TRUE(t.wait_for("at least 80 x 25", 5000, true)) << t.capture();
-    EXPECT_EQ(t.capture(true), before) << "the same screen, renditions included";
+    // The repaint can reach the pane in pieces.
+    EXPECT_TRUE(t.wait_until([&](const std::string& s) { return s == before; }, 5000, true))
+        << "the same screen, renditions included:\n"
+        << t.capture(true) << "\nnot\n"
+        << before;
     t.send_text("9");
     ASSERT_TRUE(t.wait_for("DONE-0")) << t.capture();
 }

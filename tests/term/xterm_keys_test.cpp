@@ -7,6 +7,7 @@
 // has ended, normally or by a signal.
 #include "support/files.h"
 #include "support/run.h"
+#include "support/vterm_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <poll.h>
+#include <random>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -32,8 +35,9 @@ std::string tool(const char* name) {
     return (fs::path(QE_BINARY).parent_path() / name).string();
 }
 
-// Polls until pred holds (10 s at most).
-template <class Pred> bool wait_until(Pred pred, int timeout_ms = 10000) {
+// Polls until pred holds (30 s at most: a bound for a busy machine, which a
+// working program never comes near).
+template <class Pred> bool wait_until(Pred pred, int timeout_ms = 30000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (!pred()) {
         if (std::chrono::steady_clock::now() > end) return false;
@@ -62,7 +66,47 @@ void stop(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
+// A cookie file that lets in whoever holds it, on any display of this host
+// (the family FamilyWild and an empty display number match them all), in
+// the format that the X server's -auth and the clients' XAUTHORITY read.
+bool write_cookie_file(const fs::path& path) {
+    std::random_device random;
+    std::string cookie;
+    for (int i = 0; i < 16; ++i)
+        cookie += char(random() & 0xFF);
+    auto counted = [](const std::string& s) {
+        return std::string{char(s.size() >> 8), char(s.size() & 0xFF)} + s;
+    };
+    test::write_file(path, std::string("\xFF\xFF") + counted("") + counted("") +
+                               counted("MIT-MAGIC-COOKIE-1") + counted(cookie));
+    return fs::file_size(path) == 2 + 2 + 2 + 2 + 18 + 2 + 16;
+}
+
+// Reads the line the child writes on fd (the display number), waiting up to
+// timeout_ms for it; empty when the child ends or stays silent.
+std::string read_line(int fd, int timeout_ms) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    std::string line;
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
+        pollfd p{fd, POLLIN, 0};
+        if (left.count() <= 0 || poll(&p, 1, int(left.count())) <= 0) return "";
+        char c;
+        if (read(fd, &c, 1) != 1) return "";
+        if (c == '\n') return line;
+        line += c;
+    }
+}
+
 // A private X server and one xterm of 80x25 running a shell command.
+//
+// Xvfb picks a free display number itself and writes it on a pipe once it
+// accepts clients (-displayfd), so parallel tests never share one. It lets
+// in only clients with its cookie (-auth), and it does not reset when its
+// last client leaves (-noreset): a reset closes every connection still
+// being set up, which dropped the xterm ("Can't open display") whenever a
+// window search by xdotool ended as the xterm connected.
 class XtermRun : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -72,29 +116,22 @@ class XtermRun : public ::testing::Test {
                              << " is not installed (scripts/setup-deps.sh --tests installs it)";
         dir = test::sample_dir("xterm");
         ASSERT_FALSE(dir.empty());
-        // A display number of this test's own: two servers that share one
-        // (one starting as the other ends) can take each other's socket.
-        std::string number;
-        for (int attempt = 0; attempt < 20 && number.empty(); ++attempt) {
-            int fds[2];
-            ASSERT_EQ(pipe(fds), 0);
-            std::string want = std::to_string(100 + (getpid() * 7 + attempt * 13) % 800);
-            xvfb = spawn({"Xvfb", ":" + want, "-displayfd", "1", "-screen", "0", "1024x768x24",
-                          "-nolisten", "tcp"},
-                         fds[1]);
-            close(fds[1]);
-            char c;
-            while (read(fds[0], &c, 1) == 1 && c != '\n')
-                number += c;
-            close(fds[0]);
-            if (number.empty()) { // the number was taken: that server has ended
-                waitpid(xvfb, nullptr, 0);
-                xvfb = -1;
-            }
-        }
+        const fs::path cookies = dir / "Xauthority";
+        ASSERT_TRUE(write_cookie_file(cookies));
+        setenv("XAUTHORITY", cookies.c_str(), 1);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        xvfb = spawn({"Xvfb", "-displayfd", "1", "-auth", cookies.string(), "-noreset", "-nolisten",
+                      "tcp", "-screen", "0", "1024x768x24"},
+                     fds[1]);
+        close(fds[1]);
+        const std::string number = read_line(fds[0], 30000);
+        close(fds[0]);
         ASSERT_FALSE(number.empty()) << "Xvfb gave no display";
         display = ":" + number;
         setenv("DISPLAY", display.c_str(), 1);
+        // A client with the cookie gets in and is answered.
+        ASSERT_EQ(xdotool({"getdisplaygeometry"}), "1024 768") << "no client gets into " << display;
     }
     void TearDown() override {
         stop(xterm);
@@ -108,11 +145,15 @@ class XtermRun : public ::testing::Test {
                        "-l", "-lf", (dir / "xterm.log").string(), "-e", "sh", "-c",
                        "cd '" + dir.string() + "' && " + command});
         std::string id;
+        bool ended = false;
         ASSERT_TRUE(wait_until([&] {
+            ended = waitpid(xterm, nullptr, WNOHANG) == xterm;
             id = xdotool({"search", "--onlyvisible", "--name", "qe-xterm-test"});
             id = id.substr(0, id.find('\n'));
-            return !id.empty();
+            return ended || !id.empty();
         })) << "no xterm window";
+        if (ended) xterm = -1;
+        ASSERT_FALSE(ended) << "xterm ended before its window showed";
         xdotool({"windowfocus", "--sync", id});
     }
     // xdotool's words; what it printed, without the line end.
@@ -130,24 +171,21 @@ class XtermRun : public ::testing::Test {
         xdotool(keys);
     }
     static void type(const std::string& text) { xdotool({"type", "--delay", "60", text}); }
-    // Waits until the program has taken in the keys sent and shown what they
-    // did: xterm's log of its output stays the same for half a second.
-    void settle() {
-        auto size = [this] {
-            std::error_code ec;
-            auto n = fs::file_size(dir / "xterm.log", ec);
-            return ec ? std::uintmax_t(0) : n;
-        };
-        auto last = size();
-        auto still = std::chrono::steady_clock::now();
-        wait_until([&] {
-            auto now = size();
-            if (now != last) {
-                last = now;
-                still = std::chrono::steady_clock::now();
-            }
-            return std::chrono::steady_clock::now() - still > std::chrono::milliseconds(500);
-        });
+    // What the xterm shows, as a terminal emulator makes it of xterm's log of
+    // everything written to it.
+    std::string screen() {
+        test::VtermScreen vt(25, 80);
+        vt.feed(test::read_file(dir / "xterm.log"));
+        return vt.alt_screen ? vt.dump() : "";
+    }
+    // Waits until the program's own (alternate) screen shows text. The
+    // program asks for its keyboard modes before it takes that screen, so
+    // xterm has them by then and encodes the keys sent next in them.
+    bool wait_screen(const std::string& text) {
+        std::string shown;
+        bool ok = wait_until([&] { return (shown = screen()).find(text) != std::string::npos; });
+        EXPECT_TRUE(ok) << "the screen never showed \"" << text << "\":\n" << shown;
+        return ok;
     }
     bool wait_file(const std::string& name) {
         return wait_until([&] { return fs::exists(dir / name); });
@@ -175,7 +213,7 @@ TEST_F(XtermRun, KeysReachTheEditorAsThePcGaveThem) {
     start("PATH=" + fs::path(tool("termmodes")).parent_path().string() + ":$PATH; " + modes_before +
           QE_BINARY + " -o -eKEYS.DOC" + modes_after);
     ASSERT_TRUE(wait_file("KEYS.$$$")) << "the editor did not start";
-    settle();
+    ASSERT_TRUE(wait_screen("Doc: KEYS.DOC"));
     type("ab");
     key({"F11", "F12"});
     type("cd");
@@ -205,7 +243,7 @@ TEST_F(XtermRun, AChildProgramGetsTheModesTheProgramFound) {
           ":$PATH; unset COMSPEC; SHELL=/bin/sh; PS1='KID-PROMPT '; export SHELL PS1; " +
           modes_before + QE_BINARY + " -o -eKIDS.DOC" + modes_after);
     ASSERT_TRUE(wait_file("KIDS.$$$")) << "the editor did not start";
-    settle();
+    ASSERT_TRUE(wait_screen("Doc: KIDS.DOC"));
     key({"alt+z"});
     // Keys go to the shell once it asks for them.
     ASSERT_TRUE(wait_until([&] {
@@ -213,7 +251,8 @@ TEST_F(XtermRun, AChildProgramGetsTheModesTheProgramFound) {
     })) << "the shell did not start";
     type("termmodes child; echo > child.done; exit\n");
     ASSERT_TRUE(wait_file("child.done")) << "the shell did not run";
-    settle();
+    // The program has its screen, and so its modes, back.
+    ASSERT_TRUE(wait_screen("Doc: KIDS.DOC"));
     type("k");
     key({"alt+x"});
     type("9");
@@ -230,17 +269,17 @@ TEST_F(XtermRun, CtrlReturnIsNoReturnAndASignalGivesTheTerminalBack) {
           "printf '\\033[?2004h\\033[?1036h'; " + modes_before + "sh -c 'echo $$ > qe.pid; exec " +
           QE_BINARY + " -o -eSIG.DOC'" + modes_after);
     ASSERT_TRUE(wait_file("SIG.$$$")) << "the editor did not start";
-    settle();
+    ASSERT_TRUE(wait_screen("Doc: SIG.DOC"));
     type("q");
     key({"ctrl+Return"});
     type("z");
-    settle();
+    // Ctrl-Return asked for a text to search back for, and z went into it.
+    ASSERT_TRUE(wait_screen(" for: z"));
     pid_t qe = pid_t(std::atoi(test::read_file(dir / "qe.pid").c_str()));
     ASSERT_GT(qe, 0);
     kill(qe, SIGTERM);
     expect_modes_kept();
-    // The rescued text: Ctrl-Return searched back (or said it cannot), and
-    // put no paragraph end into the text.
+    // The rescued text: Ctrl-Return put no paragraph end into it.
     std::string rescued = test::read_file(dir / "SIG.R01");
     EXPECT_EQ(rescued.substr(0, 1), "q") << rescued;
     EXPECT_EQ(rescued.find('\r'), std::string::npos) << rescued;
