@@ -440,7 +440,7 @@ void text_entry(uint8_t key) {
 // at once while a redraw waits, at the end of idle_count, at the gauge's
 // next tone; never while nothing is due.
 uint32_t next_due(bool ansi) {
-    if ((ansi && term::redraw_pending) || stale_rows) return 0;
+    if ((ansi && term::shadow_repaint.pending) || stale_rows) return 0;
     uint32_t due = comp_passes < 2 ? idle_count : term::no_due;
     if (fill_pct > 98 && fill_warn < due) due = fill_warn;
     return due;
@@ -480,8 +480,8 @@ void idle_turn(uint8_t& key) {
             count_off(fill_warn, credit);
         }
     }
-    if (ansi && term::redraw_pending) {
-        term::redraw_pending = 0;
+    if (ansi && term::shadow_repaint.pending) {
+        term::shadow_repaint.pending = 0;
         term::redraw_text();
         show_page_line();
         status_dirty = 1;
@@ -496,14 +496,14 @@ void idle_turn(uint8_t& key) {
     if (ansi && !key) finish_stale_rows();
     if (idle_count) {
         count_off(idle_count, credit);
-        if (!(ansi && term::redraw_pending)) return;
+        if (!(ansi && term::shadow_repaint.pending)) return;
     }
     idle_count = ansi ? idle_ansi : idle_console;
     text::work_pos = marks[text::edit_pos];
     text::get_char();
     cursor_attr = text::work_attr;
-    if (ansi && term::redraw_pending) {
-        term::redraw_pending = 0;
+    if (ansi && term::shadow_repaint.pending) {
+        term::shadow_repaint.pending = 0;
         term::redraw_text();
         if (!term::pending_key) {
             repaint_editing_line();
@@ -554,8 +554,8 @@ void open_view(uint16_t reenter) {
     term::last_key = 0;
     // A key parked before the edit began is the next one typed: it stays.
     // A view built again in ANSI mode is sent whole from the cleared shadow.
-    term::redraw_pending = reenter && term::repaint_interruptible() ? 1 : 0;
-    term::resume_row = -1;
+    term::shadow_repaint.pending = reenter && term::repaint_interruptible() ? 1 : 0;
+    term::shadow_repaint.resume_row = -1;
     stale_rows = 0;
     comp_passes = 0;
     want_col = top_ruler.left;

@@ -163,7 +163,7 @@ void help(uint16_t topic, uint16_t page) {
         }
         ui::rect_save(0, help_box, under);
     } else {
-        term::shadow_frozen = 1;
+        term::shadow_state.frozen = 1;
     }
     core::settings.cur_attr = term::attr_of(6);
     ui::rect_frame(help_box, 1);
@@ -199,7 +199,7 @@ void help(uint16_t topic, uint16_t page) {
         ui::rect_save(1, help_box, under);
         platform::near_free(under);
     } else {
-        term::shadow_frozen = 0;
+        term::shadow_state.frozen = 0;
         term::pending_key = 0;
         while (term::get_key() != 0) {
         }

@@ -111,8 +111,8 @@ void follow_ruler(uint16_t row, bool continued) {
 // the next redraw_text; a row below it waits in stale_rows.
 void mark_stale(uint16_t row) {
     if (row >= settings.text_top && row <= settings.text_bottom) {
-        term::redraw_pending = 1;
-        term::resume_row = -1;
+        term::shadow_repaint.pending = 1;
+        term::shadow_repaint.resume_row = -1;
     } else if (row < 32) {
         stale_rows |= 1u << row;
     }
@@ -329,8 +329,9 @@ void finish_stale_rows() {
 }
 
 void finish_paints() {
-    if (!term::repaint_interruptible() || !editing || loop_waiting || term::shadow_frozen) return;
-    if (!term::redraw_pending && !stale_rows) return;
+    if (!term::repaint_interruptible() || !editing || loop_waiting || term::shadow_state.frozen)
+        return;
+    if (!term::shadow_repaint.pending && !stale_rows) return;
     using text::marks;
     const uint16_t offset = settings.vid_offset;
     const uint8_t attr = settings.cur_attr;
@@ -338,12 +339,12 @@ void finish_paints() {
     const uint8_t work_char = text::work_char, work_attr = text::work_attr;
     const text::Pos next = marks[text::next_line], lay = marks[text::lay_pos];
     const uint16_t col = cursor_col, brk = first_break;
-    if (term::redraw_pending) {
+    if (term::shadow_repaint.pending) {
         term::redraw_text();
         // The window moved: the counters moved with it, as after the idle
         // redraw.
         show_page_line();
-        if (!term::redraw_pending && !term::pending_key) {
+        if (!term::shadow_repaint.pending && !term::pending_key) {
             full_redraw = 1;
             layout_line(lay_row, settings.win_bottom, 0);
             paint_line(settings.win_bottom, 0);

@@ -24,7 +24,7 @@ extern uint8_t page_marker_shown;
 extern uint8_t page_marker_attr;
 // ANSI mode: rows below the text window (bit n for row n) whose last paint a
 // waiting key cut short; the shadow holds what they should show. An
-// unfinished row of the text window sets redraw_pending instead.
+// unfinished row of the text window sets shadow_repaint.pending instead.
 extern uint32_t stale_rows;
 
 // Writes edit_cells to screen row `row`. later (paint_later) lets the row
@@ -32,7 +32,7 @@ extern uint32_t stale_rows;
 // it in the shadow screen only; the next redraw_text sends it). Where
 // repaints are interruptible (ANSI mode) a row painted now sends only its
 // changed cells; once a key waits the rest goes into the shadow only and the
-// row is left to be finished at the next idle moment (redraw_pending or
+// row is left to be finished at the next idle moment (shadow_repaint.pending or
 // stale_rows). The editing line continues over the ruler scale
 // (win_bottom + 2) past right_col.
 constexpr uint16_t paint_later = 1;

@@ -70,7 +70,7 @@ void put_field(uint16_t col, uint16_t row, const Field& f) {
     bool in_place = false; // the output position stands at cell i
     for (uint16_t i = 0; i < f.n; ++i) {
         const uint16_t c = static_cast<uint16_t>(col + i);
-        if (!term::shadow_frozen && term::sent_already(c, row, f.ch[i], f.attr[i])) {
+        if (!term::shadow_state.frozen && term::sent_already(c, row, f.ch[i], f.attr[i])) {
             in_place = false;
             continue;
         }

@@ -241,8 +241,8 @@ void paint_window() {
     paint_line(settings.win_bottom, 0);
     blank_rows = 0;
     show_page_line();
-    term::redraw_pending = 1;
-    term::resume_row = -1;
+    term::shadow_repaint.pending = 1;
+    term::shadow_repaint.resume_row = -1;
 }
 
 uint16_t window_rows() {
@@ -338,7 +338,7 @@ void paint_deferred_rows() {
     Cell current[cells_max + 1];
     std::memcpy(current, edit_cells, sizeof current);
     const uint16_t offset = settings.vid_offset;
-    const uint16_t index = term::shadow_index;
+    const uint16_t index = term::shadow_state.index;
     bool last_kept = false;
     for (uint32_t step = first; step <= last && step != 0; ++step) {
         const DeferredRow& slot = deferred[step % rows];
@@ -350,7 +350,7 @@ void paint_deferred_rows() {
     if (!last_kept) {
         std::memcpy(edit_cells, current, sizeof current);
         settings.vid_offset = offset;
-        term::shadow_index = index;
+        term::shadow_state.index = index;
     }
     settings.cur_attr = term::attr_of(0);
 }

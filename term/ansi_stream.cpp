@@ -14,23 +14,20 @@ namespace term {
 
 namespace {
 
-char buf[8192];
-std::size_t used = 0;
-
 void send_buffer() {
-    if (used == 0) return;
-    std::size_t n = used;
-    used = 0;
-    if (ansi_hold) return;
+    if (ansi_stream.used == 0) return;
+    std::size_t n = ansi_stream.used;
+    ansi_stream.used = 0;
+    if (ansi_stream.hold) return;
     if (ansi_sink)
-        ansi_sink(buf, n);
+        ansi_sink(ansi_stream.buf, n);
     else
-        tty_write(buf, n);
+        tty_write(ansi_stream.buf, n);
 }
 
 void put_byte(char b) {
-    if (used == sizeof buf) send_buffer();
-    buf[used++] = b;
+    if (ansi_stream.used == sizeof ansi_stream.buf) send_buffer();
+    ansi_stream.buf[ansi_stream.used++] = b;
 }
 
 void pay_owed() {
@@ -60,26 +57,25 @@ void put_shown(unsigned char ch, bool as_glyph = false) {
 
 } // namespace
 
-std::size_t ansi_total = 0;
-int ansi_hold = 0;
+AnsiStream ansi_stream;
 void (*ansi_owed)() = nullptr;
 
 void ansi_putc(unsigned char ch) {
     if (ansi_owed) pay_owed();
-    ++ansi_total;
+    ++ansi_stream.total;
     if (ch == '\n') put_byte('\r');
     put_shown(ch);
 }
 
 void direct_out(unsigned char ch) {
     if (ansi_owed) pay_owed();
-    ++ansi_total;
+    ++ansi_stream.total;
     put_shown(ch);
 }
 
 void cell_out(unsigned char ch) {
     if (ansi_owed) pay_owed();
-    ++ansi_total;
+    ++ansi_stream.total;
     put_shown(ch, true);
 }
 

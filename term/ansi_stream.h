@@ -21,18 +21,24 @@ void cell_out(unsigned char ch);
 // Sends what is buffered; costs nothing when the buffer is empty.
 void ansi_flush();
 
-// While set (the terminal is too small to show the screen and shows a
-// notice instead), flushed bytes are dropped.
-extern int ansi_hold;
+// The stream: the translated bytes not sent yet (used of buf), the bytes
+// that entered it so far (total, counted before any translation; the output
+// primitives compare it to know whether anyone else moved the cursor), and
+// hold: while set (the terminal is too small to show the screen and shows a
+// notice instead), flushed bytes are dropped. Written by term/ansi_stream.cpp,
+// except hold, which ansi_follow_size (term/shadow.cpp) sets and clears.
+struct AnsiStream {
+    char buf[8192];
+    std::size_t used = 0;
+    std::size_t total = 0;
+    int hold = 0;
+};
+extern AnsiStream ansi_stream;
 
 // A cursor move the output primitives owe (0: none): it is made, once,
 // before any other byte enters the stream and before the stream is flushed,
 // so a position that is moved on from before anything is written costs
 // nothing.
 extern void (*ansi_owed)();
-
-// Bytes that entered the stream so far (before any translation); the output
-// primitives compare it to know whether anyone else moved the cursor.
-extern std::size_t ansi_total;
 
 } // namespace term

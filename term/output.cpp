@@ -1,6 +1,7 @@
-// In ANSI mode the terminal's cursor is known to be at (at_col, at_row)
-// while tracked_total equals ansi_total: every byte these primitives send
-// keeps that true, and a byte anyone else sends makes it unknown.
+// In ANSI mode the terminal's cursor is known to be at (ansi_pen.col,
+// ansi_pen.row) while ansi_pen.tracked_total equals ansi_stream.total: every
+// byte these primitives send keeps that true, and a byte anyone else sends
+// makes it unknown.
 #include "term/output.h"
 
 #include "core/params.h"
@@ -21,7 +22,7 @@
 
 namespace term {
 
-uint8_t last_sgr = 0;
+AnsiPen ansi_pen;
 
 namespace {
 
@@ -58,12 +59,6 @@ constexpr Rendition renditions[] = {
     {0x0F, "\033[1m"}, {0x01, "\033[4m"}, {0x87, "\033[5m"}, {0x70, "\033[7m"}, {0x07, ""},
 };
 
-uint16_t at_col = 0, at_row = 0;
-std::size_t tracked_total = SIZE_MAX;
-// While owed, the cursor is wanted at (owed_col, owed_row) and the move has
-// not been sent yet.
-uint16_t owed_col = 0, owed_row = 0;
-bool owed = false;
 // Longest run of cells the terminal shows already that is written again
 // instead of moved over.
 constexpr uint16_t max_rewrite = 4;
@@ -72,50 +67,58 @@ bool ansi() {
     return settings.ansi_mode != 0;
 }
 bool known() {
-    return tracked_total == ansi_total;
+    return ansi_pen.tracked_total == ansi_stream.total;
 }
 void keep(bool was_known) {
-    tracked_total = was_known ? ansi_total : SIZE_MAX;
+    ansi_pen.tracked_total = was_known ? ansi_stream.total : SIZE_MAX;
 }
 
 uint8_t flags_of(uint8_t attr);
 void pay_move();
 
 void owe_move(uint16_t col, uint16_t row) {
-    owed_col = col;
-    owed_row = row;
-    owed = true;
+    ansi_pen.owed_col = col;
+    ansi_pen.owed_row = row;
+    ansi_pen.owed = true;
     ansi_owed = pay_move;
 }
+
+// The bytes each character takes on the terminal, made for the UTF-8
+// setting made_for (-1: not made yet); written by shown_len only.
+struct ShownLens {
+    uint8_t len[256];
+    int made_for = -1;
+};
+ShownLens shown_lens;
 
 // Bytes of a character on the terminal (every byte written into a cell
 // shows as a glyph and moves the cursor one cell on).
 uint8_t shown_len(uint8_t ch) {
-    static uint8_t len[256];
-    static int made_for = -1;
-    if (made_for != tty_utf8) {
+    if (shown_lens.made_for != tty_utf8) {
         char u[4];
         for (int c = 0; c < 256; ++c) {
             bool passes = c >= 0x20 && c < 0x7F;
-            len[c] = uint8_t(passes || !tty_utf8 ? 1 : cp437_utf8(uint8_t(c), u));
+            shown_lens.len[c] = uint8_t(passes || !tty_utf8 ? 1 : cp437_utf8(uint8_t(c), u));
         }
-        made_for = tty_utf8;
+        shown_lens.made_for = tty_utf8;
     }
-    return len[ch];
+    return shown_lens.len[ch];
 }
 
 // Bytes that write the cells from the cursor up to col on its row again as
 // the terminal shows them (in the current rendition); -1 when that cannot be
 // done. Valid while the cursor is known.
 int rewrite_cost(uint16_t col, uint16_t row) {
-    if (at_row != row || col <= at_col || col - at_col > max_rewrite || last_sgr == 0) return -1;
+    if (ansi_pen.row != row || col <= ansi_pen.col || col - ansi_pen.col > max_rewrite ||
+        ansi_pen.sgr == 0)
+        return -1;
     view_begin();
     view_end();
     if (!view_known(row)) return -1;
     int cost = 0;
-    for (uint16_t c = at_col; c < col; ++c) {
+    for (uint16_t c = ansi_pen.col; c < col; ++c) {
         uint8_t ch = view_ch(row, c);
-        if (flags_of(view_attr(row, c)) != flags_of(last_sgr)) return -1;
+        if (flags_of(view_attr(row, c)) != flags_of(ansi_pen.sgr)) return -1;
         cost += shown_len(ch);
     }
     return cost;
@@ -125,29 +128,29 @@ int rewrite_cost(uint16_t col, uint16_t row) {
 // the cells in between written again, a relative move, or a full position in
 // the zero-padded form.
 void pay_move() {
-    if (!owed) return;
-    owed = false;
+    if (!ansi_pen.owed) return;
+    ansi_pen.owed = false;
     ansi_owed = nullptr;
-    const uint16_t col = owed_col, row = owed_row;
+    const uint16_t col = ansi_pen.owed_col, row = ansi_pen.owed_row;
     const bool k = known() && row < 25 && col < 80;
-    if (k && at_col == col && at_row == row) return;
+    if (k && ansi_pen.col == col && ansi_pen.row == row) return;
     char s[24];
     std::size_t n = 0;
     if (k)
-        n = cursor_move(at_row, at_col, row, col, s, true);
+        n = cursor_move(ansi_pen.row, ansi_pen.col, row, col, s, true);
     else
         n = std::size_t(std::snprintf(s, sizeof s, "\033[%02d;%02dH", row + 1, col + 1));
     const int again = k ? rewrite_cost(col, row) : -1;
     view_begin();
     if (again >= 0 && std::size_t(again) <= n) {
-        for (uint16_t c = at_col; c < col; ++c)
+        for (uint16_t c = ansi_pen.col; c < col; ++c)
             cell_out(view_ch(row, c));
     } else {
         ansi_write(s, n);
     }
     view_end();
-    at_col = col;
-    at_row = row;
+    ansi_pen.col = col;
+    ansi_pen.row = row;
     keep(row < 25 && col < 80);
 }
 
@@ -168,7 +171,7 @@ void send_erase() {
     view_begin();
     ansi_puts("\033[0K");
     if (k)
-        view_erase(at_row, at_col);
+        view_erase(ansi_pen.row, ansi_pen.col);
     else
         view_forget();
     view_end();
@@ -186,12 +189,12 @@ uint8_t flags_of(uint8_t attr) {
     }
 }
 
-// The rendition of attr announced as the change from last_sgr's (0: not
+// The rendition of attr announced as the change from ansi_pen.sgr's (0: not
 // known): only what is added, or a reset and what is wanted, in one SGR.
 void send_rendition(uint8_t attr) {
     constexpr char param[4] = {'1', '4', '5', '7'};
     uint8_t want = flags_of(attr);
-    uint8_t had = last_sgr == 0 ? 0xFF : flags_of(last_sgr);
+    uint8_t had = ansi_pen.sgr == 0 ? 0xFF : flags_of(ansi_pen.sgr);
     if (had == want) return;
     char s[16];
     std::size_t n = 0;
@@ -221,12 +224,12 @@ void send_char(uint8_t ch) {
     cell_out(ch);
     shadow_put(ch);
     if (k)
-        view_put(at_row, at_col, ch, last_sgr);
+        view_put(ansi_pen.row, ansi_pen.col, ch, ansi_pen.sgr);
     else
         view_forget();
     view_end();
-    ++at_col;
-    keep(k && at_col < 80);
+    ++ansi_pen.col;
+    keep(k && ansi_pen.col < 80);
 }
 
 void store_cell(uint8_t ch, uint8_t attr) {
@@ -254,7 +257,7 @@ uint8_t attr_of(uint16_t cls) {
 
 void goto_cell(uint16_t col, uint16_t row) {
     settings.vid_offset = uint16_t((row * settings.scr_cols + col) * 2);
-    shadow_index = uint16_t(row * settings.scr_cols + col);
+    shadow_state.index = uint16_t(row * settings.scr_cols + col);
     if (!ansi()) return;
     owe_move(col, row);
     settings.ansi_col = col;
@@ -280,9 +283,9 @@ void put_char(uint8_t ch) {
         return;
     }
     pay_move();
-    if (settings.cur_attr != last_sgr) {
+    if (settings.cur_attr != ansi_pen.sgr) {
         send_rendition(settings.cur_attr);
-        last_sgr = settings.cur_attr;
+        ansi_pen.sgr = settings.cur_attr;
     }
     send_char(ch);
     settings.vid_offset = uint16_t(settings.vid_offset + 2);
@@ -309,9 +312,9 @@ void put_plain(const char* s) {
         return;
     }
     pay_move();
-    if (last_sgr != 0x07) {
+    if (ansi_pen.sgr != 0x07) {
         send("\033[0m");
-        last_sgr = 0x07;
+        ansi_pen.sgr = 0x07;
     }
     for (; *s; ++s) {
         send_char(uint8_t(*s));
@@ -360,7 +363,7 @@ void put_repeat(uint8_t ch, uint16_t n) {
     if (n > 80) n = 80;
     if (ansi() && n == 80 && ch == ' ') {
         send("\033[0m");
-        last_sgr = 0x07;
+        ansi_pen.sgr = 0x07;
         sync_cursor();
         send_erase();
         return;
@@ -381,7 +384,7 @@ void clear_screen() {
         keep(false);
         clear_shadow();
         send("\033[0m");
-        last_sgr = 0x0F;
+        ansi_pen.sgr = 0x0F;
         send("\033[1m");
         return;
     }
@@ -399,7 +402,7 @@ void clear_screen() {
         return;
     }
     send("\033[0m");
-    last_sgr = 0x07;
+    ansi_pen.sgr = 0x07;
     clear_shadow();
 }
 
@@ -445,9 +448,9 @@ void ansi_shift_row(uint16_t row, const uint8_t* chars, const uint8_t* attrs, ui
     if (d == 0) return;
     // Inserted and vacated cells are blanks of the rendition in use: make
     // it plain, so they are the blanks the shadow records.
-    if (last_sgr != 0x07 && (last_sgr == 0 || flags_of(last_sgr) != 0)) {
+    if (ansi_pen.sgr != 0x07 && (ansi_pen.sgr == 0 || flags_of(ansi_pen.sgr) != 0)) {
         send("\033[0m");
-        last_sgr = 0x07;
+        ansi_pen.sgr = 0x07;
     }
     owe_move(first, row);
     pay_move();
@@ -508,7 +511,7 @@ void set_special_glyphs(bool shown) {
 
 void stage_at(uint16_t col, uint16_t row) {
     if (ansi())
-        shadow_index = uint16_t(row * 80 + col);
+        shadow_state.index = uint16_t(row * 80 + col);
     else
         goto_cell(col, row);
 }
@@ -534,8 +537,8 @@ void scroll_window(bool up, uint16_t top, uint16_t last, uint8_t attr) {
             shadow_scroll_up();
         else
             shadow_scroll_down();
-        redraw_pending = 1;
-        resume_row = -1;
+        shadow_repaint.pending = 1;
+        shadow_repaint.resume_row = -1;
         return;
     }
     constexpr uint16_t row_bytes = 160;
@@ -642,21 +645,21 @@ bool start_output() {
 }
 
 bool ansi_cursor(uint16_t& col, uint16_t& row) {
-    if (owed) {
-        col = owed_col;
-        row = owed_row;
+    if (ansi_pen.owed) {
+        col = ansi_pen.owed_col;
+        row = ansi_pen.owed_row;
         return true;
     }
     if (!known()) return false;
-    col = at_col;
-    row = at_row;
+    col = ansi_pen.col;
+    row = ansi_pen.row;
     return true;
 }
 
 void ansi_forget() {
-    owed = false;
+    ansi_pen.owed = false;
     ansi_owed = nullptr;
-    tracked_total = SIZE_MAX;
+    ansi_pen.tracked_total = SIZE_MAX;
     view_forget();
 }
 

@@ -4,12 +4,25 @@
 // shadow screen. Every character the program shows goes through here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace term {
 
-// In ANSI mode, the attribute byte whose rendition was last announced.
-extern uint8_t last_sgr;
+// ANSI mode's pen and position: the attribute byte whose rendition was last
+// announced (sgr, 0: not known); where the terminal's cursor stands (col,
+// row), known while tracked_total equals the stream's total; and, while owed,
+// the cell the cursor is wanted at before the move is sent. Written by
+// term/output.cpp, and sgr also by the term/ code that sends renditions
+// itself (the shadow repaints, bios_scroll).
+struct AnsiPen {
+    uint8_t sgr = 0;
+    uint16_t col = 0, row = 0;
+    std::size_t tracked_total = SIZE_MAX;
+    bool owed = false;
+    uint16_t owed_col = 0, owed_row = 0;
+};
+extern AnsiPen ansi_pen;
 
 // The display form of a text character: pad cells and (with special
 // characters off) blanks show as spaces, the format marker as 9Fh ("F" with

@@ -1,9 +1,10 @@
-// shown[] holds the look of every cell of rows 0-24 as the terminal shows it
-// (look_of), or `unknown`; want[] the look of screen memory for the frame
-// being built. term_row/term_col are where the terminal's cursor stands (-1:
-// unknown; past the last column only the row is known) and pen the attribute
-// byte whose rendition it writes in (-1: unknown). Blanks are told apart by
-// what shows of them: the background (colour), reverse or underline (mono).
+// shown.look holds the look of every cell of rows 0-24 as the terminal shows
+// it (look_of), or `unknown`; frame.want the look of screen memory for the
+// frame being built. shown.row/shown.col are where the terminal's cursor
+// stands (-1: unknown; past the last column only the row is known) and
+// shown.pen the attribute byte whose rendition it writes in (-1: unknown).
+// Blanks are told apart by what shows of them: the background (colour),
+// reverse or underline (mono).
 #include "term/presenter.h"
 
 #include "core/settings.h"
@@ -31,31 +32,56 @@ constexpr int scroll_gain = 24;
 // The longest run of unchanged cells written over instead of moved over.
 constexpr int max_rewrite = 8;
 
-uint32_t shown[cells];
-uint32_t want[cells];
-uint8_t last_mem[cells * 2];
-int last_cursor = -1;
-bool full = true;
-bool cursor_on = true;
-bool bell = false;
-int term_row = -1, term_col = -1, pen = -1;
-int notice_cols = 0, notice_rows = 0;
-bool mono = false;
-Palette palette = Palette::ansi16;
-
-char glyph[256][4];
-uint8_t glyph_len[256];
-int glyphs_utf8 = -1;
-
 constexpr std::size_t reserve = 6; // room for the cursor hide before a frame
-char out[1 << 18];
-std::size_t used = 0;
+constexpr std::size_t out_size = 1 << 18;
+
+// What the terminal shows as far as the presenter knows (above), the
+// adapter and palette its looks were made for, whether its cursor shows,
+// and the size a notice was shown for (0: none); full: nothing of it is
+// trusted, the next frame clears and draws all. Written by
+// term/presenter.cpp only.
+struct Shown {
+    uint32_t look[cells];
+    int row = -1, col = -1, pen = -1;
+    bool full = true;
+    bool cursor_on = true;
+    int notice_cols = 0, notice_rows = 0;
+    bool mono = false;
+    Palette palette = Palette::ansi16;
+};
+Shown shown;
+
+// The frame being built: the looks wanted, the bytes (used of out) and a
+// bell asked for; screen memory and the cursor the last frame was built
+// from, so an unchanged screen costs one compare; and draw_around_cursor's
+// two trial copies, too large for the stack. Written by term/presenter.cpp
+// only.
+struct Frame {
+    uint32_t want[cells];
+    char out[out_size];
+    std::size_t used = 0;
+    bool bell = false;
+    uint8_t last_mem[cells * 2];
+    int last_cursor = -1;
+    uint32_t shown_before[cells];
+    char plain[out_size];
+};
+Frame frame;
+
+// The bytes that show each character on the terminal, made for the UTF-8
+// setting utf8 (-1: not made yet); written by prepare_glyphs only.
+struct Glyphs {
+    char text[256][4];
+    uint8_t len[256];
+    int utf8 = -1;
+};
+Glyphs glyphs;
 
 void add(const char* s, std::size_t n) {
-    if (used >= sizeof out) return;
-    if (n > sizeof out - used) n = sizeof out - used;
-    std::memcpy(out + used, s, n);
-    used += n;
+    if (frame.used >= sizeof frame.out) return;
+    if (n > sizeof frame.out - frame.used) n = sizeof frame.out - frame.used;
+    std::memcpy(frame.out + frame.used, s, n);
+    frame.used += n;
 }
 
 int digits(int n) {
@@ -79,16 +105,16 @@ void add_csi(int n, char f) {
 }
 
 void prepare_glyphs() {
-    if (glyphs_utf8 == tty_utf8) return;
+    if (glyphs.utf8 == tty_utf8) return;
     for (int c = 0; c < 256; ++c) {
         if (tty_utf8) {
-            glyph_len[c] = uint8_t(cp437_utf8(uint8_t(c), glyph[c]));
+            glyphs.len[c] = uint8_t(cp437_utf8(uint8_t(c), glyphs.text[c]));
         } else {
-            glyph[c][0] = cp437_ascii(uint8_t(c));
-            glyph_len[c] = 1;
+            glyphs.text[c][0] = cp437_ascii(uint8_t(c));
+            glyphs.len[c] = 1;
         }
     }
-    glyphs_utf8 = tty_utf8;
+    glyphs.utf8 = tty_utf8;
 }
 
 bool is_blank(uint32_t look) {
@@ -97,7 +123,7 @@ bool is_blank(uint32_t look) {
 
 // What shows of a cell: character and attribute, blanks by what shows.
 uint32_t look_of(uint8_t ch, uint8_t attr) {
-    if (mono) {
+    if (shown.mono) {
         if ((attr & 0x77) == 0) ch = ' ';
         uint8_t m = mono_look(attr);
         if (ch == ' ' || ch == 0) return uint32_t(' ') << 8 | (m & 0x77);
@@ -111,7 +137,7 @@ uint32_t look_of(uint8_t ch, uint8_t attr) {
 bool fits(uint32_t look, int p) {
     if (p < 0) return false;
     if (!is_blank(look)) return (look & 0xFF) == uint32_t(p);
-    if (mono) return (mono_look(uint8_t(p)) & 0x77) == (look & 0x77);
+    if (shown.mono) return (mono_look(uint8_t(p)) & 0x77) == (look & 0x77);
     return (uint32_t(p) & 0x70) == (look & 0x70);
 }
 
@@ -120,7 +146,7 @@ bool fits(uint32_t look, int p) {
 // reverse or underlined pen.
 uint32_t erased(int p) {
     if (p < 0) return unknown;
-    if (mono) {
+    if (shown.mono) {
         if ((mono_look(uint8_t(p)) & 0x77) != 0x07) return unknown;
         return uint32_t(' ') << 8 | 0x07;
     }
@@ -130,57 +156,57 @@ uint32_t erased(int p) {
 
 void set_pen(uint8_t attr) {
     char s[96];
-    std::size_t n = sgr_change(pen, attr, s);
+    std::size_t n = sgr_change(shown.pen, attr, s);
     add(s, n);
-    pen = attr;
+    shown.pen = attr;
 }
 
 // Whether some pen erases cells to blanks that look like look.
 bool can_erase(uint32_t look) {
-    return is_blank(look) && (mono ? (look & 0x77) == 0x07 : tty_bce != 0);
+    return is_blank(look) && (shown.mono ? (look & 0x77) == 0x07 : tty_bce != 0);
 }
 
 // Makes the pen erase to blanks that look like look; false when no pen can.
 bool pen_for_erase(uint32_t look) {
     if (!can_erase(look)) return false;
-    if (erased(pen) != look) set_pen(uint8_t(look & 0xFF));
+    if (erased(shown.pen) != look) set_pen(uint8_t(look & 0xFF));
     return true;
 }
 
 // Cost of writing the cells from the cursor up to col again (they are
 // unchanged and in the pen's rendition), -1 when that cannot be done.
 int rewrite_cost(int row, int col) {
-    if (term_row != row || term_col < 0 || col <= term_col || col - term_col > max_rewrite)
+    if (shown.row != row || shown.col < 0 || col <= shown.col || col - shown.col > max_rewrite)
         return -1;
     int cost = 0;
-    for (int c = term_col; c < col; ++c) {
-        uint32_t s = shown[row * width + c];
-        if (s == unknown || !fits(s, pen)) return -1;
-        cost += glyph_len[s >> 8];
+    for (int c = shown.col; c < col; ++c) {
+        uint32_t s = shown.look[row * width + c];
+        if (s == unknown || !fits(s, shown.pen)) return -1;
+        cost += glyphs.len[s >> 8];
     }
     return cost;
 }
 
 void put_look(uint32_t look) {
-    if (!fits(look, pen)) set_pen(uint8_t(look & 0xFF));
-    add(glyph[look >> 8], glyph_len[look >> 8]);
-    ++term_col;
-    if (term_col >= width) term_col = -1; // waits in the margin: unknown
+    if (!fits(look, shown.pen)) set_pen(uint8_t(look & 0xFF));
+    add(glyphs.text[look >> 8], glyphs.len[look >> 8]);
+    ++shown.col;
+    if (shown.col >= width) shown.col = -1; // waits in the margin: unknown
 }
 
 void move_to(int row, int col) {
     char s[24];
-    std::size_t n = cursor_move(term_row, term_col, row, col, s);
+    std::size_t n = cursor_move(shown.row, shown.col, row, col, s);
     if (n == 0) return;
     int again = rewrite_cost(row, col);
     if (again >= 0 && std::size_t(again) <= n) {
-        for (int c = term_col; c < col; ++c)
-            put_look(shown[row * width + c]);
+        for (int c = shown.col; c < col; ++c)
+            put_look(shown.look[row * width + c]);
         return;
     }
     add(s, n);
-    term_row = row;
-    term_col = col;
+    shown.row = row;
+    shown.col = col;
 }
 
 bool row_equal(const uint32_t* a, const uint32_t* b) {
@@ -200,13 +226,13 @@ bool scroll_rows() {
     uint32_t hw[height], hs[height];
     int diff[height];
     for (int r = 0; r < height; ++r) {
-        hw[r] = row_hash(want + r * width);
-        hs[r] = row_hash(shown + r * width);
+        hw[r] = row_hash(frame.want + r * width);
+        hs[r] = row_hash(shown.look + r * width);
         diff[r] = 0;
         for (int c = 0; c < width; ++c)
-            diff[r] += want[r * width + c] != shown[r * width + c];
+            diff[r] += frame.want[r * width + c] != shown.look[r * width + c];
         // A blank row costs one erase however much it covers.
-        const uint32_t* w = want + r * width;
+        const uint32_t* w = frame.want + r * width;
         bool uniform = can_erase(w[0]);
         for (int c = 1; uniform && c < width; ++c)
             uniform = w[c] == w[0];
@@ -220,7 +246,7 @@ bool scroll_rows() {
         for (int r = 0; r <= height; ++r) {
             int from = r + k;
             bool match = r < height && from >= 0 && from < height && hw[r] == hs[from] &&
-                         row_equal(want + r * width, shown + from * width);
+                         row_equal(frame.want + r * width, shown.look + from * width);
             if (match) {
                 if (start < 0) start = r, gain = 0;
                 gain += diff[r];
@@ -236,7 +262,7 @@ bool scroll_rows() {
     int top = up ? best_a : best_a - k;
     int bottom = up ? best_b + k : best_b;
     int fresh = up ? best_b + 1 : top; // first row the move leaves blank
-    pen_for_erase(want[fresh * width]);
+    pen_for_erase(frame.want[fresh * width]);
     bool region = top != 0 || bottom != height - 1;
     if (region) {
         add("\033[", 2);
@@ -244,26 +270,26 @@ bool scroll_rows() {
         add(";", 1);
         add_num(bottom + 1);
         add("r", 1);
-        term_row = term_col = -1; // most terminals home the cursor here
+        shown.row = shown.col = -1; // most terminals home the cursor here
     }
     move_to(top, 0);
     add_csi(k, up ? 'M' : 'L');
-    term_col = -1;
+    shown.col = -1;
     if (region) {
         add("\033[r", 3);
-        term_row = term_col = -1;
+        shown.row = shown.col = -1;
     }
-    uint32_t blank = erased(pen);
+    uint32_t blank = erased(shown.pen);
     if (up) {
-        std::memmove(shown + top * width, shown + (top + k) * width,
+        std::memmove(shown.look + top * width, shown.look + (top + k) * width,
                      std::size_t((bottom - top + 1 - k) * width) * sizeof(uint32_t));
         for (int i = (bottom + 1 - k) * width; i < (bottom + 1) * width; ++i)
-            shown[i] = blank;
+            shown.look[i] = blank;
     } else {
-        std::memmove(shown + (top + k) * width, shown + top * width,
+        std::memmove(shown.look + (top + k) * width, shown.look + top * width,
                      std::size_t((bottom - top + 1 - k) * width) * sizeof(uint32_t));
         for (int i = top * width; i < (top + k) * width; ++i)
-            shown[i] = blank;
+            shown.look[i] = blank;
     }
     return true;
 }
@@ -272,58 +298,59 @@ bool scroll_rows() {
 // (up to end, where a blank tail begins).
 void shift_tail(int row, int col, int end) {
     int base = row * width;
-    int best_d = row_shift(want + base, shown + base, col, end, erased(pen), glyph_len);
+    int best_d =
+        row_shift(frame.want + base, shown.look + base, col, end, erased(shown.pen), glyphs.len);
     if (best_d == 0) return;
     move_to(row, col);
     int d = best_d < 0 ? -best_d : best_d;
-    uint32_t* r = shown + base;
+    uint32_t* r = shown.look + base;
     if (best_d > 0) {
         add_csi(d, '@');
         std::memmove(r + col + d, r + col, std::size_t(width - col - d) * sizeof(uint32_t));
         for (int c = col; c < col + d; ++c)
-            r[c] = erased(pen);
+            r[c] = erased(shown.pen);
     } else {
         add_csi(d, 'P');
         std::memmove(r + col, r + col + d, std::size_t(width - col - d) * sizeof(uint32_t));
         for (int c = width - d; c < width; ++c)
-            r[c] = erased(pen);
+            r[c] = erased(shown.pen);
     }
 }
 
 void draw_row(int row) {
     int base = row * width;
     int first = 0;
-    while (first < width && want[base + first] == shown[base + first])
+    while (first < width && frame.want[base + first] == shown.look[base + first])
         ++first;
     if (first == width) return;
     // The tail of equal blanks goes as one erase when that is cheaper.
-    uint32_t tail_look = want[base + width - 1];
+    uint32_t tail_look = frame.want[base + width - 1];
     int tail = width;
     if (can_erase(tail_look)) {
         tail = width - 1;
-        while (tail > 0 && want[base + tail - 1] == tail_look)
+        while (tail > 0 && frame.want[base + tail - 1] == tail_look)
             --tail;
     }
     shift_tail(row, first, tail);
     if (tail < width) {
         int changed = 0;
         for (int c = tail; c < width; ++c)
-            changed += want[base + c] != shown[base + c];
+            changed += frame.want[base + c] != shown.look[base + c];
         if (changed < 3) tail = width;
     }
     for (int c = first; c < width; ++c) {
-        if (want[base + c] == shown[base + c]) continue;
+        if (frame.want[base + c] == shown.look[base + c]) continue;
         if (c >= tail) {
             move_to(row, c);
             pen_for_erase(tail_look);
             add("\033[K", 3);
             for (int e = c; e < width; ++e)
-                shown[base + e] = tail_look;
+                shown.look[base + e] = tail_look;
             return;
         }
         move_to(row, c);
-        put_look(want[base + c]);
-        shown[base + c] = want[base + c];
+        put_look(frame.want[base + c]);
+        shown.look[base + c] = frame.want[base + c];
     }
 }
 
@@ -334,40 +361,39 @@ void draw_row(int row) {
 void draw_around_cursor() {
     bool others = false;
     for (int r = 0; r < height && !others; ++r)
-        others = r != cursor_row && !row_equal(want + r * width, shown + r * width);
+        others =
+            r != video.cursor_row && !row_equal(frame.want + r * width, shown.look + r * width);
     if (!others) return;
-    static uint32_t shown_before[cells];
-    static char plain[sizeof out];
-    std::memcpy(shown_before, shown, sizeof shown);
-    const std::size_t from = used;
-    const int row0 = term_row, col0 = term_col, pen0 = pen;
+    std::memcpy(frame.shown_before, shown.look, sizeof shown.look);
+    const std::size_t from = frame.used;
+    const int row0 = shown.row, col0 = shown.col, pen0 = shown.pen;
 
     for (int r = 0; r < height; ++r)
-        if (r != cursor_row) draw_row(r);
-    move_to(cursor_row, cursor_col);
-    const std::size_t plain_len = used - from;
-    const int plain_pen = pen;
-    std::memcpy(plain, out + from, plain_len);
-    const std::size_t plain_cost = plain_len + (pen != pen0 ? 5 : 0);
+        if (r != video.cursor_row) draw_row(r);
+    move_to(video.cursor_row, video.cursor_col);
+    const std::size_t plain_len = frame.used - from;
+    const int plain_pen = shown.pen;
+    std::memcpy(frame.plain, frame.out + from, plain_len);
+    const std::size_t plain_cost = plain_len + (shown.pen != pen0 ? 5 : 0);
 
-    std::memcpy(shown, shown_before, sizeof shown);
-    used = from;
-    term_row = row0;
-    term_col = col0;
-    pen = pen0;
-    move_to(cursor_row, cursor_col);
+    std::memcpy(shown.look, frame.shown_before, sizeof shown.look);
+    frame.used = from;
+    shown.row = row0;
+    shown.col = col0;
+    shown.pen = pen0;
+    move_to(video.cursor_row, video.cursor_col);
     add("\0337", 2);
-    const int saved_pen = pen;
+    const int saved_pen = shown.pen;
     for (int r = 0; r < height; ++r)
-        if (r != cursor_row) draw_row(r);
+        if (r != video.cursor_row) draw_row(r);
     add("\0338", 2);
-    term_row = cursor_row;
-    term_col = cursor_col;
-    pen = saved_pen;
-    if (used - from <= plain_cost) return;
-    std::memcpy(out + from, plain, plain_len); // both leave every row as wanted
-    used = from + plain_len;
-    pen = plain_pen;
+    shown.row = video.cursor_row;
+    shown.col = video.cursor_col;
+    shown.pen = saved_pen;
+    if (frame.used - from <= plain_cost) return;
+    std::memcpy(frame.out + from, frame.plain, plain_len); // both leave every row as wanted
+    frame.used = from + plain_len;
+    shown.pen = plain_pen;
 }
 
 // A full frame also drops any scroll region a child program or a cut-off
@@ -375,11 +401,11 @@ void draw_around_cursor() {
 void start_full() {
     set_pen(0x07);
     add("\033[r\033[2J", 7);
-    term_row = term_col = -1;
-    uint32_t blank = erased(pen);
+    shown.row = shown.col = -1;
+    uint32_t blank = erased(shown.pen);
     for (int i = 0; i < cells; ++i)
-        shown[i] = blank;
-    full = false;
+        shown.look[i] = blank;
+    shown.full = false;
 }
 
 Palette colour_palette() {
@@ -392,18 +418,20 @@ Palette colour_palette() {
 } // namespace
 
 void presenter_reset() {
-    full = true;
-    cursor_on = true;
-    term_row = term_col = -1;
-    pen = -1;
-    notice_cols = notice_rows = 0;
+    shown.full = true;
+    shown.cursor_on = true;
+    shown.row = shown.col = -1;
+    shown.pen = -1;
+    shown.notice_cols = shown.notice_rows = 0;
 }
 
 void presenter_bell() {
-    bell = true;
+    frame.bell = true;
 }
 
 const char* sgr_of(uint8_t attr, int mono_adapter) {
+    // Not a record: the text returned, which outlives the rendition table
+    // it is copied from until the next call; written here only.
     static char s[64];
     renditions_use(mono_adapter ? Palette::mono : colour_palette(), tty_linux);
     std::snprintf(s, sizeof s, "%s", sgr_full(attr));
@@ -425,48 +453,49 @@ std::size_t small_notice(int cols, int rows, char* buf, std::size_t size) {
 }
 
 const char* present_frame(int cols, int rows, std::size_t& n) {
-    used = 0;
+    frame.used = 0;
     if (cols < width || rows < height) {
-        if (cols != notice_cols || rows != notice_rows) {
-            used = small_notice(cols, rows, out, sizeof out);
-            notice_cols = cols;
-            notice_rows = rows;
+        if (cols != shown.notice_cols || rows != shown.notice_rows) {
+            frame.used = small_notice(cols, rows, frame.out, sizeof frame.out);
+            shown.notice_cols = cols;
+            shown.notice_rows = rows;
         }
-        full = true;
-        cursor_on = false;
-        pen = -1;
-        term_row = term_col = -1;
-        n = used;
-        return out;
+        shown.full = true;
+        shown.cursor_on = false;
+        shown.pen = -1;
+        shown.row = shown.col = -1;
+        n = frame.used;
+        return frame.out;
     }
-    notice_cols = notice_rows = 0;
+    shown.notice_cols = shown.notice_rows = 0;
     bool now_mono = core::settings.vid_seg == 0xB000;
     Palette now_palette = now_mono ? Palette::mono : colour_palette();
-    if (now_mono != mono || now_palette != palette || renditions_palette() != now_palette)
-        full = true;
-    mono = now_mono;
-    palette = now_palette;
-    renditions_use(palette, tty_linux);
+    if (now_mono != shown.mono || now_palette != shown.palette ||
+        renditions_palette() != now_palette)
+        shown.full = true;
+    shown.mono = now_mono;
+    shown.palette = now_palette;
+    renditions_use(shown.palette, tty_linux);
     prepare_glyphs();
 
-    bool visible = cursor_row < height && cursor_col < width;
-    int cursor = visible ? cursor_row * width + cursor_col : -2;
-    if (!full && !bell && cursor == last_cursor &&
-        std::memcmp(video_mem, last_mem, sizeof last_mem) == 0) {
+    bool visible = video.cursor_row < height && video.cursor_col < width;
+    int cursor = visible ? video.cursor_row * width + video.cursor_col : -2;
+    if (!shown.full && !frame.bell && cursor == frame.last_cursor &&
+        std::memcmp(video_mem, frame.last_mem, sizeof frame.last_mem) == 0) {
         n = 0;
-        return out;
+        return frame.out;
     }
-    std::memcpy(last_mem, video_mem, sizeof last_mem);
-    last_cursor = cursor;
+    std::memcpy(frame.last_mem, video_mem, sizeof frame.last_mem);
+    frame.last_cursor = cursor;
     for (int i = 0; i < cells; ++i)
-        want[i] = look_of(video_mem[2 * i], video_mem[2 * i + 1]);
+        frame.want[i] = look_of(video_mem[2 * i], video_mem[2 * i + 1]);
 
-    used = reserve;
-    if (full) start_full();
+    frame.used = reserve;
+    if (shown.full) start_full();
     for (int pass = 0; pass < 3 && scroll_rows(); ++pass) {
     }
     if (visible) {
-        draw_row(cursor_row);
+        draw_row(video.cursor_row);
         draw_around_cursor();
     } else {
         for (int r = 0; r < height; ++r)
@@ -474,25 +503,25 @@ const char* present_frame(int cols, int rows, std::size_t& n) {
     }
 
     std::size_t start = reserve;
-    if (cursor_on && used - reserve > hide_over) {
-        std::memcpy(out, "\033[?25l", reserve);
+    if (shown.cursor_on && frame.used - reserve > hide_over) {
+        std::memcpy(frame.out, "\033[?25l", reserve);
         start = 0;
-        cursor_on = false;
+        shown.cursor_on = false;
     }
-    if (bell) {
+    if (frame.bell) {
         add("\a", 1);
-        bell = false;
+        frame.bell = false;
     }
     if (visible) {
-        move_to(cursor_row, cursor_col);
-        if (!cursor_on) add("\033[?25h", 6);
-        cursor_on = true;
-    } else if (cursor_on) {
+        move_to(video.cursor_row, video.cursor_col);
+        if (!shown.cursor_on) add("\033[?25h", 6);
+        shown.cursor_on = true;
+    } else if (shown.cursor_on) {
         add("\033[?25l", 6);
-        cursor_on = false;
+        shown.cursor_on = false;
     }
-    n = used - start;
-    return out + start;
+    n = frame.used - start;
+    return frame.out + start;
 }
 
 } // namespace term

@@ -25,7 +25,7 @@ void RowPainter::poll() {
 
 void RowPainter::put(uint16_t col, uint8_t attr, uint8_t glyph) {
     if (quiet_) {
-        shadow_index = uint16_t(row_ * 80 + col);
+        shadow_state.index = uint16_t(row_ * 80 + col);
         shadow_put(glyph);
         return;
     }

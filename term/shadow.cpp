@@ -1,7 +1,7 @@
-// shadow is a near-heap block of (bottom_row + 1) * 80 bytes while
-// shadow_made is set, 0 otherwise; shadow_cells is its size. shadow_attrs
-// keeps beside it, in ordinary memory, the rendition each cell was sent in,
-// so a resized terminal can be repainted as it was.
+// shadow_state.block is a near-heap block of (bottom_row + 1) * 80 bytes
+// while shadow_made is set, 0 otherwise; shadow_state.cells is its size.
+// shadow_state.attrs keeps beside it, in ordinary memory, the rendition each
+// cell was sent in, so a resized terminal can be repainted as it was.
 #include "term/shadow.h"
 
 #include "core/settings.h"
@@ -17,29 +17,29 @@
 
 namespace term {
 
-uint16_t shadow_index = 0;
-uint16_t shadow_frozen = 0;
-uint16_t redraw_pending = 0;
-int16_t resume_row = -1;
+ShadowState shadow_state;
+ShadowRepaint shadow_repaint;
 
 namespace {
 
 using core::settings;
 
-uint16_t shadow = 0;
-uint16_t shadow_cells = 0;
-uint8_t shadow_attrs[25 * 80];
-bool size_known = false;
-bool too_small = false;
+// The terminal's size as ansi_follow_size follows it: read once (known),
+// and too small, showing the size notice. Written by ansi_follow_size only.
+struct SizeFollow {
+    bool known = false;
+    bool too_small = false;
+};
+SizeFollow size_follow;
 
 void set_attrs(uint16_t first, uint16_t n, uint8_t attr) {
-    if (first >= sizeof shadow_attrs) return;
-    if (first + n > int(sizeof shadow_attrs)) n = uint16_t(sizeof shadow_attrs - first);
-    std::memset(shadow_attrs + first, attr, n);
+    if (first >= sizeof shadow_state.attrs) return;
+    if (first + n > int(sizeof shadow_state.attrs)) n = uint16_t(sizeof shadow_state.attrs - first);
+    std::memset(shadow_state.attrs + first, attr, n);
 }
 
 uint8_t* row_ptr(uint16_t row) {
-    return platform::seg_ptr(uint16_t(shadow + row * 80));
+    return platform::seg_ptr(uint16_t(shadow_state.block + row * 80));
 }
 
 // Paints shadow row r whole: erased, then its non-blank cells; 1 when a key
@@ -160,61 +160,65 @@ void scroll_window() {
 } // namespace
 
 uint16_t alloc_shadow() {
-    shadow_frozen = 0;
+    shadow_state.frozen = 0;
     ansi_forget();
     uint16_t cells = uint16_t((settings.bottom_row + 1) * 80);
     uint16_t p = platform::near_alloc(cells);
     if (!p) return 0;
-    shadow = p;
-    shadow_cells = cells;
+    shadow_state.block = p;
+    shadow_state.cells = cells;
     clear_shadow();
     return 1;
 }
 
 void free_shadow() {
-    if (shadow) platform::near_free(shadow);
-    shadow = 0;
-    shadow_cells = 0;
+    if (shadow_state.block) platform::near_free(shadow_state.block);
+    shadow_state.block = 0;
+    shadow_state.cells = 0;
 }
 
 void clear_shadow() {
-    if (shadow) std::memset(platform::seg_ptr(shadow), ' ', shadow_cells);
-    std::memset(shadow_attrs, 0x07, sizeof shadow_attrs);
+    if (shadow_state.block)
+        std::memset(platform::seg_ptr(shadow_state.block), ' ', shadow_state.cells);
+    std::memset(shadow_state.attrs, 0x07, sizeof shadow_state.attrs);
 }
 
 void shadow_put(uint8_t ch) {
-    if (shadow_frozen || !shadow) return;
-    if (shadow_index < shadow_cells) {
-        platform::seg_ptr(shadow)[shadow_index] = ch;
-        set_attrs(shadow_index, 1, last_sgr);
+    if (shadow_state.frozen || !shadow_state.block) return;
+    if (shadow_state.index < shadow_state.cells) {
+        platform::seg_ptr(shadow_state.block)[shadow_state.index] = ch;
+        set_attrs(shadow_state.index, 1, ansi_pen.sgr);
     }
-    ++shadow_index;
+    ++shadow_state.index;
 }
 
 uint8_t shadow_at(uint16_t row, uint16_t col) {
     uint32_t i = uint32_t(row) * 80 + col;
-    if (!shadow || col >= 80 || i >= shadow_cells) return ' ';
-    return platform::seg_ptr(shadow)[i];
+    if (!shadow_state.block || col >= 80 || i >= shadow_state.cells) return ' ';
+    return platform::seg_ptr(shadow_state.block)[i];
 }
 
 const uint8_t* shadow_row(uint16_t row) {
-    if (!shadow || uint32_t(row + 1) * 80 > shadow_cells) return nullptr;
+    if (!shadow_state.block || uint32_t(row + 1) * 80 > shadow_state.cells) return nullptr;
     return row_ptr(row);
 }
 
 uint8_t shadow_attr_at(uint16_t row, uint16_t col) {
     uint32_t i = uint32_t(row) * 80 + col;
-    if (!shadow || col >= 80 || i >= shadow_cells || i >= sizeof shadow_attrs) return 0x07;
-    return shadow_attrs[i];
+    if (!shadow_state.block || col >= 80 || i >= shadow_state.cells ||
+        i >= sizeof shadow_state.attrs)
+        return 0x07;
+    return shadow_state.attrs[i];
 }
 
 void shadow_shift(uint16_t row, uint16_t col, int n) {
-    if (!shadow || col >= 80 || uint32_t(row + 1) * 80 > shadow_cells || n == 0) return;
+    if (!shadow_state.block || col >= 80 || uint32_t(row + 1) * 80 > shadow_state.cells || n == 0)
+        return;
     int k = n < 0 ? -n : n;
     if (k > 80 - col) k = 80 - col;
     std::size_t kept = std::size_t(80 - col - k);
     uint8_t* chars = row_ptr(row);
-    uint8_t* attrs = shadow_attrs + row * 80;
+    uint8_t* attrs = shadow_state.attrs + row * 80;
     if (n > 0) {
         std::memmove(chars + col + k, chars + col, kept);
         std::memmove(attrs + col + k, attrs + col, kept);
@@ -230,62 +234,66 @@ void shadow_shift(uint16_t row, uint16_t col, int n) {
 
 void shadow_scroll_up() {
     uint16_t top = settings.text_top, bottom = settings.text_bottom;
-    if (!shadow || top > bottom || uint32_t(bottom + 1) * 80 > shadow_cells) return;
+    if (!shadow_state.block || top > bottom || uint32_t(bottom + 1) * 80 > shadow_state.cells)
+        return;
     for (uint16_t r = top; r < bottom; ++r)
         std::memcpy(row_ptr(r), row_ptr(uint16_t(r + 1)), 80);
     std::memset(row_ptr(bottom), ' ', 80);
-    std::memmove(shadow_attrs + top * 80, shadow_attrs + (top + 1) * 80, (bottom - top) * 80u);
+    std::memmove(shadow_state.attrs + top * 80, shadow_state.attrs + (top + 1) * 80,
+                 (bottom - top) * 80u);
     set_attrs(uint16_t(bottom * 80), 80, 0x07);
 }
 
 void shadow_scroll_down() {
     uint16_t top = settings.text_top, bottom = settings.text_bottom;
-    if (!shadow || top > bottom || uint32_t(bottom + 1) * 80 > shadow_cells) return;
+    if (!shadow_state.block || top > bottom || uint32_t(bottom + 1) * 80 > shadow_state.cells)
+        return;
     for (uint16_t r = bottom; r > top; --r)
         std::memcpy(row_ptr(r), row_ptr(uint16_t(r - 1)), 80);
     std::memset(row_ptr(top), ' ', 80);
-    std::memmove(shadow_attrs + (top + 1) * 80, shadow_attrs + top * 80, (bottom - top) * 80u);
+    std::memmove(shadow_state.attrs + (top + 1) * 80, shadow_state.attrs + top * 80,
+                 (bottom - top) * 80u);
     set_attrs(uint16_t(top * 80), 80, 0x07);
 }
 
 void redraw_text() {
-    if (!shadow) return;
+    if (!shadow_state.block) return;
     view_begin();
     ansi_puts("\033[0m");
-    last_sgr = 0x07;
+    ansi_pen.sgr = 0x07;
     view_end();
     scroll_window();
-    int16_t first = resume_row;
-    resume_row = -1;
-    redraw_pending = 0;
+    int16_t first = shadow_repaint.resume_row;
+    shadow_repaint.resume_row = -1;
+    shadow_repaint.pending = 0;
     int top = settings.text_top, bottom = settings.text_bottom;
     if (!settings.bottom_up) {
         for (int r = first >= 0 ? first : top; r <= bottom; ++r)
             if (paint_row(uint16_t(r))) {
-                redraw_pending = 1;
-                resume_row = int16_t(r);
+                shadow_repaint.pending = 1;
+                shadow_repaint.resume_row = int16_t(r);
                 return;
             }
     } else {
         for (int r = first >= 0 ? first : bottom; r >= top; --r)
             if (paint_row(uint16_t(r))) {
-                redraw_pending = 1;
-                resume_row = int16_t(r);
+                shadow_repaint.pending = 1;
+                shadow_repaint.resume_row = int16_t(r);
                 return;
             }
     }
 }
 
 void redraw_screen() {
-    if (!shadow) return;
+    if (!shadow_state.block) return;
     view_begin();
     ansi_puts("\033[0m");
-    last_sgr = 0x07;
+    ansi_pen.sgr = 0x07;
     view_end();
-    redraw_pending = 0;
+    shadow_repaint.pending = 0;
     for (int r = settings.top_row; r <= settings.bottom_row; ++r)
         if (paint_row(uint16_t(r))) {
-            redraw_pending = 1;
+            shadow_repaint.pending = 1;
             return;
         }
 }
@@ -302,7 +310,7 @@ void repaint_all() {
         ansi_printf("\033[%d;1H", r + 1);
         for (uint16_t c = 0; c < 80; ++c) {
             uint8_t ch = shadow_at(r, c);
-            uint8_t a = shadow_attrs[r * 80 + c];
+            uint8_t a = shadow_state.attrs[r * 80 + c];
             if (a != attr) {
                 ansi_puts("\033[0m");
                 ansi_puts(ansi_rendition(a));
@@ -314,32 +322,32 @@ void repaint_all() {
     }
     ansi_puts("\0338"); // the cursor as it was
     view_end();
-    last_sgr = 0; // its rendition: announce the next one afresh
+    ansi_pen.sgr = 0; // its rendition: announce the next one afresh
 }
 
 } // namespace
 
 void ansi_follow_size() {
-    if (!tty_active || (size_known && !tty_winch)) return;
-    bool first = !size_known;
-    size_known = true;
+    if (!tty_active || (size_follow.known && !tty_winch)) return;
+    bool first = !size_follow.known;
+    size_follow.known = true;
     tty_winch = 0;
     tty_size(tty_cols, tty_rows);
     if (tty_cols < 80 || tty_rows < 25) {
         ansi_flush();
-        if (!too_small) tty_write("\0337", 2);
+        if (!size_follow.too_small) tty_write("\0337", 2);
         char notice[256];
         std::size_t n = small_notice(tty_cols, tty_rows, notice, sizeof notice);
         tty_write(notice, n);
-        too_small = true;
-        ansi_hold = 1;
+        size_follow.too_small = true;
+        ansi_stream.hold = 1;
         return;
     }
     if (first) return;
     ansi_flush();
-    ansi_hold = 0;
-    if (!too_small) ansi_puts("\0337");
-    too_small = false;
+    ansi_stream.hold = 0;
+    if (!size_follow.too_small) ansi_puts("\0337");
+    size_follow.too_small = false;
     repaint_all();
     ansi_flush();
 }

@@ -7,11 +7,31 @@
 
 namespace term {
 
-// Shadow screen: one character byte per cell, rows 0 to bottom_row, 80 a row.
-extern uint16_t shadow_index;   // write index, set by goto_cell
-extern uint16_t shadow_frozen;  // 1: written characters are not recorded
-extern uint16_t redraw_pending; // an interrupted or scrolled text window waits
-extern int16_t resume_row;      // row an interrupted redraw_text goes on from, -1 none
+// The shadow screen: the near-heap block of its characters (0: none) and
+// their count, the attribute byte each cell was sent in (kept in ordinary
+// memory), the write index and the freeze. Written by term/ (the shadow's
+// own functions; index by goto_cell, stage_at and RowPainter), except that
+// editor/window.cpp puts index back after a deferred paint and
+// commands/help.cpp freezes the shadow under a help screen.
+struct ShadowState {
+    uint16_t block = 0;
+    uint16_t cells = 0;
+    uint16_t index = 0;  // write index, set by goto_cell
+    uint16_t frozen = 0; // 1: written characters are not recorded
+    uint8_t attrs[25 * 80];
+};
+extern ShadowState shadow_state;
+
+// The repaint from the shadow that waits for an idle moment: pending, an
+// interrupted or scrolled text window; resume_row, the row an interrupted
+// redraw_text goes on from (-1: none). Written by term/ (the repaints and
+// the window scroll), and by editor/ and commands/edit_loop.cpp, which leave
+// the text window to it.
+struct ShadowRepaint {
+    uint16_t pending = 0;
+    int16_t resume_row = -1;
+};
+extern ShadowRepaint shadow_repaint;
 
 // 1 done, 0 no memory. Every cell a space, not frozen.
 uint16_t alloc_shadow();

@@ -15,11 +15,9 @@
 namespace term {
 
 uint8_t video_mem[video_bytes];
-uint8_t cursor_col = 0, cursor_row = 25;
+Video video;
 
 namespace {
-
-std::size_t presented_total = 0;
 
 bool starts(const char* s, const char* prefix) {
     return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
@@ -44,8 +42,8 @@ bool term_is_mono(const char* t) {
 } // namespace
 
 void bios_set_cursor(uint8_t col, uint8_t row) {
-    cursor_col = col;
-    cursor_row = row;
+    video.cursor_col = col;
+    video.cursor_row = row;
 }
 
 void bios_scroll(bool up, uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t attr) {
@@ -57,7 +55,7 @@ void bios_scroll(bool up, uint8_t left, uint8_t top, uint8_t right, uint8_t bott
         // margins always span the full width.
         view_begin();
         ansi_puts("\033[0m");
-        last_sgr = 0x07;
+        ansi_pen.sgr = 0x07;
         ansi_printf("\033[%d;%dr", top + 1, bottom + 1);
         if (up)
             ansi_printf("\033[%d;1H\033D", bottom + 1);
@@ -113,8 +111,8 @@ void present() {
     ansi_flush();
     // Bytes that went to the terminal beside the presenter may have moved
     // the cursor or drawn over cells: repaint everything.
-    if (ansi_total != presented_total) {
-        presented_total = ansi_total;
+    if (ansi_stream.total != video.presented_total) {
+        video.presented_total = ansi_stream.total;
         presenter_reset();
     }
     if (tty_winch) {

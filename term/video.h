@@ -4,15 +4,25 @@
 // Rows 0-24 are visible; the rest is memory that nobody sees.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace term {
 
 constexpr unsigned video_bytes = 0x4000;
+// The screen memory itself, not a record: console mode's cells, written by
+// whoever draws (the output primitives, bios_scroll, ui/rect.cpp's restore).
 extern uint8_t video_mem[video_bytes];
 
-// The BIOS cursor; a row of 25 or more hides it.
-extern uint8_t cursor_col, cursor_row;
+// Console mode's cursor and presenting: the BIOS cursor (a row of 25 or more
+// hides it) and the stream's byte count when the terminal was last brought
+// up to date (another count: bytes went out beside the presenter). Written by
+// term/video.cpp only (bios_set_cursor, present).
+struct Video {
+    uint8_t cursor_col = 0, cursor_row = 25;
+    std::size_t presented_total = 0;
+};
+extern Video video;
 
 // BIOS interrupt 10h function 02h; a row of 25 or more hides the cursor.
 void bios_set_cursor(uint8_t col, uint8_t row);

@@ -313,8 +313,8 @@ void to_emulator(const char* s, std::size_t n) {
 void take_final_screen() {
     if (!emulated) {
         final_screen.assign(reinterpret_cast<const char*>(term::video_mem), 25 * 80 * 2);
-        final_screen +=
-            " cursor " + std::to_string(term::cursor_col) + "," + std::to_string(term::cursor_row);
+        final_screen += " cursor " + std::to_string(term::video.cursor_col) + "," +
+                        std::to_string(term::video.cursor_row);
         return;
     }
     term::ansi_flush();

@@ -428,7 +428,7 @@ TEST_F(RenderAnsi, WaitingKeyStopsThePaintAndTheRedrawFinishesIt) {
     editor::paint_line(settings.win_bottom, 0);
     EXPECT_EQ(term::pending_key, 'k');
     EXPECT_EQ(editor::full_redraw, 0);
-    EXPECT_EQ(term::redraw_pending, 1);
+    EXPECT_EQ(term::shadow_repaint.pending, 1);
     feed(vt);
     EXPECT_EQ(vt.row_text(settings.win_bottom), "second.line<") << "nothing was sent";
     EXPECT_EQ(shadow_row(settings.win_bottom), "Second.line<");

@@ -104,15 +104,15 @@ TEST_F(Status, ColumnMarkerAndCursor) {
     editor::show_column(12);
     EXPECT_EQ(cell_char(12, rule), 0x12);
     EXPECT_EQ(cell_attr(12, rule), mono_bright);
-    EXPECT_EQ(term::cursor_col, 12);
-    EXPECT_EQ(term::cursor_row, settings.win_bottom);
+    EXPECT_EQ(term::video.cursor_col, 12);
+    EXPECT_EQ(term::video.cursor_row, settings.win_bottom);
 
     // In the continuation: marker and cursor at the screen column, class 6.
     editor::show_column(85);
     EXPECT_EQ(cell_char(12, rule), '-') << "the old marker is wiped";
     EXPECT_EQ(cell_char(5, rule), 0x12);
     EXPECT_EQ(cell_attr(5, rule), mono_reverse);
-    EXPECT_EQ(term::cursor_col, 5);
+    EXPECT_EQ(term::video.cursor_col, 5);
     EXPECT_EQ(editor::marker_col, 5);
     EXPECT_EQ(editor::text_col, 85);
     text::work_char = 'x';
@@ -123,7 +123,7 @@ TEST_F(Status, ColumnMarkerAndCursor) {
     editor::show_column(130);
     EXPECT_EQ(cell_char(5, rule), '-');
     EXPECT_EQ(row_text(rule), std::string(80, '-'));
-    EXPECT_EQ(term::cursor_col, 5);
+    EXPECT_EQ(term::video.cursor_col, 5);
     EXPECT_EQ(editor::marker_col, 130);
     editor::show_column(3);
     EXPECT_EQ(row_text(rule), "---\x12" + std::string(76, '-'));
@@ -139,7 +139,7 @@ TEST_F(Status, ColumnMarkerAndCursor) {
     editor::ext_mode = 1;
     editor::show_column(7);
     EXPECT_EQ(cell_char(3, rule), 0x12);
-    EXPECT_EQ(term::cursor_col, 7);
+    EXPECT_EQ(term::video.cursor_col, 7);
 }
 
 TEST_F(Status, CharacterLegend) {
@@ -323,7 +323,7 @@ TEST_F(StatusAnsi, CountersSendOnlyTheirChangedDigits) {
     feed(vt);
     ASSERT_EQ(vt.row_text(top), std::string(44, ' ') + "15");
     ASSERT_EQ(vt.row_text(top + 2), std::string(71, ' ') + " 1    9");
-    ASSERT_EQ(term::last_sgr, mono_bright) << "the last digit written";
+    ASSERT_EQ(term::ansi_pen.sgr, mono_bright) << "the last digit written";
 
     struct Step {
         uint16_t col, page, line;

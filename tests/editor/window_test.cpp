@@ -343,7 +343,7 @@ TEST_F(Window, AnsiScrollingGoesThroughTheShadowAndARedraw) {
     open(numbered(40));
     for (int i = 0; i < 20; ++i)
         editor::up_window();
-    EXPECT_EQ(term::redraw_pending, 1);
+    EXPECT_EQ(term::shadow_repaint.pending, 1);
     EXPECT_EQ(shadow_row(settings.win_top), "line.4<");
     EXPECT_EQ(shadow_row(settings.win_bottom), "line.21<");
     term::redraw_text();

@@ -88,7 +88,7 @@ uint64_t out_size() {
 }
 
 void take_snapshot(const std::string& label) {
-    SnapHead h = {term::cursor_col, term::cursor_row, out_size()};
+    SnapHead h = {term::video.cursor_col, term::video.cursor_row, out_size()};
     std::vector<char> body(sizeof h + 25 * 80 * 2 + 25 * 80 + label.size());
     char* p = body.data();
     std::memcpy(p, &h, sizeof h);

@@ -61,9 +61,9 @@ class Output : public ::testing::Test {
         kbd_source = scripted_key;
         quiet = -1;
         pending_key = 0;
-        last_sgr = 0;
-        resume_row = -1;
-        redraw_pending = 0;
+        ansi_pen.sgr = 0;
+        shadow_repaint.resume_row = -1;
+        shadow_repaint.pending = 0;
         take();
     }
     void TearDown() override {
@@ -132,8 +132,8 @@ TEST_F(Output, ConsoleModeStoresCellsAtTheOutputPosition) {
     EXPECT_EQ(settings.vid_offset, (3 * 80 + 6 + 80) * 2);
 
     move_cursor(7, 9);
-    EXPECT_EQ(cursor_col, 7);
-    EXPECT_EQ(cursor_row, 9);
+    EXPECT_EQ(video.cursor_col, 7);
+    EXPECT_EQ(video.cursor_row, 9);
     EXPECT_EQ(take(), "") << "console mode sends nothing";
 
     // The output position wraps inside screen memory instead of leaving it.
@@ -274,7 +274,7 @@ TEST_F(Output, AnsiPositionsAreSentOnlyWhenTheCursorIsNotThere) {
     ansi_mode();
     for (const Case& c : cases) {
         settings.ansi_col = settings.ansi_row = 1000;
-        settings.cur_attr = last_sgr = 0x07;
+        settings.cur_attr = ansi_pen.sgr = 0x07;
         ansi_puts("\033[H"); // a byte of someone else's: the cursor is not known
         take();
         c.run();
@@ -283,7 +283,7 @@ TEST_F(Output, AnsiPositionsAreSentOnlyWhenTheCursorIsNotThere) {
     goto_cell(7, 2);
     EXPECT_EQ(settings.ansi_col, 7);
     EXPECT_EQ(settings.ansi_row, 2);
-    EXPECT_EQ(shadow_index, 2 * 80 + 7);
+    EXPECT_EQ(shadow_state.index, 2 * 80 + 7);
     EXPECT_EQ(settings.vid_offset, (2 * 80 + 7) * 2);
 }
 
@@ -309,7 +309,7 @@ TEST_F(Output, AnsiRenditionIsAnnouncedOncePerChange) {
     EXPECT_EQ(take(), "\033[0;1mb\033[0;5ml\033[0mn\033[7mx") << "reset only to take away";
     put_plain("pq");
     EXPECT_EQ(take(), "\033[0mpq");
-    EXPECT_EQ(last_sgr, 0x07);
+    EXPECT_EQ(ansi_pen.sgr, 0x07);
     put_plain("r");
     EXPECT_EQ(take(), "r");
 }
@@ -317,7 +317,7 @@ TEST_F(Output, AnsiRenditionIsAnnouncedOncePerChange) {
 TEST_F(Output, AnsiBlankLineOf80IsAnEraseAndOtherRunsAreCharacters) {
     ansi_mode();
     goto_cell(0, 6);
-    settings.cur_attr = last_sgr = 0x07;
+    settings.cur_attr = ansi_pen.sgr = 0x07;
     put_str("abc");
     take();
     put_repeat(' ', 80);
@@ -337,7 +337,7 @@ TEST_F(Output, AnsiClearScreenErasesAllOrOnlyTheOwnedRows) {
     take();
     clear_screen();
     EXPECT_EQ(take(), "\033[0m\033[2J\033[0m\033[1m");
-    EXPECT_EQ(last_sgr, 0x0F);
+    EXPECT_EQ(ansi_pen.sgr, 0x0F);
     EXPECT_EQ(shadow_at(1, 0), ' ');
 
     app::set_window_top(3);
@@ -346,7 +346,7 @@ TEST_F(Output, AnsiClearScreenErasesAllOrOnlyTheOwnedRows) {
     clear_screen();
     EXPECT_EQ(take(), "\033[04;01H\033[0K\033[B\033[0K\033[B\033[0K\033[0m")
         << "each row below the last one erased";
-    EXPECT_EQ(last_sgr, 0x07);
+    EXPECT_EQ(ansi_pen.sgr, 0x07);
     EXPECT_EQ(settings.cur_attr, 0x07);
 }
 
@@ -421,12 +421,12 @@ TEST_F(Output, ShadowRecordsUnlessFrozenAndScrollsTheTextWindow) {
         goto_cell(0, r);
         put_char(uint8_t('0' + r));
     }
-    shadow_frozen = 1;
+    shadow_state.frozen = 1;
     goto_cell(1, 3);
     put_char('F');
-    shadow_frozen = 0;
+    shadow_state.frozen = 0;
     EXPECT_EQ(shadow_at(3, 1), ' ') << "frozen writes are not kept";
-    EXPECT_EQ(shadow_index, 3 * 80 + 1);
+    EXPECT_EQ(shadow_state.index, 3 * 80 + 1);
     shadow_scroll_up();
     EXPECT_EQ(shadow_at(3, 0), '3');
     EXPECT_EQ(shadow_at(4, 0), '5');
@@ -461,14 +461,14 @@ TEST_F(Output, RedrawTextPaintsNonBlankCellsAndResumesAfterAKey) {
                       "\033[05;1H\033[0K\033[05;1H\033[05;03Hab\033[05;07Hc"
                       "\033[06;1H\033[0K\033[06;1H"
                       "\033[07;1H\033[0K\033[07;1Hz");
-    EXPECT_EQ(resume_row, -1);
-    EXPECT_EQ(redraw_pending, 0);
+    EXPECT_EQ(shadow_repaint.resume_row, -1);
+    EXPECT_EQ(shadow_repaint.pending, 0);
     redraw_text();
     EXPECT_EQ(take(), "\033[0m") << "the terminal shows the window already";
-    shadow_frozen = 1; // as while a help screen covers the window
+    shadow_state.frozen = 1; // as while a help screen covers the window
     goto_cell(6, 4);
     put_str("#");
-    shadow_frozen = 0;
+    shadow_state.frozen = 0;
     take();
     redraw_text();
     EXPECT_EQ(take(), "\033[0m\033[05;07Hc") << "only the cell written over";
@@ -481,14 +481,14 @@ TEST_F(Output, RedrawTextPaintsNonBlankCellsAndResumesAfterAKey) {
     quiet = 85;
     redraw_text();
     EXPECT_EQ(pending_key, 'k');
-    EXPECT_EQ(redraw_pending, 1);
-    EXPECT_EQ(resume_row, 5);
+    EXPECT_EQ(shadow_repaint.pending, 1);
+    EXPECT_EQ(shadow_repaint.resume_row, 5);
     pending_key = 0;
     take();
     redraw_text();
     EXPECT_EQ(take(), "\033[0m\033[07;1H\033[0K\033[07;1Hz")
         << "the cut row was erased and is blank as it should be; the last is painted";
-    EXPECT_EQ(resume_row, -1);
+    EXPECT_EQ(shadow_repaint.resume_row, -1);
 
     // Bottom up: from text_bottom upwards, resuming upwards too. Row 6 is cut
     // after 10 cells; then it shows what it should, row 5 takes 80 polls and
@@ -497,16 +497,16 @@ TEST_F(Output, RedrawTextPaintsNonBlankCellsAndResumesAfterAKey) {
     ansi_puts("\033[2J");
     quiet = 10;
     redraw_text();
-    EXPECT_EQ(resume_row, 6);
+    EXPECT_EQ(shadow_repaint.resume_row, 6);
     pending_key = 0;
     quiet = 85;
     redraw_text();
-    EXPECT_EQ(resume_row, 4);
+    EXPECT_EQ(shadow_repaint.resume_row, 4);
     pending_key = 0;
     take();
     redraw_text();
     EXPECT_EQ(take(), "\033[0m\033[05;07Hc");
-    EXPECT_EQ(resume_row, -1);
+    EXPECT_EQ(shadow_repaint.resume_row, -1);
 }
 
 TEST_F(Output, RedrawTextAfterTheShadowScrolledMovesTheRowsOnTheTerminal) {
@@ -521,7 +521,7 @@ TEST_F(Output, RedrawTextAfterTheShadowScrolledMovesTheRowsOnTheTerminal) {
     take();
     // The editor scrolls the shadow up and writes the new last row into it.
     shadow_scroll_up();
-    shadow_index = 6 * 80;
+    shadow_state.index = 6 * 80;
     for (char c : std::string("new"))
         shadow_put(uint8_t(c));
     redraw_text();
@@ -545,8 +545,8 @@ TEST_F(Output, RedrawScreenRepaintsTheOwnedRowsAndKeepsTheKey) {
     quiet = 3;
     redraw_screen();
     EXPECT_EQ(pending_key, 'k');
-    EXPECT_EQ(redraw_pending, 1);
-    EXPECT_EQ(resume_row, -1) << "redraw_screen always starts at top_row";
+    EXPECT_EQ(shadow_repaint.pending, 1);
+    EXPECT_EQ(shadow_repaint.resume_row, -1) << "redraw_screen always starts at top_row";
 }
 
 TEST_F(Output, ShadowAllocationFailsWhenTheHeapIsFull) {
@@ -593,7 +593,7 @@ TEST_F(Output, BiosScrollMovesTheWindowOrScrollsTheTerminal) {
     EXPECT_EQ(vt.row_text(5), "f");
     EXPECT_EQ(vt.row_text(21), "v");
     EXPECT_EQ(vt.row_text(22), "w") << "rows below the window stay";
-    EXPECT_EQ(last_sgr, 0x07);
+    EXPECT_EQ(ansi_pen.sgr, 0x07);
 }
 
 TEST_F(Output, EquipmentWordSaysMonochromeForColourlessTerminals) {

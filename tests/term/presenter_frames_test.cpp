@@ -113,9 +113,10 @@ std::string screen_fault(const test::VtermScreen& vt, Colours mode) {
                 return at + why + "\n" + vt.dump();
             }
         }
-    bool visible = term::cursor_row < 25 && term::cursor_col < 80;
+    bool visible = term::video.cursor_row < 25 && term::video.cursor_col < 80;
     if (vt.cursor_visible != visible) return "cursor visibility";
-    if (visible && (vt.cursor_row() != term::cursor_row || vt.cursor_col() != term::cursor_col))
+    if (visible &&
+        (vt.cursor_row() != term::video.cursor_row || vt.cursor_col() != term::video.cursor_col))
         return "cursor at " + std::to_string(vt.cursor_row()) + "," +
                std::to_string(vt.cursor_col());
     return "";

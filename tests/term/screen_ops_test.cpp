@@ -46,9 +46,9 @@ class ScreenOps : public ::testing::Test {
         tty_utf8 = 1;
         kbd_source = [] { return -1; }; // no key ever waits
         pending_key = 0;
-        last_sgr = 0;
-        resume_row = -1;
-        redraw_pending = 0;
+        ansi_pen.sgr = 0;
+        shadow_repaint.resume_row = -1;
+        shadow_repaint.pending = 0;
         take_ansi();
     }
     void TearDown() override {
@@ -128,12 +128,12 @@ TEST_F(ScreenOps, WindowScrollMovesScreenMemoryOrTheShadowForALaterRepaint) {
         letter_rows();
         test::VtermScreen vt;
         vt.feed(take_ansi());
-        resume_row = 6;
+        shadow_repaint.resume_row = 6;
         scroll_window(c.up, 5, 7, 0x07);
         blank_scrolled_row(c.up ? 7 : 5);
         EXPECT_EQ(take_ansi(), "") << "the terminal waits for the repaint";
-        EXPECT_EQ(redraw_pending, 1);
-        EXPECT_EQ(resume_row, -1);
+        EXPECT_EQ(shadow_repaint.pending, 1);
+        EXPECT_EQ(shadow_repaint.resume_row, -1);
         redraw_text();
         vt.feed(take_ansi());
         got.clear();
