@@ -1,4 +1,4 @@
-// table[a] holds the look of attribute byte a under the palette last given to
+// looks.table[a] holds the look of attribute byte a under the palette last given to
 // renditions_use: its SGR flags and colour parameters, and its full sequence.
 #include "term/rendition.h"
 
@@ -62,10 +62,15 @@ struct Look {
     uint8_t full_len;
 };
 
-Look table[256];
-Palette used_palette = Palette::ansi16;
-int used_linux = -1;
-bool made = false;
+// The looks of every attribute byte and the palette they were made for.
+// Written by renditions_use only.
+struct Renditions {
+    Look table[256];
+    Palette palette = Palette::ansi16;
+    int linux_bright = -1;
+    bool made = false;
+};
+Renditions looks;
 
 // PC colour order (black, blue, green, cyan, red, magenta, brown, grey) to
 // the terminal's (black, red, green, yellow, blue, magenta, cyan, white).
@@ -148,29 +153,29 @@ uint8_t xterm256_of(uint32_t rgb) {
 }
 
 void renditions_use(Palette p, int linux_bright) {
-    if (made && p == used_palette && linux_bright == used_linux) return;
+    if (looks.made && p == looks.palette && linux_bright == looks.linux_bright) return;
     for (int a = 0; a < 256; ++a)
-        make_look(table[a], uint8_t(a), p, linux_bright != 0);
-    used_palette = p;
-    used_linux = linux_bright;
-    made = true;
+        make_look(looks.table[a], uint8_t(a), p, linux_bright != 0);
+    looks.palette = p;
+    looks.linux_bright = linux_bright;
+    looks.made = true;
 }
 
 Palette renditions_palette() {
-    return used_palette;
+    return looks.palette;
 }
 
 const char* sgr_full(uint8_t attr) {
-    return table[attr].full;
+    return looks.table[attr].full;
 }
 
 std::size_t sgr_change(int from, uint8_t to, char* out) {
-    const Look& b = table[to];
+    const Look& b = looks.table[to];
     if (from < 0) {
         std::memcpy(out, b.full, b.full_len);
         return b.full_len;
     }
-    const Look& a = table[from];
+    const Look& a = looks.table[from];
     std::size_t n = 2;
     out[0] = '\033';
     out[1] = '[';
