@@ -18,6 +18,7 @@
 #include "commands/edit_loop.h"
 #include "core/params.h"
 #include "core/settings.h"
+#include "docs/param_file.h"
 #include "platform/dos_files.h"
 #include "platform/near_heap.h"
 #include "term/ansi_stream.h"
@@ -101,7 +102,7 @@ void fresh_program(bool ansi) {
         core::settings.shadow_made = 1;
         term::ansi_sink = count_ansi;
     }
-    app::set_glyphs();
+    docs::set_glyphs();
     text::set_buf();
     text::null_buf();
     app::install_hooks();

@@ -19,6 +19,7 @@
 #include "commands/edit_loop.h"
 #include "core/params.h"
 #include "core/settings.h"
+#include "docs/param_file.h"
 #include "platform/dos_files.h"
 #include "platform/near_heap.h"
 #include "term/hooks.h"
@@ -85,7 +86,7 @@ void open_doc(const std::string& name, const std::string& bytes) {
     core::params = core::Params{};
     platform::near_heap_init();
     text::text_buf = 0;
-    app::set_glyphs();
+    docs::set_glyphs();
     text::set_buf();
     text::null_buf();
     app::install_hooks();

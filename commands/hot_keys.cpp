@@ -1,9 +1,9 @@
 #include "commands/hot_keys.h"
 
+#include "commands/shell.h"
 #include "core/settings.h"
 #include "platform/near_heap.h"
 #include "term/ansi_stream.h"
-#include "term/key_codes.h"
 #include "term/output.h"
 #include "term/shadow.h"
 #include "ui/message.h"
@@ -11,30 +11,9 @@
 
 namespace commands {
 
-uint16_t (*hot_key_action)(uint16_t key) = nullptr;
-void (*hot_key_reload)() = nullptr;
-
-namespace {
-
 using core::settings;
 
-const char* program_of(uint8_t code) {
-    switch (code) {
-    case term::keys::alt_e:
-    case term::keys::ctrl_w: return "SECOND COPY";
-    case term::keys::alt_z:
-    case term::keys::ctrl_o: return "SHELL";
-    default: return "SPELLING CHECK";
-    }
-}
-
-} // namespace
-
 void run_hot_key(uint8_t code) {
-    if (!hot_key_action) {
-        if (code != term::keys::shift_f2 || settings.in_doc) ui::not_available(program_of(code));
-        return;
-    }
     ui::rect rows{0, settings.top_row, 79, settings.bottom_row};
     uint16_t buf = 0;
     // The key was awaited by someone who goes on writing where it was.
@@ -52,8 +31,7 @@ void run_hot_key(uint8_t code) {
         term::ansi_puts("\x1b[2J");
     }
 
-    uint16_t reload = hot_key_action(code);
-    if (!hot_key_reload) reload = 0;
+    const uint16_t reload = run_program_key(code);
 
     if (settings.ansi_mode) {
         if (!reload) term::redraw_screen();
@@ -64,7 +42,7 @@ void run_hot_key(uint8_t code) {
     settings.cur_attr = keep_attr;
     settings.vid_offset = keep_pos;
     if (settings.ansi_mode) term::sync_cursor();
-    if (reload) hot_key_reload();
+    if (reload) reload_checked_doc();
 }
 
 } // namespace commands

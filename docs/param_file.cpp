@@ -276,4 +276,24 @@ uint16_t load_params() {
     }
 }
 
+void set_glyphs() {
+    load_params();
+    if (core::params.special_chars != 0) {
+        if (!settings.ansi_mode) {
+            settings.glyph_space = 0xFA;
+            settings.glyph_tab = 0x1A;
+            settings.glyph_return = 0x14;
+            settings.glyph_end = 0x11;
+        } else {
+            settings.glyph_space = settings.plain_chars ? ' ' : 0xFA;
+            settings.glyph_tab = ' ';
+            settings.glyph_return = settings.plain_chars ? '<' : 0xFE;
+            settings.glyph_end = settings.plain_chars ? '#' : 0xB1;
+        }
+    } else {
+        settings.glyph_space = settings.glyph_tab = ' ';
+        settings.glyph_return = settings.glyph_end = ' ';
+    }
+}
+
 } // namespace docs

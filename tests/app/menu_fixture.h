@@ -146,7 +146,6 @@ class ConsoleTest : public ::testing::Test {
         core::settings.drive = 'C';
         app::menu_placed = 0;
         app::install_hooks();
-        app::menu_hooks = app::MenuHooks{};
         core::params = core::Params{};
         platform::near_heap_init();
         std::memset(term::video_mem, 0, sizeof term::video_mem);

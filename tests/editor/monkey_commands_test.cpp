@@ -27,6 +27,7 @@
 #include "core/params.h"
 #include "core/settings.h"
 #include "docs/docfile.h"
+#include "docs/param_file.h"
 #include "platform/dos_files.h"
 #include "platform/near_heap.h"
 #include "support/store_check.h"
@@ -196,7 +197,7 @@ void run(bool ansi, long count) {
         core::settings.shadow_made = 1;
         term::ansi_sink = ignore_output;
     }
-    app::set_glyphs();
+    docs::set_glyphs();
     text::set_buf();
     text::null_buf();
     app::install_hooks();

@@ -37,6 +37,7 @@
 #include "core/params.h"
 #include "core/settings.h"
 #include "docs/docfile.h"
+#include "docs/param_file.h"
 #include "editor/window.h"
 #include "platform/dos_files.h"
 #include "platform/near_heap.h"
@@ -435,7 +436,7 @@ void run_monkey(bool ansi, long keys, Style style = Style::random, MonkeyRun* ou
             term::ansi_sink = to_emulator;
         }
     }
-    app::set_glyphs();
+    docs::set_glyphs();
     text::set_buf();
     text::null_buf();
     app::install_hooks();
