@@ -7,11 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "term/key_decode.h"
+
 namespace term {
 
 struct Hooks {
-    // get_key: a key arrived while a message stands on the message line.
-    void (*clear_msg)();
+    // get_key and the message line: nullptr when a key arrived while a message
+    // stands (it goes), else a notice of the key decoder to show there.
+    void (*message)(const key_notice* notice);
     // get_key: carries out a global hot key; get_key then returns 0.
     void (*hot_key)(uint8_t code);
     // A reader other than the editor loop is about to wait for a key: what
@@ -20,10 +23,6 @@ struct Hooks {
     // SIGHUP or SIGTERM: rescues unsaved text before the terminal is given
     // back and the program ends. Async-signal-safe.
     void (*hangup)();
-    // The key decoder: a typed character that no document can hold arrived
-    // (it gives no key), and a paste ended that changed or dropped characters.
-    void (*char_unavailable)(char32_t u);
-    void (*paste_changed)(uint16_t changed, uint16_t dropped);
 };
 extern Hooks hooks;
 

@@ -39,12 +39,15 @@ struct kbd_device {
     int q_head, q_len;
     uint8_t raw[256];
     int raw_pos, raw_len;
-    int64_t last_byte_ns; // arrival of the last terminal byte
-    int64_t due_ns = -1;  // the next waiting poll returns by then; -1 none
-    bool last_empty;      // the last waiting poll found no key
-    uint64_t credit;      // polls' worth of time waited since idle_credit
-    int64_t peek_ns;      // when a look-ahead last read the terminal
-    bool closed;          // end of input or a read error: no more keys
+    int64_t last_byte_ns;  // arrival of the last terminal byte
+    int64_t due_ns = -1;   // the next waiting poll returns by then; -1 none
+    bool last_empty;       // the last waiting poll found no key
+    uint64_t credit;       // polls' worth of time waited since idle_credit
+    int64_t peek_ns;       // when a look-ahead last read the terminal
+    bool closed;           // end of input or a read error: no more keys
+    key_notice notices[8]; // the decoder's notices, oldest first, until get_key takes them
+    int n_head, n_len;
+    bool notice_new; // a notice came since the last empty poll: that poll does not wait
 };
 
 kbd_device kbd;
@@ -120,6 +123,7 @@ int take(bool read_input, bool known_ready = false) {
     for (;;) {
         while (kbd.raw_pos < kbd.raw_len) {
             int n = key_feed(kbd.dec, kbd.raw[kbd.raw_pos++], out);
+            kbd_keep_notice(kbd.dec);
             if (n) {
                 push(out, n);
                 return pop();
@@ -133,6 +137,7 @@ int take(bool read_input, bool known_ready = false) {
     int64_t silent_ms = (now_ns() - kbd.last_byte_ns) / 1'000'000;
     if (silent_ms < deadline) return -1;
     int n = key_silence(kbd.dec, int(silent_ms > 1'000'000 ? 1'000'000 : silent_ms), out);
+    kbd_keep_notice(kbd.dec);
     if (!n) return -1;
     push(out, n);
     return pop();
@@ -198,6 +203,10 @@ int dos_key_in() {
         kbd.last_empty = false;
         return b;
     }
+    if (kbd.notice_new) { // the reader shows it before anything waits
+        kbd.notice_new = false;
+        return -1;
+    }
     if (hooks.before_wait) hooks.before_wait();
     present();
     ansi_flush();
@@ -206,6 +215,25 @@ int dos_key_in() {
     b = take(r == 1, r == 1);
     if (b >= 0) kbd.last_empty = false;
     return b;
+}
+
+void kbd_keep_notice(key_decoder& d) {
+    key_notice n;
+    if (!key_notice_take(d, n)) return;
+    if (kbd.n_len == 8) { // the oldest goes
+        kbd.n_head = (kbd.n_head + 1) % 8;
+        --kbd.n_len;
+    }
+    kbd.notices[(kbd.n_head + kbd.n_len++) % 8] = n;
+    kbd.notice_new = true;
+}
+
+bool kbd_notice(key_notice& n) {
+    if (!kbd.n_len) return false;
+    n = kbd.notices[kbd.n_head];
+    kbd.n_head = (kbd.n_head + 1) % 8;
+    --kbd.n_len;
+    return true;
 }
 
 void kbd_due_polls(uint32_t polls) {

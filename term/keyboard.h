@@ -27,8 +27,9 @@ void raw_key(uint8_t& ch, uint8_t& extended);
 
 // The next key code: the parked key first, else one from the device; 0
 // when none waits (flags and last_key then unchanged) or when a hot key was
-// carried out (hooks.hot_key) and its screen put back. A standing message
-// goes first (hooks.clear_msg). An empty poll means the caller waits for a
+// carried out (hooks.hot_key) and its screen put back. A notice of the key
+// decoder goes to the message line first, then a standing message goes when
+// a key is taken (both through hooks.message). An empty poll means the caller waits for a
 // key: the screen is brought up to date and the poll may block until input
 // or the moment given by idle_due. Work that only checks for a key between
 // two steps uses key_ready, which never presents and never waits.
