@@ -22,8 +22,8 @@ void send_buffer() {
     std::size_t n = used;
     used = 0;
     if (ansi_hold) return;
-    if (ansi_sink)
-        ansi_sink(buf, n);
+    if (backend.ansi_sink)
+        backend.ansi_sink(buf, n);
     else
         tty_write(buf, n);
 }

@@ -26,16 +26,22 @@ struct Hooks {
 };
 extern Hooks hooks;
 
-// A source of DOS key bytes (-1 when none waits): while it is set the
-// terminal is not read and an empty poll never waits.
-extern int (*kbd_source)();
-// Sees every speaker tone (before any sound is made; not in ANSI mode or -o).
-extern void (*tone_hook)(uint16_t cycles, uint16_t high, uint16_t low);
-// Receives the ANSI stream's flushed bytes instead of standard output.
-extern void (*ansi_sink)(const char* s, std::size_t n);
-// Called by dos_exit with the exit status, before the program ends.
-extern void (*exit_hook)(int status);
-// 1 while a backend stands in for the terminal: it is never touched then.
-extern int tty_disabled;
+// Stand-ins for the terminal, through which the program's test and
+// measuring tools (tests/support, tests/tools, bench, fuzz) put a substitute
+// terminal layer in place. The program never sets them: all are null or 0.
+struct Backend {
+    // A source of DOS key bytes (-1 when none waits): while it is set the
+    // terminal is not read and an empty poll never waits.
+    int (*kbd_source)();
+    // Sees every speaker tone (before any sound is made; not in ANSI mode or -o).
+    void (*tone_hook)(uint16_t cycles, uint16_t high, uint16_t low);
+    // Receives the ANSI stream's flushed bytes instead of standard output.
+    void (*ansi_sink)(const char* s, std::size_t n);
+    // Called by dos_exit with the exit status, before the program ends.
+    void (*exit_hook)(int status);
+    // 1 while a backend stands in for the terminal: it is never touched then.
+    int tty_disabled;
+};
+extern Backend backend;
 
 } // namespace term

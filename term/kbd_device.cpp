@@ -179,8 +179,8 @@ int idle_wait() {
 int kbd_peek = 0;
 
 int dos_key_in() {
-    if (kbd_source) {
-        int b = kbd_source();
+    if (backend.kbd_source) {
+        int b = backend.kbd_source();
         if (b < 0 && !kbd_peek) {
             if (hooks.before_wait) hooks.before_wait();
             present();

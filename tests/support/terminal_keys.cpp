@@ -29,10 +29,10 @@ int decoded_key() {
 } // namespace
 
 void decode_terminal_keys() {
-    script_source = term::kbd_source;
+    script_source = term::backend.kbd_source;
     term::key_reset(decoder);
     q_pos = q_len = 0;
-    term::kbd_source = decoded_key;
+    term::backend.kbd_source = decoded_key;
 }
 
 } // namespace test

@@ -259,7 +259,7 @@ class AnsiKeyboardTest : public KeyboardTest {
         settings.ansi_mode = 1;
         settings.mono = 1;
         ansi_out.clear();
-        term::ansi_sink = catch_ansi;
+        term::backend.ansi_sink = catch_ansi;
         ASSERT_EQ(term::alloc_shadow(), 1);
         term::clear_shadow();
         term::goto_cell(10, 5);
@@ -271,7 +271,7 @@ class AnsiKeyboardTest : public KeyboardTest {
     void TearDown() override {
         term::ansi_flush();
         term::free_shadow();
-        term::ansi_sink = nullptr;
+        term::backend.ansi_sink = nullptr;
         KeyboardTest::TearDown();
     }
 };

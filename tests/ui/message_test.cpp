@@ -293,13 +293,13 @@ class AnsiMessageTest : public MessageTest {
         settings.ansi_mode = 1;
         settings.mono = 1;
         vt = &screen;
-        term::ansi_sink = to_vt;
+        term::backend.ansi_sink = to_vt;
         ASSERT_EQ(term::alloc_shadow(), 1);
     }
     void TearDown() override {
         term::ansi_flush();
         term::free_shadow();
-        term::ansi_sink = nullptr;
+        term::backend.ansi_sink = nullptr;
         vt = nullptr;
         MessageTest::TearDown();
     }

@@ -1,6 +1,6 @@
 // Console-mode fixture for the keyboard, message-line, field and box tests:
 // a fresh settings record and heap, screen memory filled with a known
-// pattern, and a scripted keyboard (term::kbd_source) that also records what
+// pattern, and a scripted keyboard (term::backend.kbd_source) that also records what
 // the message line showed whenever a key was taken while a message stood.
 #pragma once
 
@@ -160,7 +160,7 @@ class ConsoleTest : public ::testing::Test {
         app::set_window_top(0);
         core::settings.audio_off = 0;
         beeps = 0;
-        term::tone_hook = count_tone;
+        term::backend.tone_hook = count_tone;
         platform::near_heap_init();
         std::memset(term::video_mem, 0, sizeof term::video_mem);
         for (int i = 0; i < 80 * 25; ++i) {
@@ -168,7 +168,7 @@ class ConsoleTest : public ::testing::Test {
             term::video_mem[i * 2 + 1] = 0x07;
         }
         script = Script{};
-        term::kbd_source = scripted_key;
+        term::backend.kbd_source = scripted_key;
         term::pending_key = 0;
         term::last_key = 0;
         term::alt_flag = 0;
@@ -177,8 +177,8 @@ class ConsoleTest : public ::testing::Test {
     }
 
     void TearDown() override {
-        term::kbd_source = nullptr;
-        term::tone_hook = nullptr;
+        term::backend.kbd_source = nullptr;
+        term::backend.tone_hook = nullptr;
         script = Script{};
     }
 
