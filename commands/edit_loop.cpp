@@ -401,16 +401,12 @@ void dispatch(uint8_t key) {
             // Moves give the typing attributes to the characters they pass.
             if (b.changes || type_attr) text::text_changed = 1;
             b.action(key);
-            if (b.relayout) relayout = 1;
+            if (b.relayout && !term::readers_end) relayout = 1;
             return;
         }
     }
     help(2, 1);
 }
-
-// Set when a hot key loaded the document again while a key was awaited; the
-// edit step that was waiting for that key is then void.
-uint8_t view_restarted = 0;
 
 void text_entry(uint8_t key) {
     text::text_changed = 1;
@@ -429,9 +425,8 @@ void text_entry(uint8_t key) {
         }
         return;
     }
-    view_restarted = 0;
     insert_burst(type_attr, key);
-    if (view_restarted) return;
+    if (term::readers_end) return; // the step is void: the text was loaded again
     after_edit();
     relayout = 0;
 }
@@ -601,7 +596,6 @@ void restart_view() {
     text::get_char();
     show_col_and_char();
     show_column(cursor_col);
-    view_restarted = 1;
 }
 
 static_assert(keys_unique(), "every key is bound once, and no text key is bound");
@@ -610,6 +604,14 @@ uint16_t run_editor(uint16_t reenter) {
     editing = 1;
     open_view(reenter);
     for (;;) {
+        // The document was loaded again under the last step: whatever it was
+        // doing has ended, and the view starts again on the reloaded text.
+        if (term::readers_end) {
+            term::end_readers_done();
+            leave = 0;
+            term::clear_screen();
+            restart_view();
+        }
         if (leave) {
             editing = 0;
             return result;
@@ -634,6 +636,7 @@ uint16_t run_editor(uint16_t reenter) {
         if (!key) {
             while (!key)
                 idle_turn(key);
+            if (term::readers_end) continue;
             // The idle work may have laid out lines after it read the key:
             // the key acts from the cursor, as one read at once does.
             text::work_pos = marks[text::edit_pos];

@@ -236,6 +236,12 @@ bool kbd_notice(key_notice& n) {
     return true;
 }
 
+void kbd_drop_input() {
+    kbd.q_len = 0;
+    kbd.raw_pos = kbd.raw_len;
+    key_reset(kbd.dec);
+}
+
 void kbd_due_polls(uint32_t polls) {
     if (polls == 0xFFFFFFFF) return;
     const int64_t due = now_ns() + int64_t(polls) * poll_ns;

@@ -27,6 +27,9 @@ bool kbd_notice(key_notice& n);
 // (called after every decoded byte, also by a stand-in for the terminal).
 void kbd_keep_notice(key_decoder& d);
 
+// Drops every key typed and not yet delivered (bytes read, a sequence begun).
+void kbd_drop_input();
+
 // The next waiting poll returns after at most polls * 100 us (FFFFFFFFh:
 // no limit); the earliest of several calls counts. Used up by that poll.
 void kbd_due_polls(uint32_t polls);

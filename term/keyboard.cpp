@@ -19,10 +19,13 @@ uint8_t last_key = 0;
 uint8_t pending_key = 0;
 uint8_t pending_alt = 0;
 uint8_t pending_ctrl = 0;
+uint8_t readers_end = 0;
 
 namespace {
 
 using core::settings;
+
+uint8_t end_turn = 0; // the Escape of readers_end was given last
 
 // Scan-code ranges that raise a flag, both ends included.
 struct scan_range {
@@ -115,7 +118,24 @@ uint16_t take(const Key& key) {
 
 } // namespace
 
+void end_readers() {
+    readers_end = 1;
+    end_turn = 0;
+    pending_key = 0;
+    kbd_drop_input();
+}
+
+void end_readers_done() {
+    readers_end = 0;
+    pending_key = 0;
+}
+
 uint16_t get_key() {
+    if (readers_end) {
+        pending_key = 0;
+        end_turn ^= 1;
+        return end_turn ? keys::esc : 0;
+    }
     Key key;
     if (pending_key) {
         key = {pending_key, pending_alt, pending_ctrl};
@@ -133,6 +153,11 @@ uint16_t take_key() {
 }
 
 uint16_t key_ready() {
+    if (readers_end) {
+        pending_key = keys::esc;
+        pending_alt = pending_ctrl = 0;
+        return 1;
+    }
     if (pending_key) return 1;
     Key key;
     ++kbd_peek;

@@ -21,6 +21,17 @@ extern uint8_t pending_key; // the key parked by key_ready, 0 when empty
 extern uint8_t pending_alt; // its Alt and Ctrl flags, which it raises when taken
 extern uint8_t pending_ctrl;
 
+// Set when the document was loaded again under the running readers (the
+// spelling checker's hot key during an edit): each reader ends what it was
+// doing, as on Escape. Meanwhile get_key gives Escape and 0 in turn (a
+// waiting reader gets Escape, one that empties the keyboard stops at the 0)
+// and key_ready reports Escape parked, so paints and walks stop too; keys
+// typed ahead of the reload are dropped. The edit loop, back in control,
+// clears it (end_readers_done) and builds its view on the reloaded text.
+extern uint8_t readers_end;
+void end_readers();
+void end_readers_done();
+
 // Reads the console once without waiting; ch and extended are both 0 when
 // no key is waiting. For an extended key ch is the scan code and extended 1.
 void raw_key(uint8_t& ch, uint8_t& extended);
