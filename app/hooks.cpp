@@ -2,7 +2,6 @@
 
 #include "commands/hot_keys.h"
 #include "docs/rescue.h"
-#include "editor/render.h"
 #include "term/hooks.h"
 #include "ui/char_notice.h"
 
@@ -12,7 +11,6 @@ void install_hooks() {
     term::hooks.message = ui::key_message;
     term::hooks.hot_key = commands::run_hot_key;
     term::hooks.hangup = docs::rescue_text;
-    term::hooks.before_wait = editor::finish_paints;
 }
 
 } // namespace app

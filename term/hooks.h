@@ -17,9 +17,6 @@ struct Hooks {
     void (*message)(const key_notice* notice);
     // get_key: carries out a global hot key; get_key then returns 0.
     void (*hot_key)(uint8_t code);
-    // A reader other than the editor loop is about to wait for a key: what
-    // a cut-short ANSI paint left unfinished is finished first.
-    void (*before_wait)();
     // SIGHUP or SIGTERM: rescues unsaved text before the terminal is given
     // back and the program ends. Async-signal-safe.
     void (*hangup)();

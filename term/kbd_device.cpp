@@ -182,7 +182,6 @@ int dos_key_in() {
     if (backend.kbd_source) {
         int b = backend.kbd_source();
         if (b < 0 && !kbd_peek) {
-            if (hooks.before_wait) hooks.before_wait();
             present();
             ansi_flush();
             ++kbd.credit;
@@ -207,7 +206,6 @@ int dos_key_in() {
         kbd.notice_new = false;
         return -1;
     }
-    if (hooks.before_wait) hooks.before_wait();
     present();
     ansi_flush();
     int r = idle_wait();
