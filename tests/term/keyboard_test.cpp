@@ -245,6 +245,30 @@ TEST_F(KeyboardTest, NoHeapForTheSaveMeansNothingIsStarted) {
     EXPECT_EQ(term::last_key, 0xAC);
 }
 
+// After a reload under the running readers each one ends as on Escape: a
+// waiting reader gets Escape, one that empties the keyboard stops at a 0, a
+// look-ahead sees Escape parked; nothing changes the message or last_key.
+// Once the edit loop is back the keys come as before.
+TEST_F(KeyboardTest, EndedReadersGetEscapeUntilTheEditLoopIsBack) {
+    raw({'a', 'b'});
+    EXPECT_EQ(term::get_key(), 'a');
+    ui::prompt("Document not found!");
+    term::end_readers();
+    EXPECT_EQ(term::wait_key(), 0x1B);
+    int drained = 0;
+    while (term::get_key() != 0)
+        ASSERT_LT(++drained, 3) << "a loop that empties the keyboard ends";
+    EXPECT_EQ(term::key_ready(), 1);
+    EXPECT_EQ(term::pending_key, 0x1B);
+    EXPECT_EQ(term::wait_key(), 0x1B);
+    EXPECT_EQ(term::last_key, 'a');
+    EXPECT_EQ(message(), "Document not found!");
+    term::end_readers_done();
+    EXPECT_EQ(term::pending_key, 0);
+    EXPECT_EQ(term::get_key(), 'b');
+    EXPECT_EQ(message(), "");
+}
+
 // ANSI mode: the screen is erased with "\e[2J" before the program runs and
 // redrawn from the shadow afterwards.
 std::string ansi_out;
