@@ -39,18 +39,22 @@ struct kbd_device {
     int q_head, q_len;
     uint8_t raw[256];
     int raw_pos, raw_len;
-    int64_t last_byte_ns;  // arrival of the last terminal byte
-    int64_t due_ns = -1;   // the next waiting poll returns by then; -1 none
-    bool last_empty;       // the last waiting poll found no key
-    uint64_t credit;       // polls' worth of time waited since idle_credit
-    int64_t peek_ns;       // when a look-ahead last read the terminal
-    bool closed;           // end of input or a read error: no more keys
-    key_notice notices[8]; // the decoder's notices, oldest first, until get_key takes them
-    int n_head, n_len;
-    bool notice_new; // a notice came since the last empty poll: that poll does not wait
+    int64_t last_byte_ns; // arrival of the last terminal byte
+    int64_t due_ns = -1;  // the next waiting poll returns by then; -1 none
+    bool last_empty;      // the last waiting poll found no key
+    uint64_t credit;      // polls' worth of time waited since idle_credit
+    int64_t peek_ns;      // when a look-ahead last read the terminal
+    bool closed;          // end of input or a read error: no more keys
 };
 
 kbd_device kbd;
+
+// The decoder's notices, oldest first, until get_key takes them; notice_new:
+// one came since the last empty poll, which then returns without waiting.
+constexpr int notices_max = 8;
+key_notice notices[notices_max];
+int notice_head = 0, notice_count = 0;
+bool notice_new = false;
 
 termios saved_tio;
 bool saved_valid = false;
@@ -202,8 +206,8 @@ int dos_key_in() {
         kbd.last_empty = false;
         return b;
     }
-    if (kbd.notice_new) { // the reader shows it before anything waits
-        kbd.notice_new = false;
+    if (notice_new) { // the reader shows it before anything waits
+        notice_new = false;
         return -1;
     }
     present();
@@ -218,19 +222,19 @@ int dos_key_in() {
 void kbd_keep_notice(key_decoder& d) {
     key_notice n;
     if (!key_notice_take(d, n)) return;
-    if (kbd.n_len == 8) { // the oldest goes
-        kbd.n_head = (kbd.n_head + 1) % 8;
-        --kbd.n_len;
+    if (notice_count == notices_max) { // the oldest goes
+        notice_head = (notice_head + 1) % notices_max;
+        --notice_count;
     }
-    kbd.notices[(kbd.n_head + kbd.n_len++) % 8] = n;
-    kbd.notice_new = true;
+    notices[(notice_head + notice_count++) % notices_max] = n;
+    notice_new = true;
 }
 
 bool kbd_notice(key_notice& n) {
-    if (!kbd.n_len) return false;
-    n = kbd.notices[kbd.n_head];
-    kbd.n_head = (kbd.n_head + 1) % 8;
-    --kbd.n_len;
+    if (!notice_count) return false;
+    n = notices[notice_head];
+    notice_head = (notice_head + 1) % notices_max;
+    --notice_count;
     return true;
 }
 
