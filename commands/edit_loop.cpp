@@ -318,7 +318,9 @@ struct Binding {
     uint8_t alt_only; // acts only with alt_flag set and ctrl_flag clear
     uint8_t relayout; // the editing line is laid out again afterwards
     uint8_t changes;  // the action may change the text
-    uint8_t dialogue; // the action may wait for keys: a cut-short paint is finished first
+    // The action may wait for keys (a question, a prompt, a failure that is
+    // shown until a key): a paint a key cut short is finished first.
+    uint8_t dialogue;
     void (*action)(uint8_t key);
 };
 
@@ -350,8 +352,8 @@ constexpr Binding bindings[] = {
     {{k::f8, k::ctrl_l}, 0, 1, 1, 1, act_search_fwd},
     {{k::shift_f7}, 0, 1, 1, 1, act_search_back_again},
     {{k::shift_f8}, 0, 1, 1, 1, act_search_fwd_again},
-    {{k::alt_c, k::ctrl_c, k::ctrl_f9}, 0, 0, 0, 0, act_copy},
-    {{k::alt_m, k::ctrl_f7}, 0, 0, 1, 0, act_move},
+    {{k::alt_c, k::ctrl_c, k::ctrl_f9}, 0, 0, 0, 1, act_copy},
+    {{k::alt_m, k::ctrl_f7}, 0, 0, 1, 1, act_move},
     {{k::alt_i, k::ctrl_f10}, 0, 0, 1, 1, act_insert_aux},
     {{k::alt_n, k::ctrl_n, k::ctrl_f8}, 0, 0, 0, 1, act_change_names},
     {{k::alt_s}, 1, 0, 0, 0, act_show_aux},
