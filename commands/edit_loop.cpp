@@ -403,13 +403,13 @@ void dispatch(uint8_t key) {
             if (b.alt_only && !(term::alt_flag && !term::ctrl_flag)) return;
             // Moves give the typing attributes to the characters they pass.
             if (b.changes || type_attr) text::text_changed = 1;
-            if (b.dialogue) editor::finish_paints();
+            if (b.dialogue) finish_cut_paints();
             b.action(key);
             if (b.relayout && !term::readers_end) relayout = 1;
             return;
         }
     }
-    editor::finish_paints();
+    finish_cut_paints();
     help(2, 1);
 }
 
@@ -593,6 +593,12 @@ void open_view(uint16_t reenter) {
 }
 
 } // namespace
+
+void finish_cut_paints() {
+    term::look_ahead_held = 1;
+    editor::finish_paints();
+    term::look_ahead_held = 0;
+}
 
 void restart_view() {
     marks[text::save_pos] = marks[text::edit_pos] = marks[text::doc_start];

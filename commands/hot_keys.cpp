@@ -1,8 +1,8 @@
 #include "commands/hot_keys.h"
 
+#include "commands/edit_loop.h"
 #include "commands/shell.h"
 #include "core/settings.h"
-#include "editor/render.h"
 #include "platform/near_heap.h"
 #include "term/ansi_stream.h"
 #include "term/output.h"
@@ -17,7 +17,7 @@ using core::settings;
 void run_hot_key(uint8_t code) {
     // A paint of the edit a key cut short is finished before the screen is
     // saved: the program's own screen and the one put back are whole.
-    editor::finish_paints();
+    finish_cut_paints();
     ui::rect rows{0, settings.top_row, 79, settings.bottom_row};
     uint16_t buf = 0;
     // The key was awaited by someone who goes on writing where it was.

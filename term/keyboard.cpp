@@ -20,6 +20,7 @@ uint8_t pending_key = 0;
 uint8_t pending_alt = 0;
 uint8_t pending_ctrl = 0;
 uint8_t readers_end = 0;
+uint8_t look_ahead_held = 0;
 
 namespace {
 
@@ -158,6 +159,7 @@ uint16_t key_ready() {
         pending_alt = pending_ctrl = 0;
         return 1;
     }
+    if (look_ahead_held) return 0;
     if (pending_key) return 1;
     Key key;
     ++kbd_peek;

@@ -32,6 +32,10 @@ extern uint8_t readers_end;
 void end_readers();
 void end_readers_done();
 
+// While set, a look-ahead reports no key and reads none: a paint that must
+// be whole before a dialogue opens is not cut short by keys typed ahead.
+extern uint8_t look_ahead_held;
+
 // Reads the console once without waiting; ch and extended are both 0 when
 // no key is waiting. For an extended key ch is the scan code and extended 1.
 void raw_key(uint8_t& ch, uint8_t& extended);

@@ -120,12 +120,15 @@ class TypeAhead : public ::testing::TestWithParam<bool> {
     }
 
     // The edit of IN.DOC: the steps before, then the search question of the
-    // extended key scan (after a pause unless typed_ahead). Returns the 25
-    // rows the terminal showed while the question waited; then Escape.
-    std::vector<std::string> run_asking(std::vector<Step> script, bool typed_ahead, uint8_t scan) {
+    // extended key scan (after a pause unless typed_ahead), and the answer
+    // typed ahead behind it. Returns the 25 rows the terminal showed while
+    // the question waited for more; then Escape.
+    std::vector<std::string> run_asking(std::vector<Step> script, bool typed_ahead, uint8_t scan,
+                                        const std::string& answer = "") {
         script.insert(script.begin(), {keys("2"), keys("IN.DOC\r")});
         if (!typed_ahead) script.push_back(polls(25000));
         script.push_back(ext(scan));
+        if (!answer.empty()) script.push_back(keys(answer));
         script.push_back(polls(25000));
         script.push_back(snapshot("asked"));
         script.push_back(keys("\x1b"));
@@ -418,27 +421,38 @@ TEST(AnsiMarkers, SentOnlyWhenTheyChange) {
 
 // A dialogue never sits over a half-painted window: PgDn with F8 typed
 // behind it cuts the window's repaint short, yet while the search question
-// waits the terminal shows the same window as when F8 came after a pause.
+// waits the terminal shows the same window as when F8 came after a pause,
+// also when the first letters of the answer were typed ahead too.
 TEST_P(TypeAhead, TheSearchQuestionWaitsOverTheWholeWindow) {
     std::string doc;
     for (int i = 1; i <= 80; ++i)
         doc += "line " + std::to_string(i) + "\r\n";
     write_file(dir / "IN.DOC", doc);
-    std::string windows[2];
-    for (bool typed_ahead : {true, false}) {
-        SCOPED_TRACE(typed_ahead ? "F8 typed ahead" : "F8 after a pause");
+    struct Asking {
+        const char* name;
+        bool typed_ahead;
+        const char* answer;
+    } askings[] = {{"F8 after a pause", false, ""},
+                   {"F8 typed ahead", true, ""},
+                   {"F8 and letters typed ahead", true, "li"}};
+    std::string windows[3];
+    for (int i = 0; i < 3; ++i) {
+        const Asking& c = askings[i];
+        SCOPED_TRACE(c.name);
         const std::vector<std::string> rows =
-            run_asking({polls(25000), ext(0x51)}, typed_ahead, 0x42); // PgDn, F8
+            run_asking({polls(25000), ext(0x51)}, c.typed_ahead, 0x42, c.answer); // PgDn, F8
         EXPECT_NE(rows[1].find(" for:"), std::string::npos) << rows[1];
         for (int row = 4; row < 24; ++row)
-            windows[typed_ahead ? 0 : 1] += rows[std::size_t(row)] + "\n";
+            windows[i] += rows[std::size_t(row)] + "\n";
+        if (i > 0) {
+            EXPECT_EQ(windows[i], windows[0]);
+        }
     }
     int lines = 0;
-    for (std::size_t at = windows[1].find("line"); at != std::string::npos;
-         at = windows[1].find("line", at + 1))
+    for (std::size_t at = windows[0].find("line"); at != std::string::npos;
+         at = windows[0].find("line", at + 1))
         ++lines;
-    EXPECT_GE(lines, 15) << windows[1];
-    EXPECT_EQ(windows[0], windows[1]);
+    EXPECT_GE(lines, 15) << windows[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, TypeAhead, ::testing::Values(false, true),
