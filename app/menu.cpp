@@ -5,11 +5,17 @@
 
 #include <cstring>
 
+#include "app/doccmds.h"
 #include "app/doclist.h"
+#include "commands/edit_loop.h"
 #include "commands/help.h"
 #include "core/params.h"
 #include "core/settings.h"
+#include "docs/docfile.h"
 #include "docs/param_file.h"
+#include "docs/save.h"
+#include "platform/dos_env.h"
+#include "print/job.h"
 #include "term/key_codes.h"
 #include "term/keyboard.h"
 #include "term/output.h"
@@ -26,7 +32,9 @@ namespace k = term::keys;
 
 using core::settings;
 
-MenuHooks menu_hooks{};
+const MenuOps menu_ops{enter_doc,         edit_doc,         commands::run_editor,
+                       print::print_job,  delete_doc,       rename_doc,
+                       docs::abandon_doc, docs::unlock_doc, platform::net_call};
 
 namespace {
 
@@ -130,48 +138,43 @@ void cmd_not_installed() {
 
 // The editor runs over the prepared store until it stops asking to be
 // entered again.
-void run_edit() {
-    if (!menu_hooks.run_editor) return;
-    uint16_t again = menu_hooks.run_editor(0);
+void run_edit(const MenuOps& ops) {
+    uint16_t again = ops.run_editor(0);
     while (again)
-        again = menu_hooks.run_editor(1);
+        again = ops.run_editor(1);
 }
 
-void cmd_enter() {
-    if (!menu_hooks.enter_doc) return;
+void cmd_enter(const MenuOps& ops) {
     ui::clear_panel();
-    uint16_t result = menu_hooks.enter_doc();
+    uint16_t result = ops.enter_doc();
     settings.in_doc = 1;
-    if (result == 0) run_edit();
+    if (result == 0) run_edit(ops);
     settings.in_doc = 0;
     redraw_menu_screen();
     settings.menu_sel = 3;
 }
 
-void cmd_edit(uint16_t direct) {
-    if (!menu_hooks.edit_doc) return;
+void cmd_edit(const MenuOps& ops, uint16_t direct) {
     ui::clear_panel();
-    uint16_t result = menu_hooks.edit_doc(direct);
+    uint16_t result = ops.edit_doc(direct);
     settings.in_doc = 1;
-    if (result == 0) run_edit();
+    if (result == 0) run_edit(ops);
     settings.in_doc = 0;
     redraw_menu_screen();
     settings.menu_sel = result == 0 ? 3 : 2;
 }
 
-void cmd_print() {
-    if (!menu_hooks.print_job) return ui::not_available("PRINT");
+void cmd_print(const MenuOps& ops) {
     ui::clear_panel();
-    uint16_t result = menu_hooks.print_job();
-    if (menu_hooks.unlock_doc) menu_hooks.unlock_doc(settings.print_name);
-    if (settings.network && menu_hooks.network_call) menu_hooks.network_call();
+    uint16_t result = ops.print_job();
+    ops.unlock_doc(settings.print_name);
+    if (settings.network) ops.network_call();
     settings.in_doc = 0;
     redraw_menu_screen();
     settings.menu_sel = result == 0 ? 3 : 2;
 }
 
 void cmd_file(uint16_t (*op)()) {
-    if (!op) return;
     ui::clear_panel();
     op();
     ui::clear_panel();
@@ -189,22 +192,22 @@ void cmd_define() {
     if (docs::param_screen() != 0) {
         ui::prompt("Press any key to Continue...");
         term::wait_key();
-        set_glyphs();
+        docs::set_glyphs();
     }
     redraw_menu_screen();
     settings.menu_sel = 2;
 }
 
-void run_command(uint16_t cmd, uint16_t direct) {
+void run_command(const MenuOps& ops, uint16_t cmd, uint16_t direct) {
     switch (cmd) {
     case '0': cmd_not_installed(); break;
-    case '1': cmd_enter(); break;
-    case '2': cmd_edit(direct); break;
-    case '3': cmd_print(); break;
+    case '1': cmd_enter(ops); break;
+    case '2': cmd_edit(ops, direct); break;
+    case '3': cmd_print(ops); break;
     case '4': list_docs(); break;
     case '5': cmd_change(); break;
-    case '6': cmd_file(menu_hooks.delete_doc); break;
-    case '7': cmd_file(menu_hooks.rename_doc); break;
+    case '6': cmd_file(ops.delete_doc); break;
+    case '7': cmd_file(ops.rename_doc); break;
     case '8': cmd_define(); break;
     default: break;
     }
@@ -224,22 +227,17 @@ bool store_empty() {
 }
 
 // 1 when the program may end: nothing unsaved, or the user gave it up.
-uint16_t may_exit() {
+uint16_t may_exit(const MenuOps& ops) {
     if (store_empty() || settings.doc_saved == 1) {
         term::clear_screen();
         return 1;
     }
-    if (menu_hooks.abandon_doc && menu_hooks.abandon_doc() == 1) return 1;
+    if (ops.abandon_doc() == 1) return 1;
     settings.menu_sel = 2;
     return 0;
 }
 
 } // namespace
-
-void set_glyphs() {
-    docs::load_params();
-    term::set_special_glyphs(core::params.special_chars != 0);
-}
 
 void draw_frame() {
     uint8_t keep = settings.cur_attr;
@@ -338,7 +336,7 @@ uint16_t main_menu() {
     return settings.menu_sel == 10 ? '0' : '0' + settings.menu_sel;
 }
 
-void menu_loop() {
+void menu_loop(const MenuOps& ops) {
     uint16_t pending = 0;
     if (settings.first_command == 'E')
         pending = '2';
@@ -351,12 +349,12 @@ void menu_loop() {
             if (!direct) pending = main_menu();
             settings.in_doc = 0;
             if (pending != '9') {
-                run_command(pending, direct ? 1 : 0);
-                if (menu_hooks.unlock_doc) menu_hooks.unlock_doc(settings.doc_name);
+                run_command(ops, pending, direct ? 1 : 0);
+                ops.unlock_doc(settings.doc_name);
             }
             direct = false;
         }
-        if (may_exit()) return;
+        if (may_exit(ops)) return;
         pending = 0;
     }
 }

@@ -7,10 +7,6 @@
 
 namespace app {
 
-// Loads the parameter file and sets the four glyph fields of settings from
-// special_chars and the output mode.
-void set_glyphs();
-
 // The frame of the menu screen on rows W to W+14 (W = top_row), class 0.
 void draw_frame();
 
@@ -21,10 +17,9 @@ void show_banner();
 // Draws the menu, lets the user choose and returns '0' to '9'.
 uint16_t main_menu();
 
-// The operations that the menu commands run, set by app::install_hooks (a
-// test puts its own in). PRINT says that it is not available while its
-// operation is null; the other commands then return to the menu at once.
-struct MenuHooks {
+// The operations that the menu commands run: the program runs the menu loop
+// with menu_ops, a test with a table of its own.
+struct MenuOps {
     uint16_t (*enter_doc)();                  // 0: an empty document is ready
     uint16_t (*edit_doc)(uint16_t direct);    // 0: a document is loaded
     uint16_t (*run_editor)(uint16_t reenter); // 1: enter again (Ctrl-Home)
@@ -36,9 +31,9 @@ struct MenuHooks {
     void (*network_call)();
 };
 
-extern MenuHooks menu_hooks;
+extern const MenuOps menu_ops;
 
 // Runs the menu until EXIT is chosen (and confirmed); then clears the screen.
-void menu_loop();
+void menu_loop(const MenuOps& ops);
 
 } // namespace app

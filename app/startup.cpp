@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "core/settings.h"
 #include "docs/docfile.h"
+#include "docs/param_file.h"
 #include "platform/dos_env.h"
 #include "platform/dos_files.h"
 #include "platform/near_heap.h"
@@ -165,7 +166,7 @@ int qe_main(int argc, char** argv) {
     install_hooks();
 
     preserve_rows();
-    set_glyphs();
+    docs::set_glyphs();
     term::move_cursor(0, 25);
     if (settings.keys_file[0]) {
         cursor_to_top_text();
@@ -179,7 +180,7 @@ int qe_main(int argc, char** argv) {
         docs::resolve_name(settings.doc_name);
         set_field(settings.print_name, sizeof settings.print_name, settings.doc_name);
     }
-    menu_loop();
+    menu_loop(menu_ops);
     return exit_sequence();
 }
 

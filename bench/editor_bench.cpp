@@ -18,6 +18,7 @@
 #include "commands/edit_loop.h"
 #include "core/params.h"
 #include "core/settings.h"
+#include "docs/param_file.h"
 #include "platform/dos_files.h"
 #include "platform/near_heap.h"
 #include "term/ansi_stream.h"
@@ -99,24 +100,24 @@ void fresh_program(bool ansi) {
         term::tty_utf8 = 1;
         term::alloc_shadow();
         core::settings.shadow_made = 1;
-        term::ansi_sink = count_ansi;
+        term::backend.ansi_sink = count_ansi;
     }
-    app::set_glyphs();
+    docs::set_glyphs();
     text::set_buf();
     text::null_buf();
     app::install_hooks();
-    term::kbd_source = scripted_key;
+    term::backend.kbd_source = scripted_key;
     term::pending_key = 0;
 }
 
 void end_program() {
-    term::kbd_source = nullptr;
+    term::backend.kbd_source = nullptr;
     if (core::settings.shadow_made) {
         term::free_shadow();
         core::settings.shadow_made = 0;
     }
     term::ansi_flush();
-    term::ansi_sink = nullptr;
+    term::backend.ansi_sink = nullptr;
 }
 
 // Words and paragraphs, as a paste of ordinary text brings them.

@@ -90,7 +90,7 @@ void print_to_file(const char* path) {
 }
 
 void BM_PrintJustifiedToDisk(benchmark::State& state) {
-    term::kbd_source = no_key;
+    term::backend.kbd_source = no_key;
     set_params();
     const std::string d = document();
     char dir[] = "/tmp/qe-print-bench-XXXXXX";

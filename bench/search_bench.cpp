@@ -19,6 +19,7 @@
 #include "commands/edit_loop.h"
 #include "core/params.h"
 #include "core/settings.h"
+#include "docs/param_file.h"
 #include "platform/dos_files.h"
 #include "platform/near_heap.h"
 #include "term/hooks.h"
@@ -85,11 +86,11 @@ void open_doc(const std::string& name, const std::string& bytes) {
     core::params = core::Params{};
     platform::near_heap_init();
     text::text_buf = 0;
-    app::set_glyphs();
+    docs::set_glyphs();
     text::set_buf();
     text::null_buf();
     app::install_hooks();
-    term::kbd_source = scripted;
+    term::backend.kbd_source = scripted;
     term::pending_key = 0;
     core::set_field(core::settings.doc_name, sizeof core::settings.doc_name, name.c_str());
     if (app::edit_doc(1) != 0) std::abort();
@@ -121,7 +122,7 @@ void BM_MissingPatternThroughFull48KiB(benchmark::State& state) {
         add_key(keys.bytes, 0x42);
         commands::run_editor(0);
         state.SetIterationTime(std::chrono::duration<double>(keys.stop - keys.start).count());
-        term::kbd_source = nullptr;
+        term::backend.kbd_source = nullptr;
     }
     state.counters["doc_bytes"] = double(doc.size());
 }
@@ -152,7 +153,7 @@ void BM_Replace500Times(benchmark::State& state) {
         }
         commands::run_editor(0);
         state.SetIterationTime(std::chrono::duration<double>(keys.stop - keys.start).count());
-        term::kbd_source = nullptr;
+        term::backend.kbd_source = nullptr;
         // The text as characters: every replacement is counted.
         std::string plain;
         text::work_pos = text::marks[text::doc_start];

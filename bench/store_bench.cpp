@@ -23,7 +23,7 @@ void fresh() {
     text::text_buf = 0;
     text::set_buf();
     text::null_buf();
-    term::kbd_source = no_key;
+    term::backend.kbd_source = no_key;
 }
 
 // The editor's way: insert before the cursor; a character typed at the very

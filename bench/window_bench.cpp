@@ -62,7 +62,7 @@ void load_once() {
     loaded = true;
     settings = core::Settings{};
     settings.audio_off = 1;
-    term::kbd_source = no_key;
+    term::backend.kbd_source = no_key;
     platform::near_heap_init();
     text::set_buf();
     text::null_buf();
@@ -122,7 +122,7 @@ void BM_walk_ansi_shadow(benchmark::State& state) {
     load_once();
     settings.ansi_mode = 1;
     settings.mono = 1;
-    term::ansi_sink = discard;
+    term::backend.ansi_sink = discard;
     if (!term::alloc_shadow()) {
         state.SkipWithError("no room for the shadow screen");
         return;

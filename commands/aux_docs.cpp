@@ -6,6 +6,7 @@
 
 #include "core/settings.h"
 #include "docs/docfile.h"
+#include "docs/param_file.h"
 #include "editor/layout.h"
 #include "editor/render.h"
 #include "editor/status.h"
@@ -17,7 +18,6 @@
 namespace commands {
 
 char input_name[30] = "";
-void (*param_reload)() = nullptr;
 
 namespace {
 
@@ -100,7 +100,7 @@ void ask_param_name() {
         term::beep();
     }
     copy_name(settings.param_name, name);
-    if (param_reload) param_reload();
+    docs::set_glyphs();
 }
 
 } // namespace

@@ -9,10 +9,6 @@ namespace commands {
 
 extern char input_name[30];
 
-// Reloads the parameter file and sets the glyphs (the menu's set_glyphs,
-// installed at start-up); skipped while null.
-extern void (*param_reload)();
-
 // "ENTER Name of KIND Document: " and the name edited in place (at most 29
 // characters, 20h-7Ah, ended by Return). 1 when a name was entered (an
 // @-name is resolved), 0 on Escape (name unchanged).

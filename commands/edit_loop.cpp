@@ -318,59 +318,62 @@ struct Binding {
     uint8_t alt_only; // acts only with alt_flag set and ctrl_flag clear
     uint8_t relayout; // the editing line is laid out again afterwards
     uint8_t changes;  // the action may change the text
+    // The action may wait for keys (a question, a prompt, a failure that is
+    // shown until a key): a paint a key cut short is finished first.
+    uint8_t dialogue;
     void (*action)(uint8_t key);
 };
 
 // clang-format off
 constexpr Binding bindings[] = {
-    {{k::up, k::ctrl_x}, 0, 1, 0, act_line_up},
-    {{k::down, k::ctrl_z}, 0, 1, 0, act_line_down},
-    {{k::left, k::ctrl_s}, 0, 0, 0, act_char_left},
-    {{k::right, k::ctrl_d}, 0, 0, 0, act_char_right},
-    {{k::ctrl_a, k::f1, k::ctrl_left}, 0, 0, 0, act_word_left},
-    {{k::ctrl_f, k::f2, k::ctrl_right}, 0, 0, 0, act_word_right},
-    {{k::home, k::f3}, 0, 0, 0, act_line_start},
-    {{k::f4}, 0, 0, 0, act_line_finish},
-    {{k::pgup}, 0, 0, 0, act_page_up},
-    {{k::pgdn}, 0, 0, 0, act_page_down},
-    {{k::ctrl_end}, 0, 0, 0, act_doc_end},
-    {{k::ctrl_home}, 0, 0, 0, act_reenter},
-    {{k::del, k::ctrl_g}, 0, 0, 1, act_del_char},
-    {{k::ctrl_t, k::shift_f1}, 0, 0, 1, act_del_word},
-    {{k::shift_f3}, 0, 0, 1, act_del_rest},
-    {{k::ctrl_y, k::alt_d}, 0, 0, 1, act_del_line},
-    {{k::backspace}, 0, 0, 1, act_backspace},
-    {{k::f10, k::ctrl_u}, 0, 0, 1, act_undelete},
-    {{k::f9, k::ctrl_p}, 0, 0, 1, act_format_marker},
-    {{k::ins, k::ctrl_v}, 0, 0, 0, act_insert_mode},
-    {{k::shift_f10}, 0, 0, 0, act_page_mode},
-    {{k::alt_f9}, 0, 0, 0, act_ext_mode},
-    {{k::f7, k::ctrl_enter}, 0, 1, 1, act_search_back},
-    {{k::f8, k::ctrl_l}, 0, 1, 1, act_search_fwd},
-    {{k::shift_f7}, 0, 1, 1, act_search_back_again},
-    {{k::shift_f8}, 0, 1, 1, act_search_fwd_again},
-    {{k::alt_c, k::ctrl_c, k::ctrl_f9}, 0, 0, 0, act_copy},
-    {{k::alt_m, k::ctrl_f7}, 0, 0, 1, act_move},
-    {{k::alt_i, k::ctrl_f10}, 0, 0, 1, act_insert_aux},
-    {{k::alt_n, k::ctrl_n, k::ctrl_f8}, 0, 0, 0, act_change_names},
-    {{k::alt_s}, 1, 0, 0, act_show_aux},
-    {{k::alt_r, k::ctrl_f6}, 0, 0, 1, act_read_input},
-    {{k::esc}, 0, 0, 0, act_escape},
-    {{k::end, k::ctrl_e, k::alt_f10}, 0, 0, 0, act_end_edit},
-    {{k::alt_x}, 1, 0, 0, act_save_end},
-    {{k::alt_w}, 1, 0, 0, act_save},
-    {{k::alt_q, k::ctrl_q}, 1, 0, 0, act_quit},
-    {{k::alt_h, k::ctrl_r}, 0, 0, 0, act_help},
-    {{k::alt_1, k::alt_f1, k::ctrl_b}, 1, 0, 0, act_attr<text::attr_bold>},
-    {{k::f5}, 0, 0, 0, act_attr<text::attr_bold>},
-    {{k::alt_2, k::alt_f2, k::ctrl_underscore}, 1, 0, 0, act_attr<text::attr_undl>},
-    {{k::f6}, 0, 0, 0, act_attr<text::attr_undl>},
-    {{k::alt_3, k::alt_f3}, 1, 0, 0, act_attr<text::attr_syll>},
-    {{k::alt_4, k::alt_f4}, 1, 0, 0, act_attr<text::attr_user[0]>},
-    {{k::alt_5, k::alt_f5}, 1, 0, 0, act_attr<text::attr_user[1]>},
-    {{k::alt_6, k::alt_f6}, 1, 0, 0, act_attr<text::attr_user[2]>},
-    {{k::alt_7, k::alt_f7}, 1, 0, 0, act_attr<text::attr_user[3]>},
-    {{k::alt_8, k::alt_f8}, 1, 0, 0, act_clear_attrs},
+    {{k::up, k::ctrl_x}, 0, 1, 0, 0, act_line_up},
+    {{k::down, k::ctrl_z}, 0, 1, 0, 0, act_line_down},
+    {{k::left, k::ctrl_s}, 0, 0, 0, 0, act_char_left},
+    {{k::right, k::ctrl_d}, 0, 0, 0, 0, act_char_right},
+    {{k::ctrl_a, k::f1, k::ctrl_left}, 0, 0, 0, 0, act_word_left},
+    {{k::ctrl_f, k::f2, k::ctrl_right}, 0, 0, 0, 0, act_word_right},
+    {{k::home, k::f3}, 0, 0, 0, 0, act_line_start},
+    {{k::f4}, 0, 0, 0, 0, act_line_finish},
+    {{k::pgup}, 0, 0, 0, 0, act_page_up},
+    {{k::pgdn}, 0, 0, 0, 0, act_page_down},
+    {{k::ctrl_end}, 0, 0, 0, 0, act_doc_end},
+    {{k::ctrl_home}, 0, 0, 0, 0, act_reenter},
+    {{k::del, k::ctrl_g}, 0, 0, 1, 0, act_del_char},
+    {{k::ctrl_t, k::shift_f1}, 0, 0, 1, 0, act_del_word},
+    {{k::shift_f3}, 0, 0, 1, 0, act_del_rest},
+    {{k::ctrl_y, k::alt_d}, 0, 0, 1, 0, act_del_line},
+    {{k::backspace}, 0, 0, 1, 0, act_backspace},
+    {{k::f10, k::ctrl_u}, 0, 0, 1, 0, act_undelete},
+    {{k::f9, k::ctrl_p}, 0, 0, 1, 0, act_format_marker},
+    {{k::ins, k::ctrl_v}, 0, 0, 0, 0, act_insert_mode},
+    {{k::shift_f10}, 0, 0, 0, 0, act_page_mode},
+    {{k::alt_f9}, 0, 0, 0, 0, act_ext_mode},
+    {{k::f7, k::ctrl_enter}, 0, 1, 1, 1, act_search_back},
+    {{k::f8, k::ctrl_l}, 0, 1, 1, 1, act_search_fwd},
+    {{k::shift_f7}, 0, 1, 1, 1, act_search_back_again},
+    {{k::shift_f8}, 0, 1, 1, 1, act_search_fwd_again},
+    {{k::alt_c, k::ctrl_c, k::ctrl_f9}, 0, 0, 0, 1, act_copy},
+    {{k::alt_m, k::ctrl_f7}, 0, 0, 1, 1, act_move},
+    {{k::alt_i, k::ctrl_f10}, 0, 0, 1, 1, act_insert_aux},
+    {{k::alt_n, k::ctrl_n, k::ctrl_f8}, 0, 0, 0, 1, act_change_names},
+    {{k::alt_s}, 1, 0, 0, 0, act_show_aux},
+    {{k::alt_r, k::ctrl_f6}, 0, 0, 1, 1, act_read_input},
+    {{k::esc}, 0, 0, 0, 1, act_escape},
+    {{k::end, k::ctrl_e, k::alt_f10}, 0, 0, 0, 1, act_end_edit},
+    {{k::alt_x}, 1, 0, 0, 1, act_save_end},
+    {{k::alt_w}, 1, 0, 0, 1, act_save},
+    {{k::alt_q, k::ctrl_q}, 1, 0, 0, 1, act_quit},
+    {{k::alt_h, k::ctrl_r}, 0, 0, 0, 1, act_help},
+    {{k::alt_1, k::alt_f1, k::ctrl_b}, 1, 0, 0, 0, act_attr<text::attr_bold>},
+    {{k::f5}, 0, 0, 0, 0, act_attr<text::attr_bold>},
+    {{k::alt_2, k::alt_f2, k::ctrl_underscore}, 1, 0, 0, 0, act_attr<text::attr_undl>},
+    {{k::f6}, 0, 0, 0, 0, act_attr<text::attr_undl>},
+    {{k::alt_3, k::alt_f3}, 1, 0, 0, 0, act_attr<text::attr_syll>},
+    {{k::alt_4, k::alt_f4}, 1, 0, 0, 0, act_attr<text::attr_user[0]>},
+    {{k::alt_5, k::alt_f5}, 1, 0, 0, 0, act_attr<text::attr_user[1]>},
+    {{k::alt_6, k::alt_f6}, 1, 0, 0, 0, act_attr<text::attr_user[2]>},
+    {{k::alt_7, k::alt_f7}, 1, 0, 0, 0, act_attr<text::attr_user[3]>},
+    {{k::alt_8, k::alt_f8}, 1, 0, 0, 0, act_clear_attrs},
 };
 // clang-format on
 
@@ -400,17 +403,15 @@ void dispatch(uint8_t key) {
             if (b.alt_only && !(term::alt_flag && !term::ctrl_flag)) return;
             // Moves give the typing attributes to the characters they pass.
             if (b.changes || type_attr) text::text_changed = 1;
+            if (b.dialogue) finish_cut_paints();
             b.action(key);
-            if (b.relayout) relayout = 1;
+            if (b.relayout && !term::readers_end) relayout = 1;
             return;
         }
     }
+    finish_cut_paints();
     help(2, 1);
 }
-
-// Set when a hot key loaded the document again while a key was awaited; the
-// edit step that was waiting for that key is then void.
-uint8_t view_restarted = 0;
 
 void text_entry(uint8_t key) {
     text::text_changed = 1;
@@ -429,9 +430,8 @@ void text_entry(uint8_t key) {
         }
         return;
     }
-    view_restarted = 0;
     insert_burst(type_attr, key);
-    if (view_restarted) return;
+    if (term::readers_end) return; // the step is void: the text was loaded again
     after_edit();
     relayout = 0;
 }
@@ -596,6 +596,12 @@ void open_view(uint16_t reenter) {
 
 } // namespace
 
+void finish_cut_paints() {
+    term::look_ahead_held = 1;
+    editor::finish_paints();
+    term::look_ahead_held = 0;
+}
+
 void restart_view() {
     marks[text::save_pos] = marks[text::edit_pos] = marks[text::doc_start];
     open_view(1);
@@ -603,7 +609,6 @@ void restart_view() {
     text::get_char();
     show_col_and_char();
     show_column(cursor_col);
-    view_restarted = 1;
 }
 
 static_assert(keys_unique(), "every key is bound once, and no text key is bound");
@@ -612,6 +617,14 @@ uint16_t run_editor(uint16_t reenter) {
     editing = 1;
     open_view(reenter);
     for (;;) {
+        // The document was loaded again under the last step: whatever it was
+        // doing has ended, and the view starts again on the reloaded text.
+        if (term::readers_end) {
+            term::end_readers_done();
+            leave = 0;
+            term::clear_screen();
+            restart_view();
+        }
         if (leave) {
             editing = 0;
             return result;
@@ -636,6 +649,7 @@ uint16_t run_editor(uint16_t reenter) {
         if (!key) {
             while (!key)
                 idle_turn(key);
+            if (term::readers_end) continue;
             // The idle work may have laid out lines after it read the key:
             // the key acts from the cursor, as one read at once does.
             text::work_pos = marks[text::edit_pos];

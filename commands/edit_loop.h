@@ -15,5 +15,9 @@ uint16_t run_editor(uint16_t reenter);
 // the start of an edit (cursor and window top at the document start, page 1,
 // line 1, window, ruler and status rows painted).
 void restart_view();
+// Before a dialogue of the edit or a hot key reads keys: a paint a key cut
+// short is finished whole, keys typed ahead notwithstanding (ANSI mode; not
+// while the edit loop itself waits).
+void finish_cut_paints();
 
 } // namespace commands

@@ -1,5 +1,7 @@
 #include "commands/hot_keys.h"
 
+#include "commands/edit_loop.h"
+#include "commands/shell.h"
 #include "core/settings.h"
 #include "platform/near_heap.h"
 #include "term/key_codes.h"
@@ -10,30 +12,12 @@
 
 namespace commands {
 
-uint16_t (*hot_key_action)(uint16_t key) = nullptr;
-void (*hot_key_reload)() = nullptr;
-
-namespace {
-
 using core::settings;
 
-const char* program_of(uint8_t code) {
-    switch (code) {
-    case term::keys::alt_e:
-    case term::keys::ctrl_w: return "SECOND COPY";
-    case term::keys::alt_z:
-    case term::keys::ctrl_o: return "SHELL";
-    default: return "SPELLING CHECK";
-    }
-}
-
-} // namespace
-
 void run_hot_key(uint8_t code) {
-    if (!hot_key_action) {
-        if (code != term::keys::shift_f2 || settings.in_doc) ui::not_available(program_of(code));
-        return;
-    }
+    // A paint of the edit a key cut short is finished before the screen is
+    // saved: the program's own screen and the one put back are whole.
+    finish_cut_paints();
     ui::rect rows{0, settings.top_row, 79, settings.bottom_row};
     uint16_t buf = 0;
     // The key was awaited by someone who goes on writing where it was.
@@ -52,8 +36,7 @@ void run_hot_key(uint8_t code) {
     }
     term::clear_for_program();
 
-    uint16_t reload = hot_key_action(code);
-    if (!hot_key_reload) reload = 0;
+    const uint16_t reload = run_program_key(code);
 
     if (readable) {
         ui::rect_save(1, rows, buf);
@@ -63,7 +46,7 @@ void run_hot_key(uint8_t code) {
     }
     settings.cur_attr = keep_attr;
     term::set_output_pos(keep_pos);
-    if (reload) hot_key_reload();
+    if (reload) reload_checked_doc();
 }
 
 } // namespace commands

@@ -5,6 +5,7 @@
 #include "docs/docfile.h"
 #include "docs/rescue.h"
 #include "docs/save.h"
+#include "editor/render.h"
 #include "platform/dos_files.h"
 #include "platform/run.h"
 #include "term/handover.h"
@@ -111,7 +112,12 @@ void reload_checked_doc() {
     docs::set_doc_start();
     docs::del_extra_nl();
     docs::rescue_track();
-    commands::restart_view();
+    // Under an edit every reader ends what it was doing first; the edit loop
+    // then builds the view (a print job is no edit: its view comes at once).
+    if (editor::editing)
+        term::end_readers();
+    else
+        commands::restart_view();
 }
 
 } // namespace commands

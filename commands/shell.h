@@ -16,8 +16,9 @@ namespace commands {
 // the document must be loaded again (reload_checked_doc).
 uint16_t run_program_key(uint16_t key);
 
-// Loads the document again from its file and sets the edit view up as at the
-// start of an edit; the screen is repainted from the top.
+// Loads the document again from its file; under an edit every reader then
+// ends what it was doing (term::end_readers) and the edit loop sets its view
+// up as at the start of an edit, else that view is painted at once.
 void reload_checked_doc();
 
 } // namespace commands

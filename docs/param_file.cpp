@@ -275,4 +275,9 @@ uint16_t load_params() {
     }
 }
 
+void set_glyphs() {
+    load_params();
+    term::set_special_glyphs(core::params.special_chars != 0);
+}
+
 } // namespace docs

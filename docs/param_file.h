@@ -19,6 +19,10 @@ extern char param_text[81];
 // refusing ends the program with status 0. Returns 1 when read.
 uint16_t load_params();
 
+// Loads the parameter file and sets the four glyph fields of settings from
+// special_chars and the output mode.
+void set_glyphs();
+
 // Writes the 227 bytes of params to param_name: 1 done, 0 failed.
 uint16_t save_params();
 

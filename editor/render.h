@@ -47,9 +47,10 @@ void finish_stale_rows();
 extern uint8_t editing;
 extern uint8_t loop_waiting;
 
-// ANSI mode, while a dialogue of the edit waits for a key: finishes the
-// window's redraw and the rows a key cut short, and puts the cursor and the
-// editor's layout state back as they were.
+// ANSI mode, before a dialogue of the edit or a hot key reads keys (called
+// by the edit loop and the hot keys, never while the loop itself waits):
+// finishes the window's redraw and the rows a key cut short, and puts the
+// cursor and the editor's layout state back as they were.
 void finish_paints();
 
 // After a change at work_pos: the cursor goes there, the line above the

@@ -222,7 +222,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     check(chdir(work_dir) == 0, "cannot enter the temporary directory");
     std::atexit(remove_work_dir);
     platform::dos_reset_drives();
-    term::kbd_source = fuzz_key;
+    term::backend.kbd_source = fuzz_key;
     text::comp_poll_every = 1; // a key can end a pass at any byte
     // A store of 40 blocks, so that large inputs reach the full-store paths.
     platform::near_heap_init(16000);

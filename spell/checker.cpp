@@ -308,7 +308,11 @@ void start_screen() {
         settings.mono = 0;
         term::set_video_seg(0xB800);
     }
-    term::hooks.clear_msg = ui::clear_msg;
+    // A standing message goes at the next key; the key decoder's notices
+    // are not shown here.
+    term::hooks.message = [](const term::key_notice* notice) {
+        if (!notice) ui::clear_msg();
+    };
     // The word processor's program keys start nothing here.
     term::hooks.hot_key = [](uint8_t) { term::beep(); };
     term::tty_start();

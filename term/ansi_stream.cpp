@@ -19,8 +19,8 @@ void send_buffer() {
     std::size_t n = ansi_stream.used;
     ansi_stream.used = 0;
     if (ansi_stream.hold) return;
-    if (ansi_sink)
-        ansi_sink(ansi_stream.buf, n);
+    if (backend.ansi_sink)
+        backend.ansi_sink(ansi_stream.buf, n);
     else
         tty_write(ansi_stream.buf, n);
 }

@@ -38,7 +38,7 @@ extern AnsiStream ansi_stream;
 // A cursor move the output primitives owe (0: none): it is made, once,
 // before any other byte enters the stream and before the stream is flushed,
 // so a position that is moved on from before anything is written costs
-// nothing.
+// nothing. Term's own: only term/output sets it; no other layer does.
 extern void (*ansi_owed)();
 
 } // namespace term

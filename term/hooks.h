@@ -7,36 +7,38 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "term/key_decode.h"
+
 namespace term {
 
 struct Hooks {
-    // get_key: a key arrived while a message stands on the message line.
-    void (*clear_msg)();
+    // get_key and the message line: nullptr when a key arrived while a message
+    // stands (it goes), else a notice of the key decoder to show there.
+    void (*message)(const key_notice* notice);
     // get_key: carries out a global hot key; get_key then returns 0.
     void (*hot_key)(uint8_t code);
-    // A reader other than the editor loop is about to wait for a key: what
-    // a cut-short ANSI paint left unfinished is finished first.
-    void (*before_wait)();
     // SIGHUP or SIGTERM: rescues unsaved text before the terminal is given
     // back and the program ends. Async-signal-safe.
     void (*hangup)();
-    // The key decoder: a typed character that no document can hold arrived
-    // (it gives no key), and a paste ended that changed or dropped characters.
-    void (*char_unavailable)(char32_t u);
-    void (*paste_changed)(uint16_t changed, uint16_t dropped);
 };
 extern Hooks hooks;
 
-// A source of DOS key bytes (-1 when none waits): while it is set the
-// terminal is not read and an empty poll never waits.
-extern int (*kbd_source)();
-// Sees every speaker tone (before any sound is made; not in ANSI mode or -o).
-extern void (*tone_hook)(uint16_t cycles, uint16_t high, uint16_t low);
-// Receives the ANSI stream's flushed bytes instead of standard output.
-extern void (*ansi_sink)(const char* s, std::size_t n);
-// Called by dos_exit with the exit status, before the program ends.
-extern void (*exit_hook)(int status);
-// 1 while a backend stands in for the terminal: it is never touched then.
-extern int tty_disabled;
+// Stand-ins for the terminal, through which the program's test and
+// measuring tools (tests/support, tests/tools, bench, fuzz) put a substitute
+// terminal layer in place. The program never sets them: all are null or 0.
+struct Backend {
+    // A source of DOS key bytes (-1 when none waits): while it is set the
+    // terminal is not read and an empty poll never waits.
+    int (*kbd_source)();
+    // Sees every speaker tone (before any sound is made; not in ANSI mode or -o).
+    void (*tone_hook)(uint16_t cycles, uint16_t high, uint16_t low);
+    // Receives the ANSI stream's flushed bytes instead of standard output.
+    void (*ansi_sink)(const char* s, std::size_t n);
+    // Called by dos_exit with the exit status, before the program ends.
+    void (*exit_hook)(int status);
+    // 1 while a backend stands in for the terminal: it is never touched then.
+    int tty_disabled;
+};
+extern Backend backend;
 
 } // namespace term

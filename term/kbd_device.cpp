@@ -49,6 +49,13 @@ struct kbd_device {
 
 kbd_device kbd;
 
+// The decoder's notices, oldest first, until get_key takes them; notice_new:
+// one came since the last empty poll, which then returns without waiting.
+constexpr int notices_max = 8;
+key_notice notices[notices_max];
+int notice_head = 0, notice_count = 0;
+bool notice_new = false;
+
 termios saved_tio;
 bool saved_valid = false;
 volatile sig_atomic_t raw_active = 0;
@@ -120,6 +127,7 @@ int take(bool read_input, bool known_ready = false) {
     for (;;) {
         while (kbd.raw_pos < kbd.raw_len) {
             int n = key_feed(kbd.dec, kbd.raw[kbd.raw_pos++], out);
+            kbd_keep_notice(kbd.dec);
             if (n) {
                 push(out, n);
                 return pop();
@@ -133,6 +141,7 @@ int take(bool read_input, bool known_ready = false) {
     int64_t silent_ms = (now_ns() - kbd.last_byte_ns) / 1'000'000;
     if (silent_ms < deadline) return -1;
     int n = key_silence(kbd.dec, int(silent_ms > 1'000'000 ? 1'000'000 : silent_ms), out);
+    kbd_keep_notice(kbd.dec);
     if (!n) return -1;
     push(out, n);
     return pop();
@@ -174,10 +183,9 @@ int idle_wait() {
 int kbd_peek = 0;
 
 int dos_key_in() {
-    if (kbd_source) {
-        int b = kbd_source();
+    if (backend.kbd_source) {
+        int b = backend.kbd_source();
         if (b < 0 && !kbd_peek) {
-            if (hooks.before_wait) hooks.before_wait();
             present();
             ansi_flush();
             ++kbd.credit;
@@ -198,7 +206,10 @@ int dos_key_in() {
         kbd.last_empty = false;
         return b;
     }
-    if (hooks.before_wait) hooks.before_wait();
+    if (notice_new) { // the reader shows it before anything waits
+        notice_new = false;
+        return -1;
+    }
     present();
     ansi_flush();
     int r = idle_wait();
@@ -206,6 +217,31 @@ int dos_key_in() {
     b = take(r == 1, r == 1);
     if (b >= 0) kbd.last_empty = false;
     return b;
+}
+
+void kbd_keep_notice(key_decoder& d) {
+    key_notice n;
+    if (!key_notice_take(d, n)) return;
+    if (notice_count == notices_max) { // the oldest goes
+        notice_head = (notice_head + 1) % notices_max;
+        --notice_count;
+    }
+    notices[(notice_head + notice_count++) % notices_max] = n;
+    notice_new = true;
+}
+
+bool kbd_notice(key_notice& n) {
+    if (!notice_count) return false;
+    n = notices[notice_head];
+    notice_head = (notice_head + 1) % notices_max;
+    --notice_count;
+    return true;
+}
+
+void kbd_drop_input() {
+    kbd.q_len = 0;
+    kbd.raw_pos = kbd.raw_len;
+    key_reset(kbd.dec);
 }
 
 void kbd_due_polls(uint32_t polls) {

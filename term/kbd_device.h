@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "term/key_decode.h"
+
 namespace term {
 
 // -1 when no key waits; else the next byte (00h, then the scan code, for an
@@ -16,6 +18,17 @@ namespace term {
 // moment only the second empty poll in a row blocks. Input ends any wait at
 // once. After end of input no key ever comes.
 int dos_key_in();
+
+// The oldest notice of the key decoder not yet taken (key_notice), false
+// when none waits. An empty poll after a new notice returns at once, so
+// that its reader shows the notice before it waits.
+bool kbd_notice(key_notice& n);
+// Takes the notice the decoder's last byte left, if any, into that queue
+// (called after every decoded byte, also by a stand-in for the terminal).
+void kbd_keep_notice(key_decoder& d);
+
+// Drops every key typed and not yet delivered (bytes read, a sequence begun).
+void kbd_drop_input();
 
 // The next waiting poll returns after at most polls * 100 us (FFFFFFFFh:
 // no limit); the earliest of several calls counts. Used up by that poll.

@@ -6,7 +6,6 @@
 #include "term/key_decode.h"
 
 #include "platform/translit.h"
-#include "term/hooks.h"
 
 namespace term {
 namespace {
@@ -89,8 +88,8 @@ void fkey(unsigned n, unsigned mods, sink& s) {
 // Documents hold 7-bit characters only, and the codes 80h-FFh of typed
 // characters would read as extended keys, so one beyond ASCII is reported
 // and gives nothing; with Alt it is a key the PC never had.
-void unicode_char(char32_t u, bool alt) {
-    if (!alt && hooks.char_unavailable) hooks.char_unavailable(u);
+void unicode_char(key_decoder& d, char32_t u, bool alt) {
+    if (!alt) d.refused = u;
 }
 
 // A pasted character beyond ASCII: its plain form, counted.
@@ -119,13 +118,12 @@ void paste_finish(key_decoder& d) {
     d.paste = 0;
     d.paste_end = 0;
     d.paste_cr = 0;
-    if ((d.paste_changed || d.paste_dropped) && hooks.paste_changed)
-        hooks.paste_changed(d.paste_changed, d.paste_dropped);
+    if (d.paste_changed || d.paste_dropped) d.paste_done = 1;
 }
 
 // A key with modifiers reported as a code point: CSI code;mods u and xterm's
 // CSI 27;mods;code ~.
-void other_key(unsigned code, unsigned mods, sink& s) {
+void other_key(key_decoder& d, unsigned code, unsigned mods, sink& s) {
     bool alt = mods & mod_alt, ctrl = mods & mod_ctrl, shift = mods & mod_shift;
     switch (code) {
     case 13:
@@ -160,7 +158,7 @@ void other_key(unsigned code, unsigned mods, sink& s) {
         return;
     }
     if (code >= 0x80)
-        unicode_char(char32_t(code), false);
+        unicode_char(d, char32_t(code), false);
     else if (code >= 0x20 && code < 0x7F) {
         if (shift && code >= 'a' && code <= 'z') code -= 'a' - 'A';
         s.put(uint8_t(code));
@@ -261,13 +259,13 @@ void csi_final(key_decoder& d, uint8_t f, sink& s) {
     case 'b': nav_key(k_down, mods | mod_shift, s); return;
     case 'c': nav_key(k_right, mods | mod_shift, s); return;
     case 'd': nav_key(k_left, mods | mod_shift, s); return;
-    case 'u': other_key(p[0], mods, s); return;
+    case 'u': other_key(d, p[0], mods, s); return;
     case '~':
         if (p[0] == 200) {
             if (alt) s.put(0x1B); // an Escape just before the paste
             paste_begin(d);
         } else if (p[0] == 27 && np >= 3) {
-            other_key(p[2], mods, s);
+            other_key(d, p[2], mods, s);
         } else {
             tilde_key(d.terminal, p[0], mods, np >= 2, s);
         }
@@ -341,7 +339,7 @@ void utf_step(key_decoder& d, uint8_t b, sink& s) {
     if (d.paste)
         paste_char(d, u, s);
     else
-        unicode_char(u, d.alt);
+        unicode_char(d, u, d.alt);
     d.alt = 0;
 }
 
@@ -492,6 +490,18 @@ uint8_t key_terminal_of(const char* term) {
 int key_modify_other_keys(const char* term, const char* tmux) {
     if (tmux && *tmux) return 1;
     return starts_with(term, "xterm") || starts_with(term, "tmux");
+}
+
+bool key_notice_take(key_decoder& d, key_notice& n) {
+    if (d.refused) {
+        n = {d.refused, 0, 0};
+        d.refused = 0;
+        return true;
+    }
+    if (!d.paste_done) return false;
+    n = {0, d.paste_changed, d.paste_dropped};
+    d.paste_done = 0;
+    return true;
 }
 
 void key_reset(key_decoder& d) {

@@ -42,15 +42,28 @@ struct key_decoder {
     uint8_t utf_need;       // UTF-8 continuation bytes still to come
     uint8_t utf_len;
     uint8_t utf[4];
+    char32_t refused;   // a typed character beyond ASCII the last byte completed, 0 none
+    uint8_t paste_done; // a paste that changed or dropped characters has ended
 };
+
+// What the user is told of the keyboard's input: a typed character that no
+// document holds (refused, which gave no key), or the end of a paste that
+// brought characters to a plain form (changed) or dropped them.
+struct key_notice {
+    char32_t refused; // 0 for the end of a paste
+    uint16_t changed, dropped;
+};
+
+// Takes the decoder's notice, if it has one: a refused character first.
+bool key_notice_take(key_decoder& d, key_notice& n);
 
 // Forgets what was taken in; the terminal family stays.
 void key_reset(key_decoder& d);
 // Takes one terminal byte; writes the DOS bytes of every key it completes to
 // out and returns their number (0 while a sequence is unfinished). A typed
-// character beyond ASCII, which no document holds, gives nothing and goes to
-// hooks.char_unavailable; at the end of a paste that changed or dropped
-// characters, hooks.paste_changed hears how many.
+// character beyond ASCII, which no document holds, gives nothing and leaves
+// a notice (key_notice_take), as does the end of a paste that changed or
+// dropped characters; the next byte may replace it, so take it after each.
 int key_feed(key_decoder& d, uint8_t byte, uint8_t* out);
 // Milliseconds of silence after which key_silence must be called, -1 when
 // the decoder waits for nothing.

@@ -1,6 +1,7 @@
 // Keyboard input through DOS function 06h: extended keys become one-byte
 // codes, the Alt and Ctrl flags follow the scan code, two keys fold onto
-// Ctrl-], a standing message goes at the next key, and the hot keys are
+// Ctrl-], a standing message goes at the next key, the decoder's notices
+// reach the message line when a reader polls, and the hot keys are
 // handed to the layer that runs their programs. Every key passes through
 // pending_key's slot when a look-ahead parked it, so keys leave in the order
 // they were typed whoever reads them.
@@ -18,10 +19,14 @@ uint8_t last_key = 0;
 uint8_t pending_key = 0;
 uint8_t pending_alt = 0;
 uint8_t pending_ctrl = 0;
+uint8_t readers_end = 0;
+uint8_t look_ahead_held = 0;
 
 namespace {
 
 using core::settings;
+
+uint8_t end_turn = 0; // the Escape of readers_end was given last
 
 // Scan-code ranges that raise a flag, both ends included.
 struct scan_range {
@@ -91,12 +96,19 @@ bool read_key(Key& key) {
     return true;
 }
 
+// The decoder's notices go to the message line when a reader polls.
+void hand_notices() {
+    key_notice n;
+    while (kbd_notice(n))
+        if (hooks.message) hooks.message(&n);
+}
+
 // A reader takes the key: only now do the flags, last_key and a standing
 // message change, and a hot key is carried out (0 is returned then).
 uint16_t take(const Key& key) {
     alt_flag = key.alt;
     ctrl_flag = key.ctrl;
-    if (settings.msg_shown && hooks.clear_msg) hooks.clear_msg();
+    if (settings.msg_shown && hooks.message) hooks.message(nullptr);
     last_key = key.code;
     if (is_hot_key(key.code)) {
         if (hooks.hot_key) hooks.hot_key(key.code);
@@ -107,15 +119,34 @@ uint16_t take(const Key& key) {
 
 } // namespace
 
+void end_readers() {
+    readers_end = 1;
+    end_turn = 0;
+    pending_key = 0;
+    kbd_drop_input();
+}
+
+void end_readers_done() {
+    readers_end = 0;
+    pending_key = 0;
+}
+
 uint16_t get_key() {
+    if (readers_end) {
+        pending_key = 0;
+        end_turn ^= 1;
+        return end_turn ? keys::esc : 0;
+    }
     Key key;
     if (pending_key) {
         key = {pending_key, pending_alt, pending_ctrl};
         pending_key = 0;
+        hand_notices();
         return take(key);
     }
-    if (!read_key(key)) return 0;
-    return take(key);
+    const bool got = read_key(key);
+    hand_notices();
+    return got ? take(key) : 0;
 }
 
 uint16_t take_key() {
@@ -123,6 +154,12 @@ uint16_t take_key() {
 }
 
 uint16_t key_ready() {
+    if (readers_end) {
+        pending_key = keys::esc;
+        pending_alt = pending_ctrl = 0;
+        return 1;
+    }
+    if (look_ahead_held) return 0;
     if (pending_key) return 1;
     Key key;
     ++kbd_peek;

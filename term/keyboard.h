@@ -21,14 +21,30 @@ extern uint8_t pending_key; // the key parked by key_ready, 0 when empty
 extern uint8_t pending_alt; // its Alt and Ctrl flags, which it raises when taken
 extern uint8_t pending_ctrl;
 
+// Set when the document was loaded again under the running readers (the
+// spelling checker's hot key during an edit): each reader ends what it was
+// doing, as on Escape. Meanwhile get_key gives Escape and 0 in turn (a
+// waiting reader gets Escape, one that empties the keyboard stops at the 0)
+// and key_ready reports Escape parked, so paints and walks stop too; keys
+// typed ahead of the reload are dropped. The edit loop, back in control,
+// clears it (end_readers_done) and builds its view on the reloaded text.
+extern uint8_t readers_end;
+void end_readers();
+void end_readers_done();
+
+// While set, a look-ahead reports no key and reads none: a paint that must
+// be whole before a dialogue opens is not cut short by keys typed ahead.
+extern uint8_t look_ahead_held;
+
 // Reads the console once without waiting; ch and extended are both 0 when
 // no key is waiting. For an extended key ch is the scan code and extended 1.
 void raw_key(uint8_t& ch, uint8_t& extended);
 
 // The next key code: the parked key first, else one from the device; 0
 // when none waits (flags and last_key then unchanged) or when a hot key was
-// carried out (hooks.hot_key) and its screen put back. A standing message
-// goes first (hooks.clear_msg). An empty poll means the caller waits for a
+// carried out (hooks.hot_key) and its screen put back. A notice of the key
+// decoder goes to the message line first, then a standing message goes when
+// a key is taken (both through hooks.message). An empty poll means the caller waits for a
 // key: the screen is brought up to date and the poll may block until input
 // or the moment given by idle_due. Work that only checks for a key between
 // two steps uses key_ready, which never presents and never waits.

@@ -33,7 +33,7 @@ constexpr ToneRow tones[] = {attention, quit, start, completion, error, click};
 
 void speaker_tone(uint16_t cycles, uint16_t high, uint16_t low) {
     if (settings.ansi_mode || settings.audio_off) return;
-    if (tone_hook) tone_hook(cycles, high, low);
+    if (backend.tone_hook) backend.tone_hook(cycles, high, low);
     if (!tty_active || cycles == 0) return;
     if (tty_linux) {
         // One busy-wait count stands for 1/35000 s of a cycle: the error

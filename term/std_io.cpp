@@ -35,7 +35,7 @@ int std_in_char() {
 void dos_exit(int status) {
     ansi_flush();
     tty_restore();
-    if (exit_hook) exit_hook(status);
+    if (backend.exit_hook) backend.exit_hook(status);
     std::exit(status);
 }
 

@@ -246,7 +246,7 @@ void tty_detect() {
 }
 
 void tty_start() {
-    if (tty_disabled) return;
+    if (backend.tty_disabled) return;
     const char* t = std::getenv("TERM");
     if (isatty(1) && !tty_type_usable(t)) {
         char line[160];
@@ -276,7 +276,7 @@ void tty_suspend() {
 }
 
 void tty_resume() {
-    if (tty_active || tty_disabled || !isatty(1)) return;
+    if (tty_active || backend.tty_disabled || !isatty(1)) return;
     take_over();
 }
 
@@ -284,7 +284,7 @@ void tty_continue() {
     tty_continued = 0;
     const bool stopped = stopped_active != 0;
     stopped_active = 0;
-    if (tty_disabled || !isatty(1)) return;
+    if (backend.tty_disabled || !isatty(1)) return;
     if (!stopped) {
         if (!tty_active) return; // handed to a child program meanwhile
         tty_active = 0;

@@ -103,7 +103,7 @@ uint16_t equipment_word() {
 
 void present() {
     if (tty_continued) tty_continue();
-    if (!tty_active || tty_disabled) return;
+    if (!tty_active || backend.tty_disabled) return;
     if (core::settings.ansi_mode) {
         ansi_follow_size();
         return;

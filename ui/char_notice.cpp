@@ -28,4 +28,13 @@ void paste_changed(uint16_t changed, uint16_t dropped) {
     prompt(text);
 }
 
+void key_message(const term::key_notice* notice) {
+    if (!notice)
+        clear_msg();
+    else if (notice->refused)
+        char_unavailable(notice->refused);
+    else
+        paste_changed(notice->changed, notice->dropped);
+}
+
 } // namespace ui

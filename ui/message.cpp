@@ -102,13 +102,6 @@ void prompt(const char* text) {
     restore_pos(keep_pos);
 }
 
-void not_available(const char* what) {
-    char text[80];
-    std::snprintf(text, sizeof text, "%s not available in this version!", what);
-    term::beep();
-    prompt(text);
-}
-
 void clear_msg() {
     uint8_t keep_attr = settings.cur_attr;
     uint16_t keep_pos = settings.vid_offset;

@@ -11,10 +11,6 @@ namespace ui {
 // text runs on). The caller's attribute and output position are kept.
 void prompt(const char* text);
 
-// Beep, and "WHAT not available in this version!": the answer of a key or
-// menu item whose command is not part of this build.
-void not_available(const char* what);
-
 // Takes the message away: the frame rule while a document command runs,
 // blanks otherwise. The caller's attribute and output position are kept.
 void clear_msg();

@@ -170,9 +170,9 @@ TEST_F(DocListTest, OtherKeysAtThePromptOnlyBeep) {
     touch("X.DOC");
     core::settings.audio_off = 0;
     error_tones = 0;
-    term::tone_hook = count_error_tone;
+    term::backend.tone_hook = count_error_tone;
     list("", {k_shot, 'z', '1', 'i', 'I', k_shot, k_esc});
-    term::tone_hook = nullptr;
+    term::backend.tone_hook = nullptr;
     EXPECT_TRUE(keys_used());
     EXPECT_EQ(error_tones, 4);
     EXPECT_EQ(core::settings.drive, 'C');

@@ -1,5 +1,5 @@
 // Console-mode fixture for the menu, parameter, list and help tests: a fresh
-// settings record and heap, a scripted keyboard through term::kbd_source,
+// settings record and heap, a scripted keyboard through term::backend.kbd_source,
 // screen memory read back as text, and a private working directory.
 #pragma once
 
@@ -145,7 +145,6 @@ class ConsoleTest : public ::testing::Test {
         core::settings.audio_off = 1;
         core::settings.drive = 'C';
         app::install_hooks();
-        app::menu_hooks = app::MenuHooks{};
         core::params = core::Params{};
         platform::near_heap_init();
         std::memset(term::video_mem, 0, sizeof term::video_mem);
@@ -155,12 +154,12 @@ class ConsoleTest : public ::testing::Test {
         }
         ui::clock_reset();
         script = Script{};
-        term::kbd_source = scripted_key;
+        term::backend.kbd_source = scripted_key;
         term::pending_key = 0;
     }
 
     void TearDown() override {
-        term::kbd_source = nullptr;
+        term::backend.kbd_source = nullptr;
         std::filesystem::current_path(old_dir);
         std::filesystem::remove_all(dir);
     }

@@ -287,7 +287,7 @@ TEST_F(MenuTest, GlyphsFollowTheParameterAndTheOutputMode) {
         core::params = core::Params{};
         core::settings.ansi_mode = c.ansi;
         core::settings.plain_chars = c.plain;
-        app::set_glyphs();
+        docs::set_glyphs();
         SCOPED_TRACE("special " + std::to_string(c.special) + " ansi " + std::to_string(c.ansi) +
                      " plain " + std::to_string(c.plain));
         EXPECT_EQ(core::settings.glyph_space, c.space);
@@ -306,38 +306,40 @@ struct Calls {
     int editor_again = 0;
 };
 Calls calls;
+app::MenuOps ops; // the table the menu loop runs
 
 void hook_all() {
     calls = Calls{};
-    app::menu_hooks.enter_doc = [] {
+    ops = app::MenuOps{};
+    ops.enter_doc = [] {
         calls.log.push_back("enter");
         return calls.enter_result;
     };
-    app::menu_hooks.edit_doc = [](uint16_t direct) {
+    ops.edit_doc = [](uint16_t direct) {
         calls.log.push_back("edit " + std::to_string(direct));
         return calls.edit_result;
     };
-    app::menu_hooks.run_editor = [](uint16_t reenter) {
+    ops.run_editor = [](uint16_t reenter) {
         calls.log.push_back("editor " + std::to_string(reenter));
         return uint16_t(calls.editor_again-- > 0 ? 1 : 0);
     };
-    app::menu_hooks.print_job = [] {
+    ops.print_job = [] {
         calls.log.push_back("print in_doc " + std::to_string(core::settings.in_doc));
         return calls.print_result;
     };
-    app::menu_hooks.delete_doc = [] {
+    ops.delete_doc = [] {
         calls.log.push_back("delete");
         return uint16_t(1);
     };
-    app::menu_hooks.rename_doc = [] {
+    ops.rename_doc = [] {
         calls.log.push_back("rename");
         return uint16_t(1);
     };
-    app::menu_hooks.abandon_doc = [] {
+    ops.abandon_doc = [] {
         calls.log.push_back("abandon");
         return calls.abandon_result;
     };
-    app::menu_hooks.unlock_doc = [](const char* name) {
+    ops.unlock_doc = [](const char* name) {
         calls.log.push_back(std::string("unlock ") + name + " " +
                             std::to_string(core::settings.menu_sel));
     };
@@ -392,7 +394,7 @@ TEST_F(MenuLoopTest, CommandsAndTheirSuggestions) {
         for (uint16_t k : c.keys)
             keys({k});
         keys({'9'});
-        app::menu_loop();
+        app::menu_loop(ops);
         EXPECT_EQ(calls.log, c.log) << "command " << char(c.keys[0]) << " fails " << c.fails;
         EXPECT_TRUE(keys_used());
         TearDown();
@@ -402,16 +404,16 @@ TEST_F(MenuLoopTest, CommandsAndTheirSuggestions) {
 TEST_F(MenuLoopTest, TheSuggestionIsHighlightedNext) {
     calls.edit_result = 0;
     keys({'2', k_return, '9'});
-    app::menu_loop();
+    app::menu_loop(ops);
     EXPECT_EQ(calls.log[2], "unlock MEMO.DOC 3");
     EXPECT_EQ(calls.log[3], "print in_doc 0") << "Return took PRINT";
 }
 
 TEST_F(MenuLoopTest, CommandZeroReportsAndChangesNothing) {
-    app::menu_hooks.unlock_doc = [](const char*) { calls.log.push_back(message()); };
+    ops.unlock_doc = [](const char*) { calls.log.push_back(message()); };
     core::settings.menu_sel = 10;
     keys({k_return, '9'});
-    app::menu_loop();
+    app::menu_loop(ops);
     EXPECT_EQ(calls.log, (std::vector<std::string>{"Option Not installed - Please call VOSK."}));
 }
 
@@ -419,8 +421,8 @@ TEST_F(MenuLoopTest, CommandZeroReportsAndChangesNothing) {
 // document (the name -p gave stands in the field), and Escape there brings
 // the menu back with no message and nothing printed.
 TEST_F(MenuLoopTest, PrintRunsThePrintDialogueFromTheMenuAndFromOptionP) {
-    app::install_hooks();
-    app::menu_hooks.unlock_doc = [](const char* name) {
+    ops = app::menu_ops;
+    ops.unlock_doc = [](const char* name) {
         const int row = core::settings.text_top + 1;
         calls.log.push_back(text_at(18, row, 27) + "|" + text_at(45, row, 5) + "|" + name + "|" +
                             message());
@@ -430,7 +432,7 @@ TEST_F(MenuLoopTest, PrintRunsThePrintDialogueFromTheMenuAndFromOptionP) {
         core::settings.first_command = first;
         if (!first) keys({'3'});
         keys({k_esc, '9'});
-        app::menu_loop();
+        app::menu_loop(ops);
         ASSERT_FALSE(calls.log.empty());
         EXPECT_EQ(calls.log[0], "Name of Document to Print: |P.DOC|P.DOC|")
             << "first command " << (first ? first : '-');
@@ -440,7 +442,7 @@ TEST_F(MenuLoopTest, PrintRunsThePrintDialogueFromTheMenuAndFromOptionP) {
 TEST_F(MenuLoopTest, EditorIsEnteredAgainWhileItAsks) {
     calls.editor_again = 2;
     keys({'2', k_shot, '9'});
-    app::menu_loop();
+    app::menu_loop(ops);
     EXPECT_EQ(calls.log, (std::vector<std::string>{"edit 0", "editor 0", "editor 1", "editor 1",
                                                    "unlock MEMO.DOC 3"}));
     // The menu screen came back after the edit.
@@ -453,13 +455,13 @@ TEST_F(MenuLoopTest, EditorIsEnteredAgainWhileItAsks) {
 TEST_F(MenuLoopTest, OptionEAndPRunTheirCommandWithoutTheMenu) {
     core::settings.first_command = 'E';
     keys({'9'});
-    app::menu_loop();
+    app::menu_loop(ops);
     EXPECT_EQ(calls.log, (std::vector<std::string>{"edit 1", "editor 0", "unlock MEMO.DOC 3"}));
 
     SetUp();
     core::settings.first_command = 'P';
     keys({'9'});
-    app::menu_loop();
+    app::menu_loop(ops);
     EXPECT_EQ(calls.log,
               (std::vector<std::string>{"print in_doc 0", "unlock P.DOC 2", "unlock MEMO.DOC 3"}));
 }
@@ -474,7 +476,7 @@ TEST_F(MenuLoopTest, ExitAsksOnlyForUnsavedText) {
         if (!c.empty) type_into_store();
         core::settings.doc_saved = uint8_t(c.saved);
         keys({'9'});
-        app::menu_loop();
+        app::menu_loop(ops);
         EXPECT_EQ(!calls.log.empty() && calls.log[0] == "abandon", c.asks)
             << "empty " << c.empty << " saved " << c.saved;
         TearDown();
@@ -489,13 +491,13 @@ TEST_F(MenuLoopTest, KeepingTheTextReturnsToTheMenuOnEdit) {
     keys({k_return});
     // Then exit again, this time giving the text up.
     keys({k_end});
-    app::menu_hooks.abandon_doc = [] {
+    ops.abandon_doc = [] {
         calls.log.push_back("abandon");
         uint16_t r = calls.abandon_result;
         calls.abandon_result = 1;
         return r;
     };
-    app::menu_loop();
+    app::menu_loop(ops);
     EXPECT_EQ(calls.log, (std::vector<std::string>{"abandon", "edit 0", "editor 0",
                                                    "unlock MEMO.DOC 3", "abandon"}));
 }

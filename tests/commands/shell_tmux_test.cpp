@@ -147,4 +147,51 @@ TEST_F(ShellTmux, TheCheckerStartedFromTheEditorChecksTheDocument) {
     ASSERT_TRUE(t.wait_for("Doc: MEMO.DOC")) << t.capture();
 }
 
+// The checker's reload ends whatever was running under it: a search prompt
+// that waited is gone, keys typed ahead of the reload go nowhere, and the
+// editor goes on from the start of the text as the checker wrote it.
+// in_prompt: Shift-F2 while the search prompt waits for its text; else in
+// one write after a typed letter, with digits typed ahead behind it.
+void reload_under(test::Tmux& t, const fs::path& dir, bool in_prompt) {
+    const std::string dot = "\xc2\xb7"; // the window shows a space so
+    test::write_file(dir / "MEMO.DOC", "A speling test\r\n");
+    ASSERT_TRUE(t.start("cd " + dir.string() + " && " + QE_BINARY + " -o -eMEMO.DOC",
+                        {"LANG=C.UTF-8", "SHELL=/bin/sh"}));
+    ASSERT_TRUE(t.wait_for("Doc: MEMO.DOC")) << t.capture();
+    if (in_prompt) {
+        t.send_text("I ");
+        ASSERT_TRUE(t.wait_for("I" + dot + "A" + dot + "speling")) << t.capture();
+        t.send_keys({"F8"});
+        ASSERT_TRUE(t.wait_for(" for: ")) << t.capture();
+        t.send_text("spel");
+        ASSERT_TRUE(t.wait_for(" for: spel")) << t.capture();
+        t.send_keys({"S-F2"});
+    } else {
+        t.send_text("I \x1b[1;2Q123");
+    }
+    ASSERT_TRUE(t.wait_for("Not in the dictionary: speling")) << t.capture();
+    t.send_text("r");
+    t.send_text("spelling\r");
+    ASSERT_TRUE(t.wait_for("Spelling check complete")) << t.capture();
+    t.send_text("x");
+    ASSERT_TRUE(t.wait_for("I" + dot + "A" + dot + "spelling")) << t.capture();
+    ASSERT_TRUE(t.wait_for("Doc: MEMO.DOC")) << t.capture();
+    EXPECT_EQ(test::read_file(dir / "MEMO.DOC"), "I A spelling test\r\n");
+    const std::string screen = t.capture();
+    EXPECT_EQ(screen.find(" for: "), std::string::npos) << "no prompt is left:\n" << screen;
+    EXPECT_EQ(screen.find("123"), std::string::npos) << screen;
+    // The next key is the editor's, at the start of the reloaded text.
+    t.send_text("Q");
+    ASSERT_TRUE(t.wait_for("QI" + dot + "A" + dot + "spelling")) << t.capture();
+    EXPECT_EQ(t.capture().find(" for: "), std::string::npos) << t.capture();
+}
+
+TEST_F(ShellTmux, TheReloadEndsTheSearchPromptThatWaited) {
+    reload_under(t, dir, true);
+}
+
+TEST_F(ShellTmux, TheReloadLeavesNoTypedAheadKeyOverTheCheckedText) {
+    reload_under(t, dir, false);
+}
+
 } // namespace

@@ -89,10 +89,10 @@ class DocFile : public ::testing::Test {
         platform::dos_reset_drives();
         ASSERT_TRUE(fresh_store());
         clear_screen_mem();
-        term::kbd_source = give_return;
+        term::backend.kbd_source = give_return;
     }
     void TearDown() override {
-        term::kbd_source = nullptr;
+        term::backend.kbd_source = nullptr;
         ASSERT_EQ(chdir(old_cwd.c_str()), 0);
         platform::dos_reset_drives();
         for (const auto& e : entries(dir))

@@ -105,7 +105,7 @@ TEST_F(DocFile, BytesAfterTheEndMarkAreNamed) {
         spit(path("BIN.DOC"), c.file);
         clear_screen_mem();
         screen_at_key.clear();
-        term::kbd_source = give_return;
+        term::backend.kbd_source = give_return;
         EXPECT_EQ(load("BIN.DOC"), 1);
         EXPECT_EQ(document(), c.file.substr(0, c.file.find('\x1a')));
         EXPECT_EQ(shown_at_key("Text after the end mark (1Ah) is not loaded!"), c.warned)

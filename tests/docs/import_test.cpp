@@ -33,10 +33,10 @@ class Import : public ::testing::Test {
         fs::current_path(dir);
         platform::dos_reset_drives();
         clear_screen_mem();
-        term::kbd_source = [] { return key_with_snapshot('\r'); };
+        term::backend.kbd_source = [] { return key_with_snapshot('\r'); };
     }
     void TearDown() override {
-        term::kbd_source = nullptr;
+        term::backend.kbd_source = nullptr;
         fs::current_path(old_cwd);
         platform::dos_reset_drives();
         fs::remove_all(dir);

@@ -27,6 +27,7 @@
 #include "core/params.h"
 #include "core/settings.h"
 #include "docs/docfile.h"
+#include "docs/param_file.h"
 #include "platform/dos_files.h"
 #include "platform/near_heap.h"
 #include "support/store_check.h"
@@ -194,9 +195,9 @@ void run(bool ansi, long count) {
         term::tty_utf8 = 1;
         ASSERT_EQ(term::alloc_shadow(), 1);
         core::settings.shadow_made = 1;
-        term::ansi_sink = ignore_output;
+        term::backend.ansi_sink = ignore_output;
     }
-    app::set_glyphs();
+    docs::set_glyphs();
     text::set_buf();
     text::null_buf();
     app::install_hooks();
@@ -205,7 +206,7 @@ void run(bool ansi, long count) {
     const char* seed = std::getenv("QE_MONKEY_SEED");
     keys_in.seed = seed && *seed ? std::strtoull(seed, nullptr, 10) : 14;
     keys_in.left = count;
-    term::kbd_source = next_byte;
+    term::backend.kbd_source = next_byte;
     term::pending_key = 0;
     signal(SIGALRM, out_of_time);
     alarm(120);
@@ -219,12 +220,12 @@ void run(bool ansi, long count) {
         again = commands::run_editor(again);
     }
     alarm(0);
-    term::kbd_source = nullptr;
+    term::backend.kbd_source = nullptr;
     if (ansi) {
         term::ansi_flush();
         term::free_shadow();
         core::settings.shadow_made = 0;
-        term::ansi_sink = nullptr;
+        term::backend.ansi_sink = nullptr;
     }
     EXPECT_EQ(keys_in.fault, "");
     EXPECT_EQ(test::store_fault(), "");

@@ -37,6 +37,7 @@
 #include "core/params.h"
 #include "core/settings.h"
 #include "docs/docfile.h"
+#include "docs/param_file.h"
 #include "editor/window.h"
 #include "platform/dos_files.h"
 #include "platform/near_heap.h"
@@ -429,13 +430,13 @@ void run_monkey(bool ansi, long keys, Style style = Style::random, MonkeyRun* ou
         term::tty_utf8 = 1;
         ASSERT_EQ(term::alloc_shadow(), 1);
         core::settings.shadow_made = 1;
-        term::ansi_sink = discard;
+        term::backend.ansi_sink = discard;
         if (burst_style) {
             emulated = &vt;
-            term::ansi_sink = to_emulator;
+            term::backend.ansi_sink = to_emulator;
         }
     }
-    app::set_glyphs();
+    docs::set_glyphs();
     text::set_buf();
     text::null_buf();
     app::install_hooks();
@@ -448,7 +449,7 @@ void run_monkey(bool ansi, long keys, Style style = Style::random, MonkeyRun* ou
     monkey.modelled = style == Style::modelled;
     monkey.key_by_key = style == Style::key_by_key;
     monkey.no_help = burst_style;
-    term::kbd_source = monkey_key;
+    term::backend.kbd_source = monkey_key;
     term::pending_key = 0;
     signal(SIGALRM, watchdog);
     alarm(10);
@@ -467,12 +468,12 @@ void run_monkey(bool ansi, long keys, Style style = Style::random, MonkeyRun* ou
     while (!monkey.hatch_rounds)
         again = commands::run_editor(again);
     alarm(0);
-    term::kbd_source = nullptr;
+    term::backend.kbd_source = nullptr;
     if (ansi) {
         term::ansi_flush();
         term::free_shadow();
         core::settings.shadow_made = 0;
-        term::ansi_sink = nullptr;
+        term::backend.ansi_sink = nullptr;
         emulated = nullptr;
     }
     EXPECT_EQ(monkey.failure, "");

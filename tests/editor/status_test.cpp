@@ -228,7 +228,7 @@ TEST_F(Status, YesNoKey) {
         {{0x1B}, 0, 0}, {{'x', '1', 'y'}, 1, 2}, {{-1, -1, 'N'}, 0, 0},
     };
     settings.audio_off = 0;
-    term::tone_hook = count_tone;
+    term::backend.tone_hook = count_tone;
     for (const AnswerCase& c : cases) {
         key_bytes = c.keys;
         key_at = 0;
@@ -237,7 +237,7 @@ TEST_F(Status, YesNoKey) {
         EXPECT_EQ(tones, c.beeps);
         EXPECT_EQ(key_at, c.keys.size());
     }
-    term::tone_hook = nullptr;
+    term::backend.tone_hook = nullptr;
 }
 
 class StatusAnsi : public WindowTest {

@@ -119,6 +119,30 @@ class TypeAhead : public ::testing::TestWithParam<bool> {
         return headless_run(args, dir.string(), script, o);
     }
 
+    // The edit of IN.DOC: the steps before, then the search question of the
+    // extended key scan (after a pause unless typed_ahead), and the answer
+    // typed ahead behind it. Returns the 25 rows the terminal showed while
+    // the question waited for more; then Escape.
+    std::vector<std::string> run_asking(std::vector<Step> script, bool typed_ahead, uint8_t scan,
+                                        const std::string& answer = "") {
+        script.insert(script.begin(), {keys("2"), keys("IN.DOC\r")});
+        if (!typed_ahead) script.push_back(polls(25000));
+        script.push_back(ext(scan));
+        if (!answer.empty()) script.push_back(keys(answer));
+        script.push_back(polls(25000));
+        script.push_back(snapshot("asked"));
+        script.push_back(keys("\x1b"));
+        const RunResult r = run_saving(script);
+        EXPECT_EQ(r.status, 0);
+        const Screen& s = r.screen("asked");
+        std::vector<std::string> rows;
+        VtermScreen vt;
+        if (ansi()) vt.feed(std::string_view(r.out).substr(0, s.out_size));
+        for (int row = 0; row < 25; ++row)
+            rows.push_back(ansi() ? vt.row_text(row) : s.line(row));
+        return rows;
+    }
+
     Outcome run(const Case& c, Pace pace, bool waiting_reads_only = false) {
         write_file(dir / "IN.DOC", c.doc);
         std::vector<Step> script = {keys("2"), keys("IN.DOC\r"), polls(25000)};
@@ -335,25 +359,8 @@ TEST_P(TypeAhead, TheAttributePromptComesWithTheView) {
         " Use 'ALT' with Digit: 1=BOLD 2=UNDL 3=SYLL 4=ITAL 5=COND 6=SUPR 7=SUBS 8=CLEAR";
     for (bool typed_ahead : {true, false}) {
         SCOPED_TRACE(typed_ahead ? "F7 typed ahead" : "F7 after a pause");
-        std::vector<Step> script = {keys("2"), keys("IN.DOC\r")};
-        if (!typed_ahead) script.push_back(polls(25000));
-        script.push_back(ext(0x41)); // F7: search back
-        script.push_back(polls(25000));
-        script.push_back(snapshot("asked"));
-        script.push_back(keys("\x1b"));
-        const RunResult r = run_saving(script);
-        EXPECT_EQ(r.status, 0);
-        const Screen& s = r.screen("asked");
-        std::string search_row, prompt_row;
-        if (ansi()) {
-            VtermScreen vt;
-            vt.feed(std::string_view(r.out).substr(0, s.out_size));
-            search_row = vt.row_text(1);
-            prompt_row = vt.row_text(24);
-        } else {
-            search_row = s.line(1);
-            prompt_row = s.line(24);
-        }
+        const std::vector<std::string> rows = run_asking({}, typed_ahead, 0x41); // F7
+        const std::string &search_row = rows[1], &prompt_row = rows[24];
         // The question's arrow is a glyph of the console's character set.
         EXPECT_EQ(search_row.find(" Search "), 0u) << search_row;
         EXPECT_NE(search_row.find(" for:"), std::string::npos) << search_row;
@@ -410,6 +417,42 @@ TEST(AnsiMarkers, SentOnlyWhenTheyChange) {
         EXPECT_EQ(pointers, 0u) << sent;
     }
     fs::remove_all(dir);
+}
+
+// A dialogue never sits over a half-painted window: PgDn with F8 typed
+// behind it cuts the window's repaint short, yet while the search question
+// waits the terminal shows the same window as when F8 came after a pause,
+// also when the first letters of the answer were typed ahead too.
+TEST_P(TypeAhead, TheSearchQuestionWaitsOverTheWholeWindow) {
+    std::string doc;
+    for (int i = 1; i <= 80; ++i)
+        doc += "line " + std::to_string(i) + "\r\n";
+    write_file(dir / "IN.DOC", doc);
+    struct Asking {
+        const char* name;
+        bool typed_ahead;
+        const char* answer;
+    } askings[] = {{"F8 after a pause", false, ""},
+                   {"F8 typed ahead", true, ""},
+                   {"F8 and letters typed ahead", true, "li"}};
+    std::string windows[3];
+    for (int i = 0; i < 3; ++i) {
+        const Asking& c = askings[i];
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> rows =
+            run_asking({polls(25000), ext(0x51)}, c.typed_ahead, 0x42, c.answer); // PgDn, F8
+        EXPECT_NE(rows[1].find(" for:"), std::string::npos) << rows[1];
+        for (int row = 4; row < 24; ++row)
+            windows[i] += rows[std::size_t(row)] + "\n";
+        if (i > 0) {
+            EXPECT_EQ(windows[i], windows[0]);
+        }
+    }
+    int lines = 0;
+    for (std::size_t at = windows[0].find("line"); at != std::string::npos;
+         at = windows[0].find("line", at + 1))
+        ++lines;
+    EXPECT_GE(lines, 15) << windows[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, TypeAhead, ::testing::Values(false, true),

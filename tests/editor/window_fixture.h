@@ -110,7 +110,7 @@ class WindowTest : public ::testing::Test {
         settings.glyph_end = '$';
         key_bytes.clear();
         key_at = 0;
-        term::kbd_source = scripted_key;
+        term::backend.kbd_source = scripted_key;
         term::pending_key = 0;
         for (unsigned i = 0; i < 80 * 25; ++i) {
             term::video_mem[i * 2] = ' ';
@@ -136,11 +136,11 @@ class WindowTest : public ::testing::Test {
     }
 
     void TearDown() override {
-        term::kbd_source = nullptr;
+        term::backend.kbd_source = nullptr;
         if (shadow_on) {
             term::free_shadow();
             term::ansi_flush();
-            term::ansi_sink = saved_sink;
+            term::backend.ansi_sink = saved_sink;
         }
     }
 
@@ -165,8 +165,8 @@ class WindowTest : public ::testing::Test {
             settings.mono = 1;
             term::tty_utf8 = 1;
             ASSERT_EQ(term::alloc_shadow(), 1);
-            saved_sink = term::ansi_sink;
-            term::ansi_sink = catch_ansi;
+            saved_sink = term::backend.ansi_sink;
+            term::backend.ansi_sink = catch_ansi;
             ansi_out.clear();
             shadow_on = true;
         }

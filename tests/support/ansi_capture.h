@@ -1,4 +1,4 @@
-// Catching the bytes ANSI mode sends: install catch_ansi as term::ansi_sink;
+// Catching the bytes ANSI mode sends: install catch_ansi as term::backend.ansi_sink;
 // take_ansi returns what was sent since its last call.
 #pragma once
 

@@ -223,13 +223,13 @@ std::string read_file(int fd) {
     for (const std::string& e : o.env)
         set_env(e);
 
-    term::tty_disabled = 1;
-    term::exit_hook = finish_child;
+    term::backend.tty_disabled = 1;
+    term::backend.exit_hook = finish_child;
     script = &steps;
     settle = o.settle_polls;
     waiting_reads_only = o.waiting_reads_only;
-    term::kbd_source = next_key;
-    term::tone_hook = on_tone;
+    term::backend.kbd_source = next_key;
+    term::backend.tone_hook = on_tone;
     std::memset(term::video_mem, 0, sizeof term::video_mem);
     platform::near_heap_init(o.heap_size ? o.heap_size : platform::heap_default_size);
     platform::dos_reset_drives();

@@ -1,6 +1,7 @@
 #include "support/terminal_keys.h"
 
 #include "term/hooks.h"
+#include "term/kbd_device.h"
 #include "term/key_decode.h"
 
 namespace test {
@@ -19,6 +20,7 @@ int decoded_key() {
         q_pos = 0;
         q_len = b < 0 ? term::key_silence(decoder, term::key_esc_ms, queue)
                       : term::key_feed(decoder, uint8_t(b), queue);
+        term::kbd_keep_notice(decoder);
         if (q_len) return queue[q_pos++];
         if (b < 0) return -1;
     }
@@ -27,10 +29,10 @@ int decoded_key() {
 } // namespace
 
 void decode_terminal_keys() {
-    script_source = term::kbd_source;
+    script_source = term::backend.kbd_source;
     term::key_reset(decoder);
     q_pos = q_len = 0;
-    term::kbd_source = decoded_key;
+    term::backend.kbd_source = decoded_key;
 }
 
 } // namespace test

@@ -3,7 +3,6 @@
 // screen, rxvt and the Linux console or listed in their documentation and
 // terminfo entries. Expected DOS bytes are written in hex, "00 3B" for F1;
 // "" when the key is dropped.
-#include "term/hooks.h"
 #include "term/key_decode.h"
 
 #include <gtest/gtest.h>
@@ -16,27 +15,19 @@
 
 namespace {
 
-// What the decoder reported through its hooks during the last decode.
+// The notices the decoder left during the last decode, taken after each byte.
 std::vector<char32_t> unavailable;
 std::vector<std::pair<int, int>> paste_reports;
 
-void note_unavailable(char32_t u) {
-    unavailable.push_back(u);
-}
-void note_paste(uint16_t changed, uint16_t dropped) {
-    paste_reports.emplace_back(changed, dropped);
-}
-
-struct hook_recorder {
-    hook_recorder() {
-        term::hooks.char_unavailable = note_unavailable;
-        term::hooks.paste_changed = note_paste;
+void take_notices(term::key_decoder& d) {
+    term::key_notice n;
+    while (term::key_notice_take(d, n)) {
+        if (n.refused)
+            unavailable.push_back(n.refused);
+        else
+            paste_reports.emplace_back(n.changed, n.dropped);
     }
-    ~hook_recorder() {
-        term::hooks.char_unavailable = nullptr;
-        term::hooks.paste_changed = nullptr;
-    }
-};
+}
 
 std::string hex(std::string_view s) {
     std::string r;
@@ -50,17 +41,20 @@ std::string hex(std::string_view s) {
 
 // Feeds the bytes one at a time, then lets the Escape timeout pass.
 std::string decode(std::string_view in, bool settle = true, uint8_t terminal = term::kt_xterm) {
-    static hook_recorder recorder;
     unavailable.clear();
     paste_reports.clear();
     term::key_decoder d{};
     d.terminal = terminal;
     uint8_t buf[term::key_out_max];
     std::string out;
-    for (char c : in)
+    for (char c : in) {
         out.append(reinterpret_cast<char*>(buf), term::key_feed(d, uint8_t(c), buf));
-    if (settle)
+        take_notices(d);
+    }
+    if (settle) {
         out.append(reinterpret_cast<char*>(buf), term::key_silence(d, term::key_esc_ms, buf));
+        take_notices(d);
+    }
     return out;
 }
 

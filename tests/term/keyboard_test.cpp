@@ -17,8 +17,6 @@ using core::settings;
 
 class KeyboardTest : public ConsoleTest {};
 
-int hot_runs = 0;
-
 struct KeyCase {
     const char* name;
     std::vector<int> bytes; // what DOS function 06h delivers
@@ -151,38 +149,25 @@ TEST_F(KeyboardTest, AParkedKeyIsTheNextKeyOfEveryReader) {
     EXPECT_EQ(term::alt_flag, 1) << "the parked b does not clear the flag yet";
     EXPECT_EQ(term::get_key(), 'b');
     EXPECT_EQ(term::alt_flag, 0);
-    term::hooks.hot_key = [](uint8_t) { ++hot_runs; };
-    hot_runs = 0;
+    const ChildPrograms programs;
     EXPECT_EQ(term::key_ready(), 1);
-    EXPECT_EQ(hot_runs, 0) << "a parked hot key waits for its reader";
+    EXPECT_EQ(programs.ran(), "") << "a parked hot key waits for its reader";
     EXPECT_EQ(term::get_key(), 0);
-    EXPECT_EQ(hot_runs, 1);
+    EXPECT_EQ(programs.ran(), "copy -Q\n");
     EXPECT_EQ(term::last_key, 0x17);
 }
 
-// Hot keys: what the action saw and what came back afterwards.
-struct HotRun {
-    std::vector<uint16_t> keys;
-    std::vector<std::string> rows_seen; // rows top_row and bottom_row during the action
-};
-HotRun hot;
-
-uint16_t record_action(uint16_t key) {
-    hot.keys.push_back(key);
-    hot.rows_seen.push_back(row_text(settings.top_row) + "|" + row_text(settings.bottom_row));
-    // The program draws on the screen; the restore must undo it.
-    term::goto_cell(0, settings.bottom_row);
-    term::put_str("child output");
-    return 0;
-}
-
+// Hot keys: the real programs run (stand-ins named by exe_path and
+// shell_path), and the screen comes back afterwards.
 TEST_F(KeyboardTest, HotKeysRunBetweenASaveAndARestoreOfTheScreen) {
+    const ChildPrograms programs;
     const std::vector<int> hot_keys[] = {{0x17}, {0x0F}, {0, 0x12}, {0, 0x2C}, {0, 0x55}};
     const uint8_t codes[] = {0x17, 0x0F, 0x92, 0xAC, 0xD5};
-    commands::hot_key_action = record_action;
+    const char* runs[] = {"copy -Q\n", "shell\n", "copy -Q\n", "shell\n", ""};
+    settings.in_doc = 0; // Shift-F2 outside a document starts nothing
     for (unsigned i = 0; i < 5; ++i) {
         SCOPED_TRACE(codes[i]);
-        hot = HotRun{};
+        programs.forget();
         fill_pattern();
         uint8_t before[80 * 25 * 2];
         std::memcpy(before, term::video_mem, sizeof before);
@@ -192,9 +177,7 @@ TEST_F(KeyboardTest, HotKeysRunBetweenASaveAndARestoreOfTheScreen) {
 
         EXPECT_EQ(term::get_key(), 0);
         EXPECT_EQ(term::last_key, codes[i]);
-        ASSERT_EQ(hot.keys.size(), 1u);
-        EXPECT_EQ(hot.keys[0], codes[i]);
-        EXPECT_EQ(hot.rows_seen[0], "|") << "the screen is cleared for the program";
+        EXPECT_EQ(programs.ran(), runs[i]);
         EXPECT_EQ(std::memcmp(before, term::video_mem, sizeof before), 0)
             << "the screen is back after the program:\n"
             << screen_dump();
@@ -202,84 +185,96 @@ TEST_F(KeyboardTest, HotKeysRunBetweenASaveAndARestoreOfTheScreen) {
     }
 }
 
-// Without an action no program of the hot keys is in the build: the key
-// says so on the message line and touches nothing else; Shift-F2 outside a
-// document starts nothing and says nothing.
-TEST_F(KeyboardTest, WithoutAnActionAHotKeySaysItsProgramIsNotAvailable) {
-    const int msg_row = settings.msg_row;
+// Shift-F2 outside a document starts nothing and says nothing; the next key
+// is read as usual.
+TEST_F(KeyboardTest, ShiftF2OutsideADocumentStartsNothing) {
+    const ChildPrograms programs;
+    settings.in_doc = 0;
     fill_pattern();
     uint8_t before[80 * 25 * 2];
-    std::memcpy(before, term::video_mem, sizeof before);
-    raw({0x0F, 'a'});
-    EXPECT_EQ(term::get_key(), 0);
-    EXPECT_EQ(trimmed(text_at(settings.msg_col, msg_row, 40)),
-              "SHELL not available in this version!");
-    auto row_cells = [](const uint8_t* mem, int row) {
-        return std::string(reinterpret_cast<const char*>(mem) + row * 160, 160);
-    };
-    for (int row = 0; row < 25; ++row) {
-        if (row == msg_row) continue;
-        EXPECT_EQ(row_cells(term::video_mem, row), row_cells(before, row)) << "row " << row;
-    }
-    EXPECT_EQ(term::get_key(), 'a') << "the next key is read as usual";
-    EXPECT_EQ(settings.msg_shown, 0) << "and takes the message away";
-
-    settings.in_doc = 0;
     std::memcpy(before, term::video_mem, sizeof before);
     raw({0, 0x55, 'b'}); // Shift-F2
     EXPECT_EQ(term::get_key(), 0);
     EXPECT_EQ(std::memcmp(before, term::video_mem, sizeof before), 0) << screen_dump();
+    EXPECT_EQ(settings.msg_shown, 0);
     EXPECT_EQ(term::get_key(), 'b');
+    EXPECT_EQ(programs.ran(), "");
 }
 
 TEST_F(KeyboardTest, TheWaitingCallerWritesOnWhereItWas) {
-    commands::hot_key_action = record_action;
+    const ChildPrograms programs;
     settings.cur_attr = 0x42;
     term::goto_cell(7, 9);
     uint16_t where = settings.vid_offset;
     raw({0x0F});
     EXPECT_EQ(term::get_key(), 0);
+    EXPECT_EQ(programs.ran(), "shell\n");
     EXPECT_EQ(settings.cur_attr, 0x42);
     EXPECT_EQ(settings.vid_offset, where);
 }
 
 TEST_F(KeyboardTest, HotKeyFrameCoversOnlyTheProgramsRows) {
+    const ChildPrograms programs;
     app::set_window_top(3);
     ASSERT_EQ(settings.top_row, 3);
     fill_pattern();
+    uint8_t before[80 * 25 * 2];
+    std::memcpy(before, term::video_mem, sizeof before);
+    // A program that cannot be started says so below top_row and waits for
+    // a key: the rows above it are never cleared.
+    settings.exe_path[0] = 0;
     std::string above = row_text(2);
-    commands::hot_key_action = [](uint16_t) -> uint16_t {
-        hot.rows_seen.push_back(row_text(2) + "|" + row_text(3));
-        return 0;
-    };
-    hot = HotRun{};
-    raw({0x17});
+    std::string during;
+    script.on_key = [&] { during = row_text(2) + "|" + row_text(3); };
+    raw({0x17, 'x'});
     EXPECT_EQ(term::get_key(), 0);
-    ASSERT_EQ(hot.rows_seen.size(), 1u);
-    EXPECT_EQ(hot.rows_seen[0], above + "|") << "rows above top_row stay";
+    EXPECT_EQ(during, above + "|") << "rows above top_row stay";
+    EXPECT_EQ(std::memcmp(before, term::video_mem, sizeof before), 0) << screen_dump();
 }
 
 TEST_F(KeyboardTest, NoHeapForTheSaveMeansNothingIsStarted) {
+    const ChildPrograms programs;
     platform::near_heap_init(3000); // the 4001-byte save buffer cannot fit
     fill_pattern();
-    hot = HotRun{};
-    commands::hot_key_action = record_action;
     raw({0, 0x2C}); // Alt-Z
     EXPECT_EQ(term::get_key(), 0);
-    EXPECT_TRUE(hot.keys.empty());
+    EXPECT_EQ(programs.ran(), "");
     EXPECT_EQ(trimmed(text_at(settings.msg_col, settings.msg_row, 40)),
               "No memory for saving window!");
     EXPECT_EQ(settings.msg_shown, 1);
     EXPECT_EQ(term::last_key, 0xAC);
 }
 
-// ANSI mode: the screen is erased with "\e[2J" and redrawn from the shadow,
-// unless the reload after the spelling checker repaints by itself.
+// After a reload under the running readers each one ends as on Escape: a
+// waiting reader gets Escape, one that empties the keyboard stops at a 0, a
+// look-ahead sees Escape parked; nothing changes the message or last_key.
+// Once the edit loop is back the keys come as before.
+TEST_F(KeyboardTest, EndedReadersGetEscapeUntilTheEditLoopIsBack) {
+    raw({'a', 'b'});
+    EXPECT_EQ(term::get_key(), 'a');
+    ui::prompt("Document not found!");
+    term::end_readers();
+    EXPECT_EQ(term::wait_key(), 0x1B);
+    int drained = 0;
+    while (term::get_key() != 0)
+        ASSERT_LT(++drained, 3) << "a loop that empties the keyboard ends";
+    EXPECT_EQ(term::key_ready(), 1);
+    EXPECT_EQ(term::pending_key, 0x1B);
+    EXPECT_EQ(term::wait_key(), 0x1B);
+    EXPECT_EQ(term::last_key, 'a');
+    EXPECT_EQ(message(), "Document not found!");
+    term::end_readers_done();
+    EXPECT_EQ(term::pending_key, 0);
+    EXPECT_EQ(term::get_key(), 'b');
+    EXPECT_EQ(message(), "");
+}
+
+// ANSI mode: the screen is erased with "\e[2J" before the program runs and
+// redrawn from the shadow afterwards.
 std::string ansi_out;
 void catch_ansi(const char* s, std::size_t n) {
     ansi_out.append(s, n);
 }
-int reloads = 0;
 
 class AnsiKeyboardTest : public KeyboardTest {
   protected:
@@ -288,8 +283,7 @@ class AnsiKeyboardTest : public KeyboardTest {
         settings.ansi_mode = 1;
         settings.mono = 1;
         ansi_out.clear();
-        reloads = 0;
-        term::ansi_sink = catch_ansi;
+        term::backend.ansi_sink = catch_ansi;
         ASSERT_EQ(term::alloc_shadow(), 1);
         term::clear_shadow();
         term::goto_cell(10, 5);
@@ -301,37 +295,22 @@ class AnsiKeyboardTest : public KeyboardTest {
     void TearDown() override {
         term::ansi_flush();
         term::free_shadow();
-        term::ansi_sink = nullptr;
+        term::backend.ansi_sink = nullptr;
         KeyboardTest::TearDown();
     }
 };
 
 TEST_F(AnsiKeyboardTest, HotKeyErasesAndRedrawsFromTheShadow) {
-    commands::hot_key_action = [](uint16_t) -> uint16_t {
-        term::ansi_flush();
-        hot.rows_seen.push_back(ansi_out);
-        ansi_out.clear();
-        return 0;
-    };
-    hot = HotRun{};
+    const ChildPrograms programs;
     raw({0x17});
     EXPECT_EQ(term::get_key(), 0);
     term::ansi_flush();
-    ASSERT_EQ(hot.rows_seen.size(), 1u);
-    EXPECT_EQ(hot.rows_seen[0], "\x1b[2J");
-    EXPECT_NE(ansi_out.find("shadowed"), std::string::npos);
-    EXPECT_NE(ansi_out.find("words"), std::string::npos) << "the screen is repainted afterwards";
-}
-
-TEST_F(AnsiKeyboardTest, ReloadAfterTheSpellingCheckerReplacesTheRedraw) {
-    settings.in_doc = 1;
-    commands::hot_key_action = [](uint16_t key) -> uint16_t { return key == 0xD5; };
-    commands::hot_key_reload = [] { ++reloads; };
-    raw({0, 0x55});
-    EXPECT_EQ(term::get_key(), 0);
-    term::ansi_flush();
-    EXPECT_EQ(reloads, 1);
-    EXPECT_EQ(ansi_out.find("shadowed"), std::string::npos);
+    EXPECT_EQ(programs.ran(), "copy -Q\n");
+    EXPECT_EQ(ansi_out.rfind("\x1b[2J", 0), 0u) << "the screen is erased first";
+    const std::size_t drawn = ansi_out.find("shadowed");
+    EXPECT_NE(drawn, std::string::npos);
+    EXPECT_NE(ansi_out.find("words", drawn), std::string::npos)
+        << "the screen is repainted afterwards";
 }
 
 } // namespace

@@ -56,9 +56,9 @@ class Output : public ::testing::Test {
         core::params = core::Params{};
         platform::near_heap_init();
         std::memset(video_mem, 0, sizeof video_mem);
-        ansi_sink = catch_bytes;
+        backend.ansi_sink = catch_bytes;
         tty_utf8 = 1;
-        kbd_source = scripted_key;
+        backend.kbd_source = scripted_key;
         quiet = -1;
         pending_key = 0;
         ansi_pen.sgr = 0;
@@ -68,8 +68,8 @@ class Output : public ::testing::Test {
     }
     void TearDown() override {
         free_shadow();
-        ansi_sink = [](const char*, std::size_t) {};
-        kbd_source = nullptr;
+        backend.ansi_sink = [](const char*, std::size_t) {};
+        backend.kbd_source = nullptr;
     }
     void ansi_mode() {
         settings.ansi_mode = 1;

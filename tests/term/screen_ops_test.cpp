@@ -42,9 +42,9 @@ class ScreenOps : public ::testing::Test {
         core::params = core::Params{};
         platform::near_heap_init();
         std::memset(video_mem, 0, sizeof video_mem);
-        ansi_sink = test::catch_ansi;
+        backend.ansi_sink = test::catch_ansi;
         tty_utf8 = 1;
-        kbd_source = [] { return -1; }; // no key ever waits
+        backend.kbd_source = [] { return -1; }; // no key ever waits
         pending_key = 0;
         ansi_pen.sgr = 0;
         shadow_repaint.resume_row = -1;
@@ -53,8 +53,8 @@ class ScreenOps : public ::testing::Test {
     }
     void TearDown() override {
         free_shadow();
-        ansi_sink = [](const char*, std::size_t) {};
-        kbd_source = nullptr;
+        backend.ansi_sink = [](const char*, std::size_t) {};
+        backend.kbd_source = nullptr;
     }
     void ansi_mode() {
         settings.ansi_mode = 1;

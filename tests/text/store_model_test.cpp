@@ -107,7 +107,7 @@ uint32_t index_of[65536];
 TEST(StoreModel, RandomEditsKeepTextAndMarks) {
     ASSERT_TRUE(fresh_store(9000)); // about 12 blocks: the store fills up
     clear_screen_mem();
-    term::kbd_source = comp_key;
+    term::backend.kbd_source = comp_key;
     text::comp_poll_every = 1;
 
     std::vector<Cell> model = {{0, text::ch_lf}};
@@ -235,7 +235,7 @@ TEST(StoreModel, RandomEditsKeepTextAndMarks) {
             }
         }
     }
-    term::kbd_source = nullptr;
+    term::backend.kbd_source = nullptr;
     text::comp_poll_every = 1024;
     // The walk reached the interesting states.
     EXPECT_GT(failed_inserts, 100u);

@@ -67,12 +67,12 @@ struct KeyFeed {
     KeyFeed(int after, int key) {
         polls_left = after;
         key_byte = key;
-        term::kbd_source = feed_key;
+        term::backend.kbd_source = feed_key;
         term::pending_key = 0;
     }
     ~KeyFeed() {
         polls_left = -1;
-        term::kbd_source = nullptr;
+        term::backend.kbd_source = nullptr;
     }
 };
 

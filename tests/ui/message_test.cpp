@@ -253,22 +253,14 @@ TEST_F(MessageTest, AMessageGoesAtTheNextKeyWhichIsStillHandled) {
 
 TEST_F(MessageTest, AHotKeyInAFieldLeavesTheFieldWaiting) {
     int row = settings.input_row;
-    static int runs;
-    runs = 0;
-    commands::hot_key_action = [](uint16_t) -> uint16_t {
-        ++runs;
-        term::clear_screen();
-        term::goto_cell(0, 1);
-        term::put_str("C:\\>exit");
-        return 0;
-    };
+    const ChildPrograms programs;
     std::string during;
     script.on_key = [&] { during = text_at(field_col, row, 5); };
     keys({k::ctrl_o, 'X', k::enter});
     char buf[30] = "MEMO";
     term::goto_cell(field_col, uint16_t(row));
     EXPECT_EQ(ui::edit_field(buf, 29, k::enter, name_low, name_high, 1), 1);
-    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(programs.ran(), "shell\n");
     EXPECT_STREQ(buf, "MEMOX");
     EXPECT_EQ(during, "MEMOX") << "the field is back and takes the next key";
     EXPECT_EQ(term::last_key, k::enter);
@@ -301,13 +293,13 @@ class AnsiMessageTest : public MessageTest {
         settings.ansi_mode = 1;
         settings.mono = 1;
         vt = &screen;
-        term::ansi_sink = to_vt;
+        term::backend.ansi_sink = to_vt;
         ASSERT_EQ(term::alloc_shadow(), 1);
     }
     void TearDown() override {
         term::ansi_flush();
         term::free_shadow();
-        term::ansi_sink = nullptr;
+        term::backend.ansi_sink = nullptr;
         vt = nullptr;
         MessageTest::TearDown();
     }

@@ -1,6 +1,6 @@
 // Console-mode fixture for the keyboard, message-line, field and box tests:
 // a fresh settings record and heap, screen memory filled with a known
-// pattern, and a scripted keyboard (term::kbd_source) that also records what
+// pattern, and a scripted keyboard (term::backend.kbd_source) that also records what
 // the message line showed whenever a key was taken while a message stood.
 #pragma once
 
@@ -9,8 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,7 +29,6 @@
 #include "ui/clock.h"
 
 #include "app/hooks.h"
-#include "commands/hot_keys.h"
 #include "support/screen_mem.h"
 
 namespace uitest {
@@ -120,6 +122,36 @@ inline void fill_pattern() {
     }
 }
 
+// Tiny programs that stand in for the second copy and the command
+// interpreter of the hot keys: each adds its name and words to RAN.TXT in
+// its directory. Named by exe_path and shell_path while it exists.
+class ChildPrograms {
+  public:
+    ChildPrograms() {
+        char tmpl[] = "/tmp/qehkXXXXXX";
+        dir_ = mkdtemp(tmpl) ? tmpl : "";
+        for (const char* name : {"copy", "shell"}) {
+            const std::string path = dir_ + "/" + name;
+            std::ofstream(path) << "#!/bin/sh\necho \"${0##*/}\" \"$@\" >> \"${0%/*}/RAN.TXT\"\n";
+            std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        }
+        core::set_field(core::settings.exe_path, sizeof core::settings.exe_path,
+                        (dir_ + "/copy").c_str());
+        core::set_field(core::settings.shell_path, sizeof core::settings.shell_path,
+                        (dir_ + "/shell").c_str());
+    }
+    ~ChildPrograms() { std::filesystem::remove_all(dir_); }
+    // What ran so far, one program a line ("copy -Q", "shell").
+    std::string ran() const {
+        std::ifstream in(dir_ + "/RAN.TXT");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    void forget() const { std::filesystem::remove(dir_ + "/RAN.TXT"); }
+
+  private:
+    std::string dir_;
+};
+
 class ConsoleTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -128,7 +160,7 @@ class ConsoleTest : public ::testing::Test {
         app::set_window_top(0);
         core::settings.audio_off = 0;
         beeps = 0;
-        term::tone_hook = count_tone;
+        term::backend.tone_hook = count_tone;
         platform::near_heap_init();
         std::memset(term::video_mem, 0, sizeof term::video_mem);
         for (int i = 0; i < 80 * 25; ++i) {
@@ -136,21 +168,17 @@ class ConsoleTest : public ::testing::Test {
             term::video_mem[i * 2 + 1] = 0x07;
         }
         script = Script{};
-        term::kbd_source = scripted_key;
+        term::backend.kbd_source = scripted_key;
         term::pending_key = 0;
         term::last_key = 0;
         term::alt_flag = 0;
         term::ctrl_flag = 0;
-        commands::hot_key_action = nullptr;
-        commands::hot_key_reload = nullptr;
         ui::clock_reset();
     }
 
     void TearDown() override {
-        term::kbd_source = nullptr;
-        term::tone_hook = nullptr;
-        commands::hot_key_action = nullptr;
-        commands::hot_key_reload = nullptr;
+        term::backend.kbd_source = nullptr;
+        term::backend.tone_hook = nullptr;
         script = Script{};
     }
 
