@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "editor/compaction.h"
 #include "platform/near_heap.h"
 #include "term/hooks.h"
 #include "term/kbd_device.h"
@@ -93,9 +94,9 @@ void BM_CompactFragmented(benchmark::State& state) {
         fragment();
         before = text::blocks_used;
         state.ResumeTiming();
-        benchmark::DoNotOptimize(text::text_comp());
+        benchmark::DoNotOptimize(editor::comp_pass());
         state.PauseTiming();
-        text::text_comp(); // the second pass releases the emptied blocks
+        editor::comp_pass(); // the second pass releases the emptied blocks
         after = text::blocks_used;
         state.ResumeTiming();
     }

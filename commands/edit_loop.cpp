@@ -13,6 +13,7 @@
 #include "docs/rescue.h"
 #include "docs/save.h"
 #include "editor/attr_bar.h"
+#include "editor/compaction.h"
 #include "editor/editor.h"
 #include "editor/layout.h"
 #include "editor/motion.h"
@@ -27,6 +28,7 @@
 #include "term/speaker.h"
 #include "text/store.h"
 #include "ui/message.h"
+#include "ui/store_messages.h"
 
 namespace commands {
 
@@ -422,7 +424,7 @@ void text_entry(uint8_t key) {
         } else if (key != text::ch_tab) {
             text::work_char = key;
             text::work_attr = attr_byte(type_attr);
-            text::put_cell();
+            ui::report(text::put_cell());
             text::next_char();
             after_edit();
             relayout = 0;
@@ -521,7 +523,7 @@ void idle_turn(uint8_t& key) {
         show_attr_bar(1);
         ansi_attr_shown = cursor_attr;
     }
-    if (text::text_comp() && comp_passes < 2) ++comp_passes;
+    if (editor::comp_pass() && comp_passes < 2) ++comp_passes;
 }
 
 // Every row above the editing line counts as blank when the view is built

@@ -18,6 +18,7 @@
 #include "term/output.h"
 #include "term/speaker.h"
 #include "ui/message.h"
+#include "ui/store_messages.h"
 
 namespace docs {
 
@@ -119,7 +120,7 @@ disk_rec on_disk;
 } // namespace
 
 void fresh_store() {
-    text::set_buf();
+    ui::make_store();
     text::null_buf();
     const text::Pos start = text::marks[text::doc_start];
     for (uint8_t m = 0; m < text::mark_count; ++m)
@@ -206,7 +207,7 @@ uint16_t insert_file(const char* name) {
                 break;
             }
             if (b == text::ch_free) continue; // a gap: nothing to insert
-            if (!text::insert_byte(b)) {
+            if (!ui::report(text::insert_byte(b))) {
                 // The store is full; an attribute byte without its character
                 // would take over the cell at the cursor, so it goes too.
                 if (after_attr) {

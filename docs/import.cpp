@@ -10,6 +10,7 @@
 #include "term/speaker.h"
 #include "text/store.h"
 #include "ui/message.h"
+#include "ui/store_messages.h"
 
 namespace docs {
 
@@ -28,7 +29,7 @@ struct importer {
     bool full = false;
 
     void put(uint8_t b) {
-        if (!full && !text::insert_byte(b)) full = true;
+        if (!full && !ui::report(text::insert_byte(b))) full = true;
     }
     void put_char(char32_t u) {
         uint8_t plain[term::key_out_max];

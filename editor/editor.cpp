@@ -13,6 +13,7 @@
 #include "term/output.h"
 #include "text/store.h"
 #include "ui/message.h"
+#include "ui/store_messages.h"
 
 namespace editor {
 
@@ -44,7 +45,7 @@ void take_in_new_cell() {
 void insert_burst(uint8_t attr, uint8_t ch) {
     for (;;) {
         text::work_pos = marks[text::edit_pos];
-        if (text::insert_cell(attr_byte(attr), ch)) take_in_new_cell();
+        if (ui::report(text::insert_cell(attr_byte(attr), ch))) take_in_new_cell();
         text::work_pos = marks[text::edit_pos];
         // A look-ahead: another key stays parked for the loop, with its flags.
         if (!term::key_ready()) return;
@@ -72,7 +73,7 @@ void insert_text(uint8_t attr, const uint8_t* s, uint16_t n) {
     if (!n) return;
     for (uint16_t i = 0; i + 1 < n; ++i) {
         text::work_pos = marks[text::edit_pos];
-        if (text::insert_cell(attr_byte(attr), s[i])) take_in_new_cell();
+        if (ui::report(text::insert_cell(attr_byte(attr), s[i]))) take_in_new_cell();
     }
     insert_burst(attr, s[n - 1]);
 }
@@ -155,8 +156,8 @@ void del_left() {
 void undelete() {
     for (uint16_t i = 0; i < undel_max && undel_buf[i * 2] != undel_end; ++i) {
         text::work_pos = marks[text::edit_pos];
-        if (!text::insert_cell(static_cast<uint8_t>(undel_buf[i * 2] & ~text::attr_flag),
-                               undel_buf[i * 2 + 1]))
+        if (!ui::report(text::insert_cell(static_cast<uint8_t>(undel_buf[i * 2] & ~text::attr_flag),
+                                          undel_buf[i * 2 + 1])))
             break;
         take_in_new_cell();
     }

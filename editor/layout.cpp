@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "editor/ruler.h"
 #include "text/store.h"
+#include "ui/store_messages.h"
 
 namespace editor {
 
@@ -59,7 +60,7 @@ void settle_marks(Pos lf, Pos cell) {
 // Inserts an LF before the cell at work_pos; work_pos stays on that cell and
 // no mark is left on the new LF.
 void insert_lf() {
-    if (!text::insert_byte(text::ch_lf)) return;
+    if (!ui::report(text::insert_byte(text::ch_lf))) return;
     Pos lf = text::work_pos;
     do
         text::prev_byte(lf);
@@ -327,7 +328,7 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
         }
         if (editing && ruler_line && (text::work_attr & 0x7F)) {
             text::work_attr = text::attr_flag; // the stash is not shown while the line is edited
-            text::put_cell();
+            ui::report(text::put_cell());
             text::work_pos = p;
             text::get_char();
         }

@@ -12,6 +12,7 @@
 #include "editor/status.h"
 #include "editor/window.h"
 #include "term/output.h"
+#include "ui/store_messages.h"
 
 namespace editor {
 
@@ -78,7 +79,7 @@ void lf_move(uint16_t kind) {
                 // A character left with no attribute bits keeps no attribute
                 // byte: attribute 0 takes the byte out of the text.
                 text::work_attr = (taken & ~text::attr_flag) ? taken : uint8_t(0);
-                text::put_cell();
+                ui::report(text::put_cell());
             }
         }
         const uint8_t c = text::work_char;
@@ -127,7 +128,7 @@ void rt_move(uint16_t kind) {
             if (given != text::work_attr) {
                 full_redraw = 1;
                 text::work_attr = given;
-                text::put_cell();
+                ui::report(text::put_cell());
             }
         }
         const uint8_t c = text::next_char();

@@ -13,6 +13,7 @@
 #include "editor/layout.h"
 #include "editor/status.h"
 #include "editor/window.h"
+#include "ui/store_messages.h"
 
 namespace editor {
 
@@ -90,7 +91,7 @@ void clear_stash_cell() {
     skip_lf();
     if (text::work_char == text::ch_end || !(text::work_attr & 0x7F)) return;
     text::work_attr = text::attr_flag;
-    text::put_cell();
+    ui::report(text::put_cell());
 }
 
 // Sets r from the ruler parameters less shift; tabs left of the shift are
@@ -173,11 +174,11 @@ void read_ruler(Ruler& r) {
         skip_lf();
         const uint8_t attr = uint8_t(codes[i] | text::attr_flag);
         if (is_hard_end(text::work_char)) {
-            if (!text::insert_cell(attr, '-')) break;
+            if (!ui::report(text::insert_cell(attr, '-'))) break;
             text::get_char();
         } else {
             text::work_attr = attr;
-            text::put_cell();
+            ui::report(text::put_cell());
             text::next_char();
         }
     }
@@ -219,7 +220,7 @@ void read_ruler(Ruler& r) {
         }
         if (bad && text::work_char != '?') {
             text::work_char = '?';
-            text::put_cell();
+            ui::report(text::put_cell());
         }
     }
     ruler_changed = 1;

@@ -17,6 +17,7 @@
 #include "editor/status.h"
 #include "term/output.h"
 #include "term/shadow.h"
+#include "ui/store_messages.h"
 
 namespace editor {
 
@@ -83,14 +84,14 @@ void write_stamp(Pos p) {
     text::get_char();
     if ((text::work_attr & 0x7F) != high) {
         text::work_attr = high ? static_cast<uint8_t>(high | 0x80) : 0;
-        text::put_cell();
+        ui::report(text::put_cell());
     }
     text::next_char();
     text::work_attr = static_cast<uint8_t>((page & 0x7F) | 0x80);
-    text::put_cell();
+    ui::report(text::put_cell());
     text::next_char();
     text::work_attr = static_cast<uint8_t>((line & 0x7F) | 0x80);
-    text::put_cell();
+    ui::report(text::put_cell());
 }
 
 void read_stamp(Pos p) {
@@ -287,7 +288,7 @@ void ensure_break(Pos p) {
     text::prev_char();
     if (text::work_char == text::ch_lf) return;
     text::next_char();
-    text::insert_cell(0, text::ch_lf);
+    ui::report(text::insert_cell(0, text::ch_lf));
 }
 
 void scroll_up() {

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "docs/docfile.h"
+#include "editor/compaction.h"
 #include "platform/dos_files.h"
 #include "term/hooks.h"
 #include "term/kbd_device.h"
 #include "term/keyboard.h"
 #include "tests/text/store_fixture.h"
+#include "ui/store_messages.h"
 
 using text::Pos;
 
@@ -198,12 +200,12 @@ void edit(uint8_t kind, uint8_t where, uint8_t value) {
         text::get_char();
         text::work_char = ch;
         text::work_attr = attr;
-        text::put_cell();
+        ui::report(text::put_cell());
         break;
     case 3: text::delete_cell(); break;
     case 4:
         keys_after = value * 3;
-        text::text_comp();
+        editor::comp_pass();
         keys_after = -1;
         term::pending_key = 0; // the editor takes the key before its next idle pass
         break;
@@ -223,7 +225,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::atexit(remove_work_dir);
     platform::dos_reset_drives();
     term::kbd_source = fuzz_key;
-    text::comp_poll_every = 1; // a key can end a pass at any byte
+    editor::comp_poll_every = 1; // a key can end a pass at any byte
     // A store of 40 blocks, so that large inputs reach the full-store paths.
     platform::near_heap_init(16000);
     text::text_buf = 0;
@@ -259,7 +261,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (compaction) check(cells() == before, "compaction changed the text");
     }
     keys_after = -2;
-    check(text::text_comp() == 1, "compaction did not finish");
+    check(editor::comp_pass() == 1, "compaction did not finish");
     keys_after = -1;
     const std::vector<Cell> expected = saved_and_loaded(cells(text::text_base));
     if (save("OUT.DOC") == 1 && load("OUT.DOC") == 1)

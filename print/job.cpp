@@ -27,6 +27,7 @@
 #include "ui/message.h"
 #include "ui/panel.h"
 #include "ui/questions.h"
+#include "ui/store_messages.h"
 
 namespace print {
 
@@ -69,7 +70,7 @@ uint16_t yes_no_field(uint16_t offset, const char* text, uint8_t& answer) {
 }
 
 void fresh_store() {
-    text::set_buf();
+    ui::make_store();
     text::null_buf();
 }
 

@@ -2,7 +2,7 @@
 # Holds the layering of the program's source folders:
 #  - only term/ and platform/ touch POSIX, the terminal or the clock;
 #  - includes run one way, lowest first:
-#      core < platform < term < ui < text < docs < editor < commands < print < app
+#      core < platform < text < term < ui < docs < editor < commands < print < app
 #    a folder includes its own headers and those of the folders it may use;
 #  - the companion programs (spell/, convert/) stand above print/ beside app/.
 # With --dot it prints the folders' include graph for Graphviz instead.
@@ -12,9 +12,9 @@ cd "$(dirname "$0")/.."
 declare -A may_use=(
     [core]="core"
     [platform]="core platform"
-    [term]="core platform term"
-    [ui]="core platform term ui"
-    [text]="core platform term ui text"
+    [text]="core platform text"
+    [term]="core platform text term"
+    [ui]="core platform text term ui"
     [docs]="core platform term ui text docs"
     [editor]="core platform term ui text docs editor"
     [commands]="core platform term ui text docs editor commands"
@@ -23,7 +23,7 @@ declare -A may_use=(
     [spell]="core platform term ui text docs editor commands print spell"
     [convert]="core platform term ui text docs editor commands print convert"
 )
-program_dirs=(core platform term ui text docs editor commands print app spell convert)
+program_dirs=(core platform text term ui docs editor commands print app spell convert)
 
 if [ "${1:-}" = "--dot" ]; then
     echo "digraph includes {"

@@ -10,10 +10,6 @@
 
 #include "core/trace.h"
 #include "platform/near_heap.h"
-#include "term/keyboard.h"
-#include "term/output.h"
-#include "term/speaker.h"
-#include "ui/message.h"
 
 namespace text {
 
@@ -27,7 +23,6 @@ uint8_t work_char = 0;
 uint8_t work_attr = 0;
 uint8_t text_changed = 0;
 Pos marks[mark_count] = {};
-uint16_t comp_poll_every = 1024;
 
 namespace {
 
@@ -363,15 +358,13 @@ uint16_t store_ready() {
     return text_buf != 0;
 }
 
-uint16_t set_buf() {
+Made set_buf() {
     core::trace("set_buf()");
     ++store_gen;
     known_full = false;
+    Made made;
     if (text_buf) {
-        if (platform::near_free(text_buf) != 0) {
-            ui::prompt("Error freeing pointer!");
-            term::wait_key();
-        }
+        if (platform::near_free(text_buf) != 0) made.free_error = true;
         text_buf = 0;
     }
     // No block can be had until null_buf sets the map up for the new store.
@@ -391,22 +384,19 @@ uint16_t set_buf() {
     uint32_t pages = probe / 256;
     // Below 24 pages the allocation of pages - 22 would not hold block 0.
     if (probe < 0x600 || pages < 24) {
-        term::attention_tone();
-        ui::prompt("Text buffer too small!");
-        return 0;
+        made.too_small = true;
+        return made;
     }
     uint32_t bytes = (pages - 22) * 256;
     Pos buf = platform::near_alloc(uint16_t(bytes));
-    if (!buf) {
-        ui::prompt("SYSTEM-ERROR: buffer allocation error");
-        return 0;
-    }
+    if (!buf) return made;
     std::memset(seg + buf, 0, bytes);
     text_buf = buf;
     text_base = Pos(((uint32_t(buf) + 256) & 0xFF00) + block_first);
     block_count = uint16_t(pages - 23);
     blocks_max = block_count;
-    return 1;
+    made.ok = 1;
+    return made;
 }
 
 void null_buf() {
@@ -537,8 +527,9 @@ uint8_t prev_char() {
     return get_char();
 }
 
-uint16_t insert_byte(uint8_t b) {
-    if (!text_buf) return 0;
+Insert insert_byte(uint8_t b) {
+    Insert done;
+    if (!text_buf) return Insert{Insert::no_store, false};
     const Pos p = work_pos;
     const Pos blk = block_of(p);
     const uint8_t o = offset_of(p);
@@ -546,12 +537,12 @@ uint16_t insert_byte(uint8_t b) {
     // A free byte just before the cell.
     if (o != block_first && seg[p - 1] == ch_free) {
         seg[p - 1] = b;
-        return 1;
+        return done;
     }
     // A free byte just after it (or work_pos itself on a free byte).
     if (o != block_last && (seg[p] == ch_free || seg[p + 1] == ch_free)) {
         shift_into(p, b);
-        return 1;
+        return done;
     }
     // The first free run of the block (its last data byte is not examined).
     const void* run = std::memchr(seg + blk + block_first, ch_free, block_last - block_first);
@@ -566,16 +557,16 @@ uint16_t insert_byte(uint8_t b) {
             std::memmove(seg + qp, seg + rp, size_t(p - rp));
             std::memset(seg + p - n, ch_free, n);
             seg[p - 1] = b;
-            return 1;
+            return done;
         }
         adjust_marks(1, n, Pos(p + 1), qp);
         std::memmove(seg + p + 1 + n, seg + p + 1, size_t(qp - p - 1));
         std::memset(seg + p + 1, ch_free, n);
         shift_into(p, b);
-        return 1;
+        return done;
     }
     // Split: the bytes after the cell go to the same offsets of a new block.
-    const Pos nb = alloc_block();
+    const Pos nb = alloc_block(&done.map_fault);
     if (!nb) {
         if (!known_full) {
             // The free bytes gathered in front of the cell take the byte, or
@@ -585,13 +576,17 @@ uint16_t insert_byte(uint8_t b) {
             Pos before = work_pos;
             if (step_back(before) && seg[before] == ch_free) {
                 seg[before] = b;
-                return 1;
+                return done;
             }
-            if (released) return insert_byte(b);
+            if (released) {
+                Insert again = insert_byte(b);
+                again.map_fault = again.map_fault || done.map_fault;
+                return again;
+            }
             known_full = true;
         }
-        ui::prompt("Text buffer full -- please end edit.");
-        return 0;
+        done.status = Insert::full;
+        return done;
     }
     const Pos succ = link_next(blk);
     set_link_next(nb, succ);
@@ -611,14 +606,18 @@ uint16_t insert_byte(uint8_t b) {
         seg[p] = b;
         work_pos = Pos(nb + block_first);
     }
-    return 1;
+    return done;
 }
 
-uint16_t insert_cell(uint8_t attr, uint8_t ch) {
+Insert insert_cell(uint8_t attr, uint8_t ch) {
+    Insert first;
     if (attr) {
-        if (!insert_byte(uint8_t(attr | attr_flag))) return 0;
+        first = insert_byte(uint8_t(attr | attr_flag));
+        if (!first) return first;
     }
-    if (!insert_byte(ch)) {
+    Insert second = insert_byte(ch);
+    second.map_fault = second.map_fault || first.map_fault;
+    if (!second) {
         // Take the attribute byte back: it is the last non-free byte before
         // the cell, and a lone attribute byte would swallow that cell.
         if (attr) {
@@ -630,18 +629,18 @@ uint16_t insert_cell(uint8_t attr, uint8_t ch) {
                     break;
                 }
         }
-        return 0;
     }
-    return 1;
+    return second;
 }
 
-void put_cell() {
-    if (!text_buf) return;
+Insert put_cell() {
+    const Insert done;
+    if (!text_buf) return done;
     known_full = false;
     Pos p = work_pos;
-    if (!skip_free(p)) return;
+    if (!skip_free(p)) return done;
     const uint8_t old = seg[p];
-    if (old == ch_end) return;
+    if (old == ch_end) return done;
     work_pos = p;
     if (!work_attr) {
         seg[p] = work_char;
@@ -649,13 +648,13 @@ void put_cell() {
             Pos c = next_used(p);
             if (c != p && seg[c] != ch_end) seg[c] = ch_free;
         }
-        return;
+        return done;
     }
     seg[p] = uint8_t(work_attr | attr_flag);
     if (old & attr_flag) {
         Pos c = next_used(p);
         if (c != p && seg[c] != ch_end) seg[c] = work_char;
-        return;
+        return done;
     }
     // The character becomes a byte of its own behind the new attribute byte
     // (which a full store's insertion may have moved: it is the last
@@ -663,15 +662,17 @@ void put_cell() {
     Pos c = p;
     step_fwd(c);
     work_pos = c;
-    if (!insert_byte(work_char)) {
+    const Insert in = insert_byte(work_char);
+    if (!in) {
         Pos a = work_pos;
         while (step_back(a) && seg[a] == ch_free) {
         }
         seg[a] = old;
         work_pos = a;
-        return;
+        return in;
     }
     step_back(work_pos);
+    return in;
 }
 
 void delete_cell() {
@@ -705,7 +706,7 @@ void move_marks(Pos old_pos, Pos new_pos) {
         if (m == old_pos) m = new_pos;
 }
 
-Pos alloc_block() {
+Pos alloc_block(bool* map_fault) {
     if (!text_buf || blocks_used > blocks_max) return 0;
     for (uint16_t w = 0; w < map_words; ++w) {
         if (block_map[w] == 0xFFFF) continue;
@@ -718,7 +719,7 @@ Pos alloc_block() {
             return Pos(text_base - block_first + block_size * n);
         }
     }
-    ui::prompt("Text block allocation error -- Please end edit.");
+    if (map_fault) *map_fault = true;
     return 0;
 }
 
@@ -731,10 +732,11 @@ void free_block(Pos p) {
 
 namespace {
 
-// Counts byte steps; every comp_poll_every steps (and at the first) reads the
-// keyboard. True when the pass must end: a key (left in pending_key) or a
-// store remade meanwhile by a hot key.
+// Counts byte steps; every stop.every steps (and at the first) asks the
+// caller's stop test. True when the pass must end: the test says so, or a
+// hot key remade the store meanwhile.
 struct Poller {
+    const StopTest& test;
     uint32_t gen = store_gen;
     uint16_t left = 0;
     bool stop() {
@@ -742,24 +744,21 @@ struct Poller {
             --left;
             return false;
         }
-        left = comp_poll_every ? uint16_t(comp_poll_every - 1) : 0;
-        // A look-ahead poll: it never sleeps, and the key waits in pending_key.
-        if (term::key_ready()) return true;
+        left = test.every ? uint16_t(test.every - 1) : 0;
+        if (test.test(test.ctx)) return true;
         return gen != store_gen;
     }
 };
 
-// Releases the block that tmp_ptr has just left inside a free run.
-void release_block(Pos left, Pos tmp_ptr) {
+// Releases the block that tmp_ptr has just left inside a free run; false
+// (nothing released) when that would take block 0 out of the chain.
+bool release_block(Pos left, Pos tmp_ptr) {
     const Pos first = block_of(text_base);
     const Pos cur = block_of(tmp_ptr);
     const Pos pred = link_prev(left);
-    if (left == first || cur == first || !pred) {
-        term::beep();
-        ui::prompt("Deallocating first blk!");
-        return;
-    }
+    if (left == first || cur == first || !pred) return false;
     unlink_free(left, pred, cur, tmp_ptr);
+    return true;
 }
 
 // 1 when a mark lies in the block that holds p.
@@ -771,39 +770,44 @@ bool marks_in_block(Pos p) {
 
 } // namespace
 
-uint16_t text_comp() {
-    if (!text_buf) return 1;
-    Poller poll;
+Comp text_comp(const StopTest& stop) {
+    Comp comp;
+    if (!text_buf) return comp;
+    const auto ended = [&comp](uint16_t done) {
+        comp.done = done;
+        return comp;
+    };
+    Poller poll{stop};
     Pos tmp_ptr = text_base;
     while (seg[tmp_ptr] != ch_free && seg[tmp_ptr] != ch_end) {
-        if (poll.stop()) return 0;
-        if (!step_fwd(tmp_ptr)) return 1;
+        if (poll.stop()) return ended(0);
+        if (!step_fwd(tmp_ptr)) return ended(1);
     }
     Pos tmp_tmp1 = tmp_ptr;
-    if (seg[tmp_ptr] == ch_end) return 1;
+    if (seg[tmp_ptr] == ch_end) return ended(1);
     for (;;) {
         // Skip a free run, releasing the blocks it covers from end to end.
         uint16_t crossings = 2;
         do {
-            if (poll.stop()) return 0;
+            if (poll.stop()) return ended(0);
             const Pos left = block_of(tmp_ptr);
-            if (!step_fwd(tmp_ptr)) return 1;
+            if (!step_fwd(tmp_ptr)) return ended(1);
             if (offset_of(tmp_ptr) == block_first && --crossings == 0) {
                 crossings = 1;
-                release_block(left, tmp_ptr);
+                if (!release_block(left, tmp_ptr)) comp.first_block = true;
             }
         } while (seg[tmp_ptr] == ch_free);
         // Only a mark in the block being read can stand on a byte that moves.
         bool marks_here = marks_in_block(tmp_ptr);
-        if (seg[tmp_ptr] == ch_end) return 1;
+        if (seg[tmp_ptr] == ch_end) return ended(1);
         if (tmp_ptr == tmp_tmp1) {
-            ui::prompt("tmp_ptr == tmp_tmp1 in text_comp()!");
-            return 1;
+            comp.ptrs_met = true;
+            return ended(1);
         }
         // Copy a run of text bytes down onto the free bytes.
         while (seg[tmp_ptr] != ch_free && seg[tmp_ptr] != ch_end) {
             // A run that stays inside both blocks, holds no mark and ends
-            // before the next keyboard poll moves at once, as the byte steps
+            // before the next stop test moves at once, as the byte steps
             // would move it.
             if (!marks_here) {
                 const uint16_t src_room = uint16_t(block_last - offset_of(tmp_ptr));
@@ -830,12 +834,12 @@ uint16_t text_comp() {
             seg[tmp_tmp1] = seg[tmp_ptr];
             seg[tmp_ptr] = ch_free;
             if (marks_here) move_marks(tmp_ptr, tmp_tmp1);
-            if (!step_fwd(tmp_ptr)) return 1;
+            if (!step_fwd(tmp_ptr)) return ended(1);
             if (offset_of(tmp_ptr) == block_first) marks_here = marks_in_block(tmp_ptr);
             step_fwd(tmp_tmp1);
-            if (poll.stop()) return 0;
+            if (poll.stop()) return ended(0);
         }
-        if (seg[tmp_ptr] == ch_end) return 1;
+        if (seg[tmp_ptr] == ch_end) return ended(1);
     }
 }
 

@@ -93,11 +93,21 @@ void set_link_next(Pos block, Pos to);
 // 1 when a store exists (the last set_buf succeeded).
 uint16_t store_ready();
 
+// What set_buf did: ok non-zero when a store was made; free_error when the
+// old allocation could not be released (a new one was made all the same);
+// too_small when the heap could not hold a store, otherwise a failure of ok
+// is the allocation itself failing. The caller shows the messages.
+struct Made {
+    uint16_t ok = 0;
+    bool free_error = false;
+    bool too_small = false;
+};
+
 // Store life. set_buf releases the old store and makes one as large as the
-// heap allows: non-zero on success, 0 after its message (no store then).
-// null_buf empties it: LF and three 1Ah from text_base, doc_start on the
-// first 1Ah, every block but block 0 free. Without a store it does nothing.
-uint16_t set_buf();
+// heap allows (no store when it fails). null_buf empties it: LF and three
+// 1Ah from text_base, doc_start on the first 1Ah, every block but block 0
+// free. Without a store it does nothing.
+Made set_buf();
 void null_buf();
 
 // Reading and stepping; each leaves work_char and work_attr describing the
@@ -143,19 +153,30 @@ uint8_t prev_char();
 // cell are left as those steps leave them.
 Pos line_after(Pos p);
 
+// What an insertion did: done when the bytes went in; full (or no_store) when
+// nothing went in and the text is unchanged; map_fault when on the way the
+// block map had no block although the counters allowed one (a store that is
+// not sound). The caller shows the messages.
+struct Insert {
+    enum Status : uint8_t { done, full, no_store };
+    Status status = done;
+    bool map_fault = false;
+    explicit operator bool() const { return status == done; }
+};
+
 // Changing the text at work_pos. insert_byte puts b just before the cell at
 // work_pos; work_pos and every mark keep designating their cells. With no
 // block free, the free bytes of every block are first gathered in front of
-// that cell, so the store is full only when no byte of it is free. 1 when
-// inserted; 0 with "Text buffer full -- please end edit." shown, text unchanged.
-uint16_t insert_byte(uint8_t b);
+// that cell, so the store is full only when no byte of it is free.
+Insert insert_byte(uint8_t b);
 // Inserts the cell {attr, ch} before the cell at work_pos (attr 0: no
-// attribute byte). 0 when the store was full; then nothing is inserted (an
+// attribute byte). When the store was full nothing is inserted (an
 // attribute byte already placed is taken back).
-uint16_t insert_cell(uint8_t attr, uint8_t ch);
+Insert insert_cell(uint8_t attr, uint8_t ch);
 // Overwrites the cell at work_pos with work_char and work_attr; adding an
 // attribute leaves work_pos on the cell's character byte. Never touches 1Ah.
-void put_cell();
+// Adding an attribute inserts a byte, which a full store refuses.
+Insert put_cell();
 // Removes the cell at work_pos; work_pos and the marks on it move to the
 // following cell. Never removes 1Ah.
 void delete_cell();
@@ -166,20 +187,33 @@ void adjust_marks(uint16_t dir, uint16_t n, Pos lo, Pos hi);
 // Every mark equal to old_pos becomes new_pos.
 void move_marks(Pos old_pos, Pos new_pos);
 
-// Blocks. alloc_block returns an all-zero block now in use, or 0 (the store
-// full; "Text block allocation error -- Please end edit." when the map
-// disagrees with the counters). free_block returns the block holding p.
-Pos alloc_block();
+// Blocks. alloc_block returns an all-zero block now in use, or 0: the store
+// is full, or the map disagrees with the counters (then *map_fault is set).
+// free_block returns the block holding p.
+Pos alloc_block(bool* map_fault = nullptr);
 void free_block(Pos p);
 
-// Compaction reads the keyboard once every comp_poll_every byte steps (and
-// before the first): a poll of the keyboard layer may sleep when no key
-// waits, so polling at every byte would make a pass take minutes.
-extern uint16_t comp_poll_every;
+// The caller's stop test for an interruptible pass: test(ctx) is asked
+// before the first byte step and then once every `every` steps (every step
+// when 0); true ends the pass.
+struct StopTest {
+    bool (*test)(void* ctx);
+    void* ctx;
+    uint16_t every;
+};
 
-// One interruptible compaction pass from text_base: 1 when it reached the
-// end of the text, 0 when a key ended it (the key is left in
-// term::pending_key). The text reads the same after every byte it moves.
-uint16_t text_comp();
+// What a compaction pass did: done 1 when it reached the end of the text, 0
+// when the stop test (or a store remade meanwhile) ended it. first_block: a
+// release found the chain leading into block 0 and did not release;
+// ptrs_met: the reading and writing positions met. The caller shows these.
+struct Comp {
+    uint16_t done = 1;
+    bool first_block = false;
+    bool ptrs_met = false;
+};
+
+// One interruptible compaction pass from text_base. The text reads the same
+// after every byte it moves.
+Comp text_comp(const StopTest& stop);
 
 } // namespace text

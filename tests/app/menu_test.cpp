@@ -9,6 +9,7 @@
 #include "text/store.h"
 #include "ui/message.h"
 #include "ui/questions.h"
+#include "ui/store_messages.h"
 
 using namespace menutest;
 
@@ -348,7 +349,7 @@ class MenuLoopTest : public ConsoleTest {
     // Puts one character at the start of the document, as typing would.
     static void type_into_store() {
         text::work_pos = text::marks[text::doc_start];
-        ASSERT_EQ(text::insert_cell(0, 'A'), 1);
+        ASSERT_EQ(ui::report(text::insert_cell(0, 'A')), 1);
         text::work_pos = text::marks[text::doc_start];
         text::prev_char();
         text::marks[text::doc_start] = text::work_pos;
@@ -358,7 +359,7 @@ class MenuLoopTest : public ConsoleTest {
         ConsoleTest::SetUp();
         hook_all();
         text::text_buf = 0;
-        ASSERT_NE(text::set_buf(), 0);
+        ASSERT_NE(ui::make_store(), 0);
         text::null_buf();
         core::set_field(core::settings.doc_name, sizeof core::settings.doc_name, "MEMO.DOC");
         core::set_field(core::settings.print_name, sizeof core::settings.print_name, "P.DOC");

@@ -371,11 +371,11 @@ TEST_F(DocFile, AFullStoreTakesTextOnceTheDocumentStartFreesAByte) {
     text::marks[text::doc_start] = text::text_base;
     const Pos e = Pos(b[1] + text::block_first + 1);
     text::work_pos = e;
-    EXPECT_EQ(text::insert_cell(0, 'X'), 0);
+    EXPECT_EQ(ui::report(text::insert_cell(0, 'X')), 0);
     docs::set_doc_start();
     EXPECT_EQ(text::marks[text::doc_start], Pos(text::text_base + 2)); // the "a"
     text::work_pos = e;
-    EXPECT_EQ(text::insert_cell(0, 'X'), 1);
+    EXPECT_EQ(ui::report(text::insert_cell(0, 'X')), 1);
     const std::string doc = document();
     EXPECT_EQ(doc.substr(0, 2), "ab");
     EXPECT_EQ(doc.substr(250, 3), "dXe");

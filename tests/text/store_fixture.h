@@ -11,6 +11,7 @@
 #include "platform/near_heap.h"
 #include "term/video.h"
 #include "text/store.h"
+#include "ui/store_messages.h"
 
 namespace store_test {
 
@@ -18,7 +19,7 @@ namespace store_test {
 inline uint16_t fresh_store(uint16_t size = platform::heap_default_size) {
     platform::near_heap_init(size);
     text::text_buf = 0;
-    uint16_t ok = text::set_buf();
+    uint16_t ok = ui::make_store();
     if (ok) text::null_buf();
     return ok;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/compaction.h"
 #include "term/hooks.h"
 #include "term/kbd_device.h"
 #include "term/keyboard.h"
@@ -108,7 +109,7 @@ TEST(StoreModel, RandomEditsKeepTextAndMarks) {
     ASSERT_TRUE(fresh_store(9000)); // about 12 blocks: the store fills up
     clear_screen_mem();
     term::kbd_source = comp_key;
-    text::comp_poll_every = 1;
+    editor::comp_poll_every = 1;
 
     std::vector<Cell> model = {{0, text::ch_lf}};
     int mark[text::mark_count];
@@ -140,7 +141,7 @@ TEST(StoreModel, RandomEditsKeepTextAndMarks) {
         const unsigned op = pick(100);
         if (op < 45) {
             text::work_pos = r.starts[k];
-            if (text::insert_cell(attr, ch)) {
+            if (ui::report(text::insert_cell(attr, ch))) {
                 model.insert(model.begin() + k, Cell{attr, ch});
                 for (int& m : mark)
                     if (m >= int(k)) ++m;
@@ -180,9 +181,9 @@ TEST(StoreModel, RandomEditsKeepTextAndMarks) {
             // Polls at every byte step, or runs of steps between them that
             // a pass may move at once.
             constexpr uint16_t poll_gaps[] = {1, 5, 64, 1024};
-            text::comp_poll_every = poll_gaps[pick(4)];
+            editor::comp_poll_every = poll_gaps[pick(4)];
             key_given = false;
-            uint16_t done = text::text_comp();
+            uint16_t done = editor::comp_pass();
             EXPECT_EQ(done, key_given ? 0 : 1);
             if (!done) {
                 EXPECT_EQ(term::pending_key, 'k');
@@ -236,7 +237,7 @@ TEST(StoreModel, RandomEditsKeepTextAndMarks) {
         }
     }
     term::kbd_source = nullptr;
-    text::comp_poll_every = 1024;
+    editor::comp_poll_every = 1024;
     // The walk reached the interesting states.
     EXPECT_GT(failed_inserts, 100u);
     EXPECT_GT(releases, 10u);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "editor/compaction.h"
 #include "term/hooks.h"
 #include "term/kbd_device.h"
 #include "term/keyboard.h"
@@ -132,7 +133,7 @@ TEST(StoreSize, SetBufReplacesTheStoreAndNullBufEmptiesIt) {
     for (int i = 0; i < 600; ++i)
         text::insert_cell(0, 'a');
     ASSERT_GT(text::blocks_used, 1);
-    ASSERT_TRUE(text::set_buf());
+    ASSERT_TRUE(ui::make_store());
     // The old allocation went back to the heap before the probe.
     EXPECT_EQ(platform::near_largest(), largest);
     text::null_buf();
@@ -155,11 +156,11 @@ TEST(StoreSize, NoStoreMeansNoChanges) {
     std::memcpy(before, platform::data_seg, sizeof before);
     text::work_pos = 0x20;
     text::null_buf();
-    EXPECT_EQ(text::insert_byte('x'), 0);
+    EXPECT_EQ(ui::report(text::insert_byte('x')), 0);
     text::delete_cell();
     text::work_char = 'y';
     text::put_cell();
-    EXPECT_EQ(text::text_comp(), 1);
+    EXPECT_EQ(editor::comp_pass(), 1);
     const uint8_t* changed =
         std::mismatch(before, before + sizeof before, platform::data_seg).first;
     EXPECT_EQ(changed - before, std::ptrdiff_t(sizeof before)) << "the first byte that changed";
@@ -360,7 +361,7 @@ TEST_F(Store, InsertByteFindsRoom) {
             before_index.push_back(byte_index(text::marks[m]));
         }
         text::work_pos = cursor;
-        EXPECT_EQ(text::insert_byte('X'), 1);
+        EXPECT_EQ(ui::report(text::insert_byte('X')), 1);
         auto now = chain();
         ASSERT_EQ(now.size(), c.after.size());
         for (size_t i = 0; i < now.size(); ++i)
@@ -384,7 +385,7 @@ TEST_F(Store, TypingIntoAnEmptyStoreSplitsBlockZero) {
     for (int i = 0; i < 700; ++i) {
         char ch = char('a' + i % 26);
         text::work_pos = text::marks[text::edit_pos];
-        ASSERT_EQ(text::insert_cell(0, uint8_t(ch)), 1);
+        ASSERT_EQ(ui::report(text::insert_cell(0, uint8_t(ch))), 1);
         if (text::marks[text::edit_pos] == text::marks[text::doc_start]) {
             text::work_pos = text::marks[text::doc_start];
             text::prev_char();
@@ -412,7 +413,7 @@ TEST(StoreFull, EveryInsertShowsTheMessageAndChangesNothing) {
     ASSERT_TRUE(fresh_store(6248)); // block 0 only
     text::work_pos = text::marks[text::doc_start];
     int n = 0;
-    while (text::insert_cell(0, 'z'))
+    while (ui::report(text::insert_cell(0, 'z')))
         text::work_pos = text::marks[text::doc_start], ++n;
     // 252 bytes less the LF and the three end bytes: with no block to split
     // into, the free bytes (the last data byte, where no free run is looked
@@ -422,7 +423,7 @@ TEST(StoreFull, EveryInsertShowsTheMessageAndChangesNothing) {
     for (int i = 0; i < 3; ++i) {
         clear_screen_mem();
         text::work_pos = text::marks[text::doc_start];
-        EXPECT_EQ(text::insert_cell(0, 'q'), 0);
+        EXPECT_EQ(ui::report(text::insert_cell(0, 'q')), 0);
         EXPECT_TRUE(shown("Text buffer full -- please end edit.")) << screen_text();
         EXPECT_EQ(block_bytes(text::block_of(text::text_base)), full);
     }
@@ -430,7 +431,7 @@ TEST(StoreFull, EveryInsertShowsTheMessageAndChangesNothing) {
     auto b = craft({"\na.b|x|\x1a\x1a\x1a"});
     const std::string before = block_bytes(b[0]);
     text::work_pos = at(b[0], 3);
-    EXPECT_EQ(text::insert_cell(0x08, 'Q'), 0);
+    EXPECT_EQ(ui::report(text::insert_cell(0x08, 'Q')), 0);
     EXPECT_EQ(show(block_bytes(b[0])), show(before));
     // Adding an attribute needs a byte as well: the cell stays as it was.
     b = craft({"\nab|x|\x1a\x1a\x1a"});
@@ -546,7 +547,10 @@ TEST_F(Store, AllocAndFreeFollowTheMap) {
     // The counters allow a block but the map has none.
     std::memset(text::block_map, 0xFF, sizeof text::block_map);
     clear_screen_mem();
-    EXPECT_EQ(text::alloc_block(), 0);
+    bool map_fault = false;
+    EXPECT_EQ(text::alloc_block(&map_fault), 0);
+    EXPECT_TRUE(map_fault);
+    ui::report(text::Insert{text::Insert::done, map_fault});
     EXPECT_TRUE(shown("Text block allocation error -- Please end edit.")) << screen_text();
 }
 
@@ -596,7 +600,7 @@ TEST_F(Store, CompleteAndRepeatedCompaction) {
     const uint16_t used = text::blocks_used;
 
     KeyFeed none(-1, 0);
-    EXPECT_EQ(text::text_comp(), 1);
+    EXPECT_EQ(editor::comp_pass(), 1);
     EXPECT_EQ(raw_text(), "\n" + kept);
     EXPECT_EQ(byte_index(text::marks[text::edit_pos]), edit_index);
     EXPECT_EQ(byte_index(text::marks[text::save_pos]), edit_index);
@@ -610,7 +614,7 @@ TEST_F(Store, CompleteAndRepeatedCompaction) {
         }
     }
     // The blocks emptied by the moves go on the second pass.
-    EXPECT_EQ(text::text_comp(), 1);
+    EXPECT_EQ(editor::comp_pass(), 1);
     EXPECT_LT(text::blocks_used, used);
     // What remains: the text's blocks, the block of the first end byte and
     // the one holding the other end bytes.
@@ -620,24 +624,24 @@ TEST_F(Store, CompleteAndRepeatedCompaction) {
     EXPECT_EQ(check_chain(), "");
     // A third pass finds nothing more to do.
     uint16_t after = text::blocks_used;
-    EXPECT_EQ(text::text_comp(), 1);
+    EXPECT_EQ(editor::comp_pass(), 1);
     EXPECT_EQ(text::blocks_used, after);
 }
 
 TEST_F(Store, AKeyEndsCompactionAndWaitsInPendingKey) {
     std::string kept = fragment(3000);
     int doc_index = byte_index(text::marks[text::doc_start]);
-    text::comp_poll_every = 1;
+    editor::comp_poll_every = 1;
     for (int after : {0, 1, 7, 300, 2000}) {
         SCOPED_TRACE(after);
         KeyFeed feed(after, 'k');
-        EXPECT_EQ(text::text_comp(), 0);
+        EXPECT_EQ(editor::comp_pass(), 0);
         EXPECT_EQ(term::pending_key, 'k');
         EXPECT_EQ(raw_text(), "\n" + kept);
         EXPECT_EQ(byte_index(text::marks[text::doc_start]), doc_index);
         EXPECT_EQ(check_chain(), "");
     }
-    text::comp_poll_every = 1024;
+    editor::comp_poll_every = 1024;
 }
 
 TEST(StoreMessages, ReleaseFailureAndBrokenChain) {
@@ -648,7 +652,7 @@ TEST(StoreMessages, ReleaseFailureAndBrokenChain) {
     text::text_buf = 0x1234;
     {
         KeyFeed feed(0, '\r');
-        EXPECT_EQ(text::set_buf(), 1);
+        EXPECT_EQ(ui::make_store(), 1);
     }
     EXPECT_TRUE(shown_at_key("Error freeing pointer!")) << screen_at_key;
     text::null_buf();
@@ -659,9 +663,9 @@ TEST(StoreMessages, ReleaseFailureAndBrokenChain) {
     text::set_link_next(b[2], b[0]);
     clear_screen_mem();
     KeyFeed feed(3000, 'k');
-    text::comp_poll_every = 1;
-    EXPECT_EQ(text::text_comp(), 0);
-    text::comp_poll_every = 1024;
+    editor::comp_poll_every = 1;
+    EXPECT_EQ(editor::comp_pass(), 0);
+    editor::comp_poll_every = 1024;
     EXPECT_TRUE(shown("Deallocating first blk!") || shown_at_key("Deallocating first blk!"))
         << screen_at_key;
     EXPECT_EQ(text::link_prev(b[0]), 0);
