@@ -28,23 +28,6 @@ namespace {
 
 uint8_t* const seg = platform::data_seg;
 
-// Writes the three end bytes from data byte n of block blk; those that do
-// not fit go to the start of a new block when one can be had.
-void put_end(Pos blk, unsigned n) {
-    unsigned left = 3;
-    while (n < text::block_text && left) {
-        seg[blk + text::block_first + n++] = text::ch_end;
-        --left;
-    }
-    if (!left) return;
-    Pos nb = text::alloc_block();
-    if (!nb) return;
-    text::set_link_next(blk, nb);
-    text::set_link_prev(nb, blk);
-    for (unsigned i = 0; i < left; ++i)
-        seg[nb + text::block_first + i] = text::ch_end;
-}
-
 // Moves p over free bytes, stopping at end; false when the chain ends in them.
 bool over_gaps(Pos& p, Pos end) {
     while (seg[p] == text::ch_free && p != end) {
@@ -100,8 +83,8 @@ bool only_end_bytes(const uint8_t* p, unsigned n) {
     return true;
 }
 
-// Reads the rest of the file through scratch (block_text bytes, not the
-// block: its text before the 1Ah is kept): 1 when nothing but 1Ah bytes are left.
+// Reads the rest of the file through scratch (block_text bytes): 1 when
+// nothing but 1Ah bytes are left.
 bool rest_is_end_bytes(int h, uint8_t* scratch) {
     for (;;) {
         const int n = platform::dos_read(h, scratch, text::block_text);
@@ -132,14 +115,15 @@ void fresh_store() {
 uint16_t read_doc(const char* name) {
     int h = platform::dos_open(name, platform::dos_read_only);
     if (h < 0) return 0;
-    Pos blk = text::block_of(text::text_base);
+    // The file is read a block at a time, each block filled from one read.
+    text::Fill fill = text::fill_start();
+    uint8_t data[text::block_text];
     for (;;) {
-        uint8_t* data = seg + blk + text::block_first;
         int n = platform::dos_read(h, data, text::block_text);
         if (n < 0) {
             ui::prompt("ERROR Reading FIle.");
             platform::dos_close(h);
-            put_end(blk, text::block_text - 3);
+            text::fill_cut(fill);
             return 0;
         }
         // The document ends at the first 1Ah; nothing behind it is kept.
@@ -147,13 +131,15 @@ uint16_t read_doc(const char* name) {
         bool more = false;
         if (stop) {
             const int at = int(static_cast<const uint8_t*>(stop) - data);
-            uint8_t rest[text::block_text];
-            more = !only_end_bytes(data + at, unsigned(n - at)) || !rest_is_end_bytes(h, rest);
+            // The text goes in before data serves for reading the rest.
+            text::fill_put(fill, data, uint16_t(at));
+            more = !only_end_bytes(data + at, unsigned(n - at)) || !rest_is_end_bytes(h, data);
             n = at;
+        } else {
+            text::fill_put(fill, data, uint16_t(n));
         }
         if (stop || n < int(text::block_text)) {
-            std::memset(data + n, 0, text::block_text - unsigned(n));
-            put_end(blk, unsigned(n));
+            text::fill_end(fill);
             platform::dos_close(h);
             note_on_disk(name);
             if (more) {
@@ -163,18 +149,14 @@ uint16_t read_doc(const char* name) {
             }
             return 1;
         }
-        Pos nb = text::alloc_block();
-        if (!nb) {
+        if (!text::fill_next(fill)) {
             platform::dos_close(h);
-            put_end(blk, text::block_text - 3);
+            text::fill_cut(fill);
             ui::prompt("Document too large!");
             term::attention_tone();
             term::wait_key();
             return 0;
         }
-        text::set_link_next(blk, nb);
-        text::set_link_prev(nb, blk);
-        blk = nb;
     }
 }
 
@@ -220,7 +202,7 @@ uint16_t insert_file(const char* name) {
                         if (seg[a] != text::ch_free) break;
                     }
                     if (seg[a] & text::attr_flag) {
-                        text::set_byte(a, text::ch_free);
+                        text::free_byte(a);
                         text::move_marks(a, text::work_pos);
                     }
                 }
@@ -462,7 +444,7 @@ void set_doc_start() {
     second = first_used(second);
     const bool lead_lf = seg[first] == text::ch_lf;
     if (lead_lf && second != first && seg[second] == text::ch_lf) {
-        text::set_byte(second, text::ch_free);
+        text::free_byte(second);
         Pos n = second;
         text::next_byte(n);
         second = first_used(n);

@@ -5,6 +5,8 @@
 // marks designate the first byte of a cell; blocks not in use are all zero.
 #include "text/store.h"
 
+#include "text/store_internals.h"
+
 #include <bit>
 #include <cstring>
 
@@ -352,6 +354,10 @@ void set_link_prev(Pos block, Pos to) {
 }
 void set_link_next(Pos block, Pos to) {
     wr16(Pos(block + 2), to);
+}
+
+void free_byte(Pos p) {
+    set_byte(p, ch_free);
 }
 
 uint16_t store_ready() {
@@ -728,6 +734,54 @@ void free_block(Pos p) {
     if (n >= block_count || !(block_map[n / 16] & map_bit(n))) return;
     block_map[n / 16] &= uint16_t(~map_bit(n));
     --blocks_used;
+}
+
+namespace {
+
+// Writes the three end bytes from data byte n of block blk; those that do
+// not fit go to the start of a new block when one can be had.
+void put_end(Pos blk, unsigned n) {
+    unsigned left = 3;
+    while (n < block_text && left) {
+        seg[blk + block_first + n++] = ch_end;
+        --left;
+    }
+    if (!left) return;
+    const Pos nb = alloc_block();
+    if (!nb) return;
+    set_link_next(blk, nb);
+    set_link_prev(nb, blk);
+    for (unsigned i = 0; i < left; ++i)
+        seg[nb + block_first + i] = ch_end;
+}
+
+} // namespace
+
+Fill fill_start() {
+    return Fill{block_of(text_base), 0};
+}
+
+void fill_put(Fill& f, const uint8_t* bytes, uint16_t n) {
+    std::memcpy(seg + f.blk + block_first + f.used, bytes, n);
+    f.used = uint16_t(f.used + n);
+}
+
+bool fill_next(Fill& f) {
+    const Pos nb = alloc_block();
+    if (!nb) return false;
+    set_link_next(f.blk, nb);
+    set_link_prev(nb, f.blk);
+    f = Fill{nb, 0};
+    return true;
+}
+
+void fill_end(Fill& f) {
+    std::memset(seg + f.blk + block_first + f.used, ch_free, size_t(block_text - f.used));
+    put_end(f.blk, f.used);
+}
+
+void fill_cut(Fill& f) {
+    put_end(f.blk, block_text - 3);
 }
 
 namespace {

@@ -40,11 +40,10 @@ constexpr uint16_t block_text = 252;  // data bytes per block
 constexpr uint16_t map_words = 16;    // block_map: 16 words, one bit per block number
 
 // Store geometry.
-extern Pos text_buf;                  // the heap allocation; 0 when there is none
-extern Pos text_base;                 // first data byte of block 0 (low byte 04h)
-extern uint16_t block_map[map_words]; // bit (8000h >> n % 16) of word n / 16: block n taken
-extern uint16_t blocks_used;          // blocks in use, block 0 included
-extern uint16_t blocks_max;           // a new block can be had while blocks_used <= blocks_max
+extern Pos text_buf;         // the heap allocation; 0 when there is none
+extern Pos text_base;        // first data byte of block 0 (low byte 04h)
+extern uint16_t blocks_used; // blocks in use, block 0 included
+extern uint16_t blocks_max;  // a new block can be had while blocks_used <= blocks_max
 
 // The working position and the cell last read there.
 extern Pos work_pos;
@@ -72,23 +71,20 @@ enum Mark : uint8_t {
 };
 extern Pos marks[mark_count];
 
-// Raw access to the data segment and the block links. store_bytes()[p] is
-// the byte at p, for readers that scan the bytes of a block in place.
+// Reading the data segment. store_bytes()[p] is the byte at p, for readers
+// that scan the bytes of a block in place.
 inline const uint8_t* store_bytes() {
     return platform::data_seg;
 }
 uint8_t byte_at(Pos p);
-void set_byte(Pos p, uint8_t b);
 inline Pos block_of(Pos p) {
     return Pos(p & 0xFF00);
 }
 inline uint8_t offset_of(Pos p) {
     return uint8_t(p & 0xFF);
 }
-Pos link_prev(Pos block);
-Pos link_next(Pos block);
-void set_link_prev(Pos block, Pos to);
-void set_link_next(Pos block, Pos to);
+// The byte at p becomes free (the marks on it then read the next cell).
+void free_byte(Pos p);
 
 // 1 when a store exists (the last set_buf succeeded).
 uint16_t store_ready();
@@ -187,11 +183,22 @@ void adjust_marks(uint16_t dir, uint16_t n, Pos lo, Pos hi);
 // Every mark equal to old_pos becomes new_pos.
 void move_marks(Pos old_pos, Pos new_pos);
 
-// Blocks. alloc_block returns an all-zero block now in use, or 0: the store
-// is full, or the map disagrees with the counters (then *map_fault is set).
-// free_block returns the block holding p.
-Pos alloc_block(bool* map_fault = nullptr);
-void free_block(Pos p);
+// Loading a document image into an emptied store, from text_base on: a
+// Fill is how far the text has come. fill_put copies n bytes (no more than
+// the block has left) behind those put; fill_next chains a new block behind
+// the full one, false when none can be had. fill_end ends the text there:
+// the rest of the block is freed and the three end bytes follow, those that
+// do not fit in a new block when one can be had. fill_cut ends a text cut
+// short instead: the end bytes go over the block's last three data bytes.
+struct Fill {
+    Pos blk = 0;
+    uint16_t used = 0;
+};
+Fill fill_start();
+void fill_put(Fill& f, const uint8_t* bytes, uint16_t n);
+bool fill_next(Fill& f);
+void fill_end(Fill& f);
+void fill_cut(Fill& f);
 
 // The caller's stop test for an interruptible pass: test(ctx) is asked
 // before the first byte step and then once every `every` steps (every step

@@ -99,6 +99,8 @@ TEST_F(DocFile, BytesAfterTheEndMarkAreNamed) {
         {"mark as the first byte of the next block, padding after",
          block + std::string(300, '\x1a'), false},
         {"mark in the next block, text further on", block + std::string(300, '\x1a') + "z", true},
+        {"text, padding to the block's end, text in the next read",
+         "ab" + std::string(250, '\x1a') + "z", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

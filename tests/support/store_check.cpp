@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "text/store.h"
+#include "text/store_internals.h"
 
 namespace test {
 

@@ -11,6 +11,7 @@
 #include "platform/near_heap.h"
 #include "term/video.h"
 #include "text/store.h"
+#include "text/store_internals.h"
 #include "ui/store_messages.h"
 
 namespace store_test {
