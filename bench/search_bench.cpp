@@ -155,8 +155,9 @@ void BM_Replace500Times(benchmark::State& state) {
         term::kbd_source = nullptr;
         // The text as characters: every replacement is counted.
         std::string plain;
-        text::work_pos = text::marks[text::doc_start];
-        for (uint8_t c = text::get_char(); c != text::ch_end; c = text::next_char())
+        text::work.pos = text::marks[text::doc_start];
+        for (uint8_t c = text::get_char(text::work); c != text::ch_end;
+             c = text::next_char(text::work))
             if (c != text::ch_lf) plain += char(c);
         found = 0;
         for (size_t at = plain.find("omega"); at != std::string::npos;

@@ -66,14 +66,14 @@ void load_once() {
     platform::near_heap_init();
     text::set_buf();
     text::null_buf();
-    text::work_pos = marks[text::doc_start];
+    text::work.pos = marks[text::doc_start];
     for (char c : full_document())
-        text::insert_byte(static_cast<uint8_t>(c));
-    text::work_pos = text::text_base;
-    text::get_char();
-    text::next_char();
+        text::insert_byte(text::work, static_cast<uint8_t>(c));
+    text::work.pos = text::text_base;
+    text::get_char(text::work);
+    text::next_char(text::work);
     for (text::Pos& m : text::marks)
-        m = text::work_pos;
+        m = text::work.pos;
     core::params.left_margin = 5;
     core::params.para_begin = 126;
     core::params.right_margin = 70;

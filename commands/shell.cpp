@@ -69,7 +69,7 @@ uint16_t run_checker() {
         fail_with("Document must be written to disk first!");
         if (!docs::save_doc(0)) return fail_with("Cannot write document!");
     }
-    text::work_pos = text::text_base;
+    text::work.pos = text::text_base;
     if (!docs::write_doc(settings.doc_name, docs::to_end)) return 0;
     const char* words[] = {settings.doc_name, settings.dict_path};
     if (!run_child(checker_name, words, 2)) fail_with("Cannot execute \"RIRIVIV.EXE\"!");
@@ -93,13 +93,13 @@ uint16_t run_program_key(uint16_t key) {
     if (!settings.in_doc) return 0;
     // The writes move the one working position; whoever awaited the key goes
     // on from it when the document is not loaded again.
-    const text::Pos keep_pos = text::work_pos;
-    const uint8_t keep_char = text::work_char, keep_attr = text::work_attr;
+    const text::Pos keep_pos = text::work.pos;
+    const uint8_t keep_char = text::work.ch, keep_attr = text::work.attr;
     const uint16_t reload = run_checker();
     if (!reload) {
-        text::work_pos = keep_pos;
-        text::work_char = keep_char;
-        text::work_attr = keep_attr;
+        text::work.pos = keep_pos;
+        text::work.ch = keep_char;
+        text::work.attr = keep_attr;
     }
     return reload;
 }

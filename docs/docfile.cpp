@@ -43,7 +43,7 @@ bool over_gaps(Pos& p, Pos end) {
 // no bound) or the first 1Ah; an empty text is written as the byte 1Ah.
 uint16_t write_text(Pos buf, Pos end) {
     if (end == to_end) end = 0; // 0 is never a position of the store
-    Pos p = text::work_pos;
+    Pos p = text::work.pos;
     bool finished = !over_gaps(p, end);
     // A leading LF is left out unless a format line follows it.
     if (!finished && seg[p] == text::ch_lf && p != end) {
@@ -108,7 +108,7 @@ void fresh_store() {
     const text::Pos start = text::marks[text::doc_start];
     for (uint8_t m = 0; m < text::mark_count; ++m)
         text::marks[m] = start;
-    text::work_pos = start;
+    text::work.pos = start;
     text::text_changed = 0;
 }
 
@@ -189,11 +189,11 @@ uint16_t insert_file(const char* name) {
                 break;
             }
             if (b == text::ch_free) continue; // a gap: nothing to insert
-            if (!ui::report(text::insert_byte(b))) {
+            if (!ui::report(text::insert_byte(text::work, b))) {
                 // The store is full; an attribute byte without its character
                 // would take over the cell at the cursor, so it goes too.
                 if (after_attr) {
-                    Pos a = text::work_pos;
+                    Pos a = text::work.pos;
                     for (;;) {
                         Pos q = a;
                         text::prev_byte(q);
@@ -203,7 +203,7 @@ uint16_t insert_file(const char* name) {
                     }
                     if (seg[a] & text::attr_flag) {
                         text::free_byte(a);
-                        text::move_marks(a, text::work_pos);
+                        text::move_marks(a, text::work.pos);
                     }
                 }
                 result = 0;
@@ -213,13 +213,13 @@ uint16_t insert_file(const char* name) {
             after_attr = b & text::attr_flag;
             // Text put in at the start of the document or of the editing
             // line becomes part of it.
-            const Pos cursor = text::work_pos;
+            const Pos cursor = text::work.pos;
             for (text::Mark m : {text::doc_start, text::line_pos}) {
                 if (text::marks[m] != cursor) continue;
-                text::work_pos = text::marks[m];
-                text::prev_char();
-                text::marks[m] = text::work_pos;
-                text::work_pos = cursor;
+                text::work.pos = text::marks[m];
+                text::prev_char(text::work);
+                text::marks[m] = text::work.pos;
+                text::work.pos = cursor;
             }
         }
     }
@@ -458,22 +458,22 @@ void set_doc_start() {
 uint16_t del_extra_nl() {
     uint16_t deleted = 0;
     const Pos first = first_used(text::text_base);
-    text::work_pos = text::marks[text::doc_start];
+    text::work.pos = text::marks[text::doc_start];
     uint8_t prev = text::ch_end;
     if (seg[first] == text::ch_lf && first != text::marks[text::doc_start]) prev = text::ch_lf;
-    uint8_t c = text::get_char();
+    uint8_t c = text::get_char(text::work);
     while (c != text::ch_end) {
         if (c == text::ch_lf && prev == text::ch_lf) {
             ui::prompt("Deleting extra new-line character!");
-            text::delete_cell();
+            text::delete_cell(text::work);
             ++deleted;
-            c = text::get_char();
+            c = text::get_char(text::work);
             continue;
         }
         prev = c;
-        Pos here = text::work_pos;
-        c = text::next_char();
-        if (text::work_pos == here) break; // no end byte ahead
+        Pos here = text::work.pos;
+        c = text::next_char(text::work);
+        if (text::work.pos == here) break; // no end byte ahead
     }
     return deleted;
 }

@@ -29,7 +29,7 @@ struct importer {
     bool full = false;
 
     void put(uint8_t b) {
-        if (!full && !ui::report(text::insert_byte(b))) full = true;
+        if (!full && !ui::report(text::insert_byte(text::work, b))) full = true;
     }
     void put_char(char32_t u) {
         uint8_t plain[term::key_out_max];
@@ -95,7 +95,7 @@ uint16_t is_plain_text(const char* name) {
 uint16_t import_text(const char* name) {
     int h = platform::dos_open(name, platform::dos_read_only);
     if (h < 0) return 0;
-    text::work_pos = text::marks[text::doc_start];
+    text::work.pos = text::marks[text::doc_start];
     importer in;
     uint16_t result = 1;
     uint8_t buf[chunk];
@@ -121,7 +121,7 @@ uint16_t import_text(const char* name) {
     set_doc_start();
     for (uint8_t m = 0; m < text::mark_count; ++m)
         text::marks[m] = text::marks[text::doc_start];
-    text::work_pos = text::marks[text::doc_start];
+    text::work.pos = text::marks[text::doc_start];
     return result;
 }
 

@@ -184,7 +184,7 @@ uint16_t save_doc(uint8_t ask) {
         if (answer != 1) return 0;
     }
     ui::prompt("SAVING Current Document on Disk:");
-    text::work_pos = text::text_base;
+    text::work.pos = text::text_base;
     const uint16_t ok = write_doc(settings.doc_name, to_end);
     blank_name_row();
     if (!ok) return 0;

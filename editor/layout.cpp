@@ -60,27 +60,27 @@ void settle_marks(Pos lf, Pos cell) {
 // Inserts an LF before the cell at work_pos; work_pos stays on that cell and
 // no mark is left on the new LF.
 void insert_lf() {
-    if (!ui::report(text::insert_byte(text::ch_lf))) return;
-    Pos lf = text::work_pos;
+    if (!ui::report(text::insert_byte(text::work, text::ch_lf))) return;
+    Pos lf = text::work.pos;
     do
         text::prev_byte(lf);
     while (text::byte_at(lf) == text::ch_free && lf != text::text_base);
-    settle_marks(lf, text::work_pos);
-    text::get_char();
+    settle_marks(lf, text::work.pos);
+    text::get_char(text::work);
 }
 
 // 1 when a soft line end stands directly before the cell at work_pos, and
 // then its cell goes to *at; work_pos is back on that cell afterwards.
 uint16_t lf_before(Pos* at = nullptr) {
-    const Pos here = text::work_pos;
+    const Pos here = text::work.pos;
     uint16_t lf = 0;
     if (here != text::text_base) {
-        text::prev_char();
-        lf = text::work_pos != here && text::work_char == text::ch_lf;
-        if (lf && at) *at = text::work_pos;
-        text::work_pos = here;
+        text::prev_char(text::work);
+        lf = text::work.pos != here && text::work.ch == text::ch_lf;
+        if (lf && at) *at = text::work.pos;
+        text::work.pos = here;
     }
-    text::get_char();
+    text::get_char(text::work);
     return lf;
 }
 
@@ -88,32 +88,32 @@ uint16_t lf_before(Pos* at = nullptr) {
 // ends the line before it, or it is the first line of the document. lf_cell:
 // the cell of the LF before the line when known, else 0.
 uint16_t starts_paragraph(Pos lf_cell) {
-    const Pos here = text::work_pos;
+    const Pos here = text::work.pos;
     if (lf_cell) {
-        text::work_pos = lf_cell;
-        text::get_char();
+        text::work.pos = lf_cell;
+        text::get_char(text::work);
     } else {
-        text::prev_char(); // the LF before the line
+        text::prev_char(text::work); // the LF before the line
     }
     uint16_t para = 1;
-    if (text::work_pos != text::text_base) {
-        const Pos lf = text::work_pos;
-        text::prev_char();
-        para = text::work_pos == lf || text::work_char == text::ch_cr;
+    if (text::work.pos != text::text_base) {
+        const Pos lf = text::work.pos;
+        text::prev_char(text::work);
+        para = text::work.pos == lf || text::work.ch == text::ch_cr;
     }
-    text::work_pos = here;
-    text::get_char();
+    text::work.pos = here;
+    text::get_char(text::work);
     return para;
 }
 
 // next_char, then over soft line ends; the end of the chain reads as 1Ah.
 uint8_t next_skip_lf() {
     do {
-        const Pos here = text::work_pos;
-        text::next_char();
-        if (text::work_pos == here) return text::ch_end;
-    } while (text::work_char == text::ch_lf);
-    return text::work_char;
+        const Pos here = text::work.pos;
+        text::next_char(text::work);
+        if (text::work.pos == here) return text::ch_end;
+    } while (text::work.ch == text::ch_lf);
+    return text::work.ch;
 }
 
 // The kind of a byte for the layout's run of plain cells: a plain cell is its
@@ -172,7 +172,7 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
         r = &print_ruler;
     } else if (mode == lay_work) {
         r = &top_ruler;
-        start = text::work_pos;
+        start = text::work.pos;
     } else if (mode == lay_row && !editing && row == s.win_penult) {
         r = &pen_ruler;
         start = marks[text::pen_line];
@@ -198,18 +198,18 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
     // The LF before the line: an LF at the start is that LF itself.
     Pos lf_cell = 0; // that LF's cell, when found before the start
     marks[text::lay_pos] = start;
-    text::work_pos = start;
-    if (text::get_char() == text::ch_lf) {
-        text::next_char();
+    text::work.pos = start;
+    if (text::get_char(text::work) == text::ch_lf) {
+        text::next_char(text::work);
     } else if (!lf_before(&lf_cell)) {
         insert_lf();
     }
-    const Pos line = text::work_pos;
+    const Pos line = text::work.pos;
     marks[text::lay_pos] = line;
 
     int left = r->left;
     int right = r->right;
-    const bool format = text::work_char == text::ch_format;
+    const bool format = text::work.ch == text::ch_format;
     const bool ruler_line = format && is_ruler_line(line);
     int centred = 0; // 1: cells 0 and 1 hold the marker and the "C"
     if (ruler_line) {
@@ -218,11 +218,11 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
     } else if (format) {
         int new_left = 0;
         if (upper(next_skip_lf()) == 'C') {
-            const Pos c = text::work_pos;
+            const Pos c = text::work.pos;
             const bool cd = upper(next_skip_lf()) == 'D' && next_skip_lf() == ':';
             if (!cd) {
-                text::work_pos = c;
-                text::get_char();
+                text::work.pos = c;
+                text::get_char(text::work);
                 new_left = centre_left(left, right);
                 if (new_left < 0)
                     new_left = left;
@@ -240,8 +240,8 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
         while (count < left && count < cells_max - 1)
             at[count] = 0, out[count++] = cell_fill;
     }
-    text::work_pos = line;
-    text::get_char();
+    text::work.pos = line;
+    text::get_char(text::work);
 
     bool pending = false;
     bool have_break = false;
@@ -262,8 +262,8 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
         // directly. The run stops short of a cell that would wrap the line,
         // leaving that cell and every other kind to the general steps below.
         if ((mode != lay_column || placed) && centred != 1 &&
-            plain_kinds.kind[bytes[text::work_pos]] != not_plain) {
-            const Pos run = text::work_pos;
+            plain_kinds.kind[bytes[text::work.pos]] != not_plain) {
+            const Pos run = text::work.pos;
             const uint16_t run_count = count;
             Pos q = run;
             // The run ends with its block, or where the cells are full.
@@ -304,40 +304,40 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
             const Pos edit = marks[text::edit_pos];
             if (edit >= run && edit < run + (count - run_count))
                 ccol = uint16_t(run_count + (edit - run));
-            text::work_pos = q;
-            text::work_char = bytes[q];
-            text::work_attr = 0;
+            text::work.pos = q;
+            text::work.ch = bytes[q];
+            text::work.attr = 0;
             if (!wraps) {
-                text::next_char();
+                text::next_char(text::work);
                 if (count >= cells_max) break;
                 continue;
             }
         }
-        const Pos p = text::work_pos;
+        const Pos p = text::work.pos;
         // A column inside fill cells places the cursor on the next character.
         if (mode == lay_column && !placed && count >= column) {
             marks[text::edit_pos] = p;
             placed = true;
         }
         if (marks[text::edit_pos] == p) ccol = count;
-        const uint8_t ch = text::work_char;
+        const uint8_t ch = text::work.ch;
         if (ch == text::ch_lf) { // an old soft line end inside the line
-            text::delete_cell();
-            text::get_char();
+            text::delete_cell(text::work);
+            text::get_char(text::work);
             continue;
         }
-        if (editing && ruler_line && (text::work_attr & 0x7F)) {
-            text::work_attr = text::attr_flag; // the stash is not shown while the line is edited
-            ui::report(text::put_cell());
-            text::work_pos = p;
-            text::get_char();
+        if (editing && ruler_line && (text::work.attr & 0x7F)) {
+            text::work.attr = text::attr_flag; // the stash is not shown while the line is edited
+            ui::report(text::put_cell(text::work));
+            text::work.pos = p;
+            text::get_char(text::work);
         }
-        out[count] = {text::work_attr, ch};
+        out[count] = {text::work.attr, ch};
         at[count] = p;
         if (is_hard_end(ch)) {
             ++count;
-            text::next_char();
-            stay = text::work_pos == p;
+            text::next_char(text::work);
+            stay = text::work.pos == p;
             break;
         }
         const bool blank = is_blank(ch);
@@ -346,14 +346,14 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
                 have_break = true, break_pos = p, break_col = count;
                 pending = false;
             }
-            if ((text::work_attr & text::attr_syll) && count <= right)
+            if ((text::work.attr & text::attr_syll) && count <= right)
                 have_break = true, break_pos = p, break_col = count;
             if (count > right && taken) {
                 if (!have_break || int(break_col) - 1 <= left || ruler_line) break;
-                text::work_pos = break_pos;
-                text::get_char();
+                text::work.pos = break_pos;
+                text::get_char(text::work);
                 count = break_col;
-                if ((text::work_attr & text::attr_syll) && break_col > 0 &&
+                if ((text::work.attr & text::attr_syll) && break_col > 0 &&
                     !is_blank(out[break_col - 1].ch)) {
                     out[break_col] = cell_hyphen;
                     hyphen = true;
@@ -376,7 +376,7 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
             while (count < to && count < cells_max)
                 at[count] = 0, out[count++] = cell_fill;
         }
-        text::next_char();
+        text::next_char(text::work);
         if (count >= cells_max) break;
     }
 
@@ -396,12 +396,12 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
 
     // The LF after the line.
     if (!stay) {
-        if (text::get_char() == text::ch_lf)
-            text::next_char();
+        if (text::get_char(text::work) == text::ch_lf)
+            text::next_char(text::work);
         else if (!lf_before())
             insert_lf();
     }
-    marks[text::next_line] = text::work_pos;
+    marks[text::next_line] = text::work.pos;
 }
 
 } // namespace editor

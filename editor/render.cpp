@@ -234,7 +234,7 @@ void settle_editing_line() {
     paint_line(settings.win_bottom, 0);
     while (cursor_col == col_none)
         if (!up_window()) {
-            text::marks[text::edit_pos] = text::work_pos;
+            text::marks[text::edit_pos] = text::work.pos;
             break;
         }
 }
@@ -250,14 +250,14 @@ void paint_line(uint16_t row, uint16_t later) {
 
 void after_edit() {
     using text::marks;
-    marks[text::edit_pos] = text::work_pos;
+    marks[text::edit_pos] = text::work.pos;
     const uint16_t all_blank = static_cast<uint16_t>(settings.win_bottom - settings.win_top);
     if (blank_rows < all_blank && (first_break == 0 || text_col <= first_break)) {
         layout_line(lay_row, settings.win_penult, 0);
         if (marks[text::next_line] != marks[text::line_pos]) {
             // The line above took text from the editing line.
             paint_line(settings.win_penult, 0);
-            marks[text::line_pos] = text::work_pos = marks[text::next_line];
+            marks[text::line_pos] = text::work.pos = marks[text::next_line];
             if (cursor_col != col_none) {
                 dn_window();
                 // In extended display the rows below follow the new editing
@@ -271,7 +271,7 @@ void after_edit() {
     paint_line(settings.win_bottom, 0);
     while (cursor_col == col_none)
         if (!up_window()) {
-            marks[text::edit_pos] = text::work_pos;
+            marks[text::edit_pos] = text::work.pos;
             break;
         }
     paint_rest();
@@ -279,7 +279,7 @@ void after_edit() {
 
 void paint_rest() {
     if (!ext_mode) return;
-    const text::Pos kept = text::work_pos;
+    const text::Pos kept = text::work.pos;
     const Ruler top = top_ruler;
     if (cursor_col != col_none) {
         top_ruler.left = cur_ruler.left;
@@ -287,10 +287,10 @@ void paint_rest() {
         for (std::size_t i = 0; i < sizeof top_ruler.tabs; ++i)
             top_ruler.tabs[i] = cur_ruler.tabs[i];
         for (uint16_t r = 1; r <= 3; ++r) {
-            text::work_pos = text::marks[text::next_line];
-            if (text::get_char() == text::ch_end) {
+            text::work.pos = text::marks[text::next_line];
+            if (text::get_char(text::work) == text::ch_end) {
                 top_ruler = top;
-                text::work_pos = kept;
+                text::work.pos = kept;
                 normal_rows();
                 return;
             }
@@ -299,7 +299,7 @@ void paint_rest() {
         }
     }
     top_ruler = top;
-    text::work_pos = kept;
+    text::work.pos = kept;
     settle_editing_line();
 }
 
@@ -335,8 +335,8 @@ void finish_paints() {
     using text::marks;
     const uint16_t offset = settings.vid_offset;
     const uint8_t attr = settings.cur_attr;
-    const text::Pos work = text::work_pos;
-    const uint8_t work_char = text::work_char, work_attr = text::work_attr;
+    const text::Pos work = text::work.pos;
+    const uint8_t work_char = text::work.ch, work_attr = text::work.attr;
     const text::Pos next = marks[text::next_line], lay = marks[text::lay_pos];
     const uint16_t col = cursor_col, brk = first_break;
     if (term::shadow_repaint.pending) {
@@ -361,9 +361,9 @@ void finish_paints() {
     marks[text::lay_pos] = lay;
     cursor_col = col;
     first_break = brk;
-    text::work_pos = work;
-    text::work_char = work_char;
-    text::work_attr = work_attr;
+    text::work.pos = work;
+    text::work.ch = work_char;
+    text::work.attr = work_attr;
     settings.cur_attr = attr;
     settings.vid_offset = offset;
     term::sync_cursor();

@@ -37,16 +37,16 @@ uint8_t upper(uint8_t ch) {
 // next_char, then over soft line ends; the end of the chain reads as 1Ah.
 uint8_t next_skip_lf() {
     do {
-        const text::Pos here = text::work_pos;
-        text::next_char();
-        if (text::work_pos == here) return text::ch_end;
-    } while (text::work_char == text::ch_lf);
-    return text::work_char;
+        const text::Pos here = text::work.pos;
+        text::next_char(text::work);
+        if (text::work.pos == here) return text::ch_end;
+    } while (text::work.ch == text::ch_lf);
+    return text::work.ch;
 }
 
 // Over soft line ends from work_pos (the cell there included).
 void skip_lf() {
-    if (text::work_char == text::ch_lf) next_skip_lf();
+    if (text::work.ch == text::ch_lf) next_skip_lf();
 }
 
 // The stash codes of r, the ending cell (0) and the extension, if any;
@@ -81,17 +81,17 @@ uint16_t stash_codes(const Ruler& r, uint8_t* codes) {
 // the hard end.
 uint8_t stash_code() {
     skip_lf();
-    if (is_hard_end(text::work_char)) return 0;
-    return text::work_attr & 0x7F;
+    if (is_hard_end(text::work.ch)) return 0;
+    return text::work.attr & 0x7F;
 }
 
 // Gives the cell at work_pos (over soft line ends) the stash value 0; the
 // end of the text keeps its byte.
 void clear_stash_cell() {
     skip_lf();
-    if (text::work_char == text::ch_end || !(text::work_attr & 0x7F)) return;
-    text::work_attr = text::attr_flag;
-    ui::report(text::put_cell());
+    if (text::work.ch == text::ch_end || !(text::work.attr & 0x7F)) return;
+    text::work.attr = text::attr_flag;
+    ui::report(text::put_cell(text::work));
 }
 
 // Sets r from the ruler parameters less shift; tabs left of the shift are
@@ -131,18 +131,18 @@ void apply_all(void (*op)(Ruler&)) {
 } // namespace
 
 uint16_t is_ruler_line(text::Pos p) {
-    const text::Pos keep = text::work_pos;
-    text::work_pos = p;
+    const text::Pos keep = text::work.pos;
+    text::work.pos = p;
     uint16_t yes = 0;
-    if (text::get_char() == text::ch_format) {
+    if (text::get_char(text::work) == text::ch_format) {
         const uint8_t c1 = upper(next_skip_lf());
         if (c1 == '-' || c1 == 'T')
             yes = 1;
         else if (c1 == 'L')
             yes = upper(next_skip_lf()) != 'S';
     }
-    text::work_pos = keep;
-    text::get_char();
+    text::work.pos = keep;
+    text::get_char(text::work);
     return yes;
 }
 
@@ -163,9 +163,9 @@ void reset_rulers() {
 
 void read_ruler(Ruler& r) {
     if (!is_ruler_line(marks[text::ruler_pos])) return;
-    marks[text::save_pos] = text::work_pos;
-    text::work_pos = marks[text::ruler_pos];
-    text::get_char();
+    marks[text::save_pos] = text::work.pos;
+    text::work.pos = marks[text::ruler_pos];
+    text::get_char(text::work);
 
     // The stash: a line too short for it gets "-" cells before its hard end.
     uint8_t codes[4 * stash_max + 1];
@@ -173,20 +173,20 @@ void read_ruler(Ruler& r) {
     for (uint16_t i = 0; i < n; ++i) {
         skip_lf();
         const uint8_t attr = uint8_t(codes[i] | text::attr_flag);
-        if (is_hard_end(text::work_char)) {
-            if (!ui::report(text::insert_cell(attr, '-'))) break;
-            text::get_char();
+        if (is_hard_end(text::work.ch)) {
+            if (!ui::report(text::insert_cell(text::work, attr, '-'))) break;
+            text::get_char(text::work);
         } else {
-            text::work_attr = attr;
-            ui::report(text::put_cell());
-            text::next_char();
+            text::work.attr = attr;
+            ui::report(text::put_cell(text::work));
+            text::next_char(text::work);
         }
     }
     // A longer stash written before must not run on past this one: the cell
     // after it reads as 0, and so does the next, where an extension would be.
     clear_stash_cell();
-    if (!is_hard_end(text::work_char)) {
-        text::next_char();
+    if (!is_hard_end(text::work.ch)) {
+        text::next_char(text::work);
         clear_stash_cell();
     }
 
@@ -194,8 +194,8 @@ void read_ruler(Ruler& r) {
     r.para = ruler_no_para;
     r.tabs[0] = ruler_tab_end;
     uint16_t slots = ruler_max_tabs;
-    text::work_pos = marks[text::ruler_pos];
-    text::get_char();
+    text::work.pos = marks[text::ruler_pos];
+    text::get_char(text::work);
     for (uint16_t column = 1;; ++column) {
         const uint8_t ch = upper(next_skip_lf());
         if (is_hard_end(ch)) break;
@@ -218,22 +218,22 @@ void read_ruler(Ruler& r) {
             default: bad = true; break;
             }
         }
-        if (bad && text::work_char != '?') {
-            text::work_char = '?';
-            ui::report(text::put_cell());
+        if (bad && text::work.ch != '?') {
+            text::work.ch = '?';
+            ui::report(text::put_cell(text::work));
         }
     }
     ruler_changed = 1;
-    text::work_pos = marks[text::save_pos];
-    text::get_char();
+    text::work.pos = marks[text::save_pos];
+    text::get_char(text::work);
 }
 
 void rpmts(Ruler& r) {
     core::trace("rpmts()");
     if (!is_ruler_line(marks[text::ruler_pos])) return;
-    marks[text::save_pos] = text::work_pos;
-    text::work_pos = marks[text::ruler_pos];
-    text::get_char();
+    marks[text::save_pos] = text::work.pos;
+    text::work.pos = marks[text::ruler_pos];
+    text::get_char(text::work);
     uint8_t bytes[stash_max];
     uint16_t n = 0;
     uint16_t escaped = 0;
@@ -242,20 +242,20 @@ void rpmts(Ruler& r) {
         if (code == 0) break;
         if (code == stash_escape) ++escaped;
         bytes[n++] = code;
-        text::next_char();
+        text::next_char(text::work);
     }
     // The extension after the ending cell gives the values of cells holding 127.
-    if (escaped && stash_code() == 0 && !is_hard_end(text::work_char)) {
-        text::next_char();
+    if (escaped && stash_code() == 0 && !is_hard_end(text::work.ch)) {
+        text::next_char(text::work);
         if (stash_code() != 0) {
             for (uint16_t i = 0; i < n; ++i) {
                 if (bytes[i] != stash_escape) continue;
                 const uint8_t a = stash_code();
                 if (a == 0) break;
-                text::next_char();
+                text::next_char(text::work);
                 const uint8_t b = stash_code();
                 if (b == 0) break;
-                text::next_char();
+                text::next_char(text::work);
                 bytes[i] = uint8_t((a - 1) * stash_escape + (b - 1));
             }
         }
@@ -269,8 +269,8 @@ void rpmts(Ruler& r) {
         r.tabs[n - 3] = ruler_tab_end;
         ruler_changed = 1;
     }
-    text::work_pos = marks[text::save_pos];
-    text::get_char();
+    text::work.pos = marks[text::save_pos];
+    text::get_char(text::work);
 }
 
 void set_all() {

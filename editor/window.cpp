@@ -47,17 +47,17 @@ struct Head {
 
 Head read_head(Pos p) {
     Head h{};
-    const Pos kept = text::work_pos;
-    text::work_pos = p;
-    uint8_t c = text::get_char();
+    const Pos kept = text::work.pos;
+    text::work.pos = p;
+    uint8_t c = text::get_char(text::work);
     for (uint16_t i = 0; i < 4; ++i) {
         h.ch[i] = c;
         if (c == text::ch_lf || c == text::ch_cr || c == text::ch_end) break;
         if (i == 0 && c != text::ch_format) break;
-        c = text::next_char();
+        c = text::next_char(text::work);
     }
-    text::work_pos = kept;
-    text::get_char();
+    text::work.pos = kept;
+    text::get_char(text::work);
     return h;
 }
 
@@ -80,33 +80,33 @@ void write_stamp(Pos p) {
     const uint16_t page = cur_page < stamp_page_max ? cur_page : stamp_page_max;
     const uint16_t line = cur_line < stamp_line_max ? cur_line : stamp_line_max;
     const uint8_t high = static_cast<uint8_t>((page >> 7) | ((line >> 7) << 6));
-    text::work_pos = p;
-    text::get_char();
-    if ((text::work_attr & 0x7F) != high) {
-        text::work_attr = high ? static_cast<uint8_t>(high | 0x80) : 0;
-        ui::report(text::put_cell());
+    text::work.pos = p;
+    text::get_char(text::work);
+    if ((text::work.attr & 0x7F) != high) {
+        text::work.attr = high ? static_cast<uint8_t>(high | 0x80) : 0;
+        ui::report(text::put_cell(text::work));
     }
-    text::next_char();
-    text::work_attr = static_cast<uint8_t>((page & 0x7F) | 0x80);
-    ui::report(text::put_cell());
-    text::next_char();
-    text::work_attr = static_cast<uint8_t>((line & 0x7F) | 0x80);
-    ui::report(text::put_cell());
+    text::next_char(text::work);
+    text::work.attr = static_cast<uint8_t>((page & 0x7F) | 0x80);
+    ui::report(text::put_cell(text::work));
+    text::next_char(text::work);
+    text::work.attr = static_cast<uint8_t>((line & 0x7F) | 0x80);
+    ui::report(text::put_cell(text::work));
 }
 
 void read_stamp(Pos p) {
-    const Pos kept = text::work_pos;
-    text::work_pos = p;
-    text::get_char();
-    const uint8_t high = text::work_attr & 0x7F;
-    text::next_char();
-    const uint8_t page = text::work_attr & 0x7F;
-    text::next_char();
-    const uint8_t line = text::work_attr & 0x7F;
+    const Pos kept = text::work.pos;
+    text::work.pos = p;
+    text::get_char(text::work);
+    const uint8_t high = text::work.attr & 0x7F;
+    text::next_char(text::work);
+    const uint8_t page = text::work.attr & 0x7F;
+    text::next_char(text::work);
+    const uint8_t line = text::work.attr & 0x7F;
     cur_page = static_cast<uint16_t>(((high & 0x3F) << 7) | page);
     cur_line = static_cast<uint16_t>(((high >> 6) << 7) | line);
-    text::work_pos = kept;
-    text::get_char();
+    text::work.pos = kept;
+    text::get_char(text::work);
 }
 
 // A long walk moves the window many lines before anything is presented, so
@@ -204,10 +204,10 @@ void count_entered(Pos p) {
 // 1 when the line laid out last (next_line follows it) holds
 // the end byte.
 bool laid_out_line_is_last() {
-    text::work_pos = marks[text::next_line];
-    text::prev_char();
-    if (text::work_char == text::ch_lf) text::prev_char();
-    return text::work_char == text::ch_end;
+    text::work.pos = marks[text::next_line];
+    text::prev_char(text::work);
+    if (text::work.ch == text::ch_lf) text::prev_char(text::work);
+    return text::work.ch == text::ch_end;
 }
 
 // The page-start marker of the old editing row has scrolled onto win_penult:
@@ -228,13 +228,13 @@ void scroll_rows(bool up) {
 
 // The window from top_line down, drawn at once (the fast page moves).
 void paint_window() {
-    text::work_pos = marks[text::top_line];
+    text::work.pos = marks[text::top_line];
     for (uint16_t row = settings.win_top; row < settings.win_penult; ++row) {
         layout_line(lay_work, settings.win_top, 0);
         paint_line(row, paint_later);
-        text::work_pos = marks[text::next_line];
+        text::work.pos = marks[text::next_line];
     }
-    marks[text::pen_line] = text::work_pos;
+    marks[text::pen_line] = text::work.pos;
     layout_line(lay_row, settings.win_penult, 0);
     paint_line(settings.win_penult, paint_later);
     marks[text::line_pos] = marks[text::edit_pos] = marks[text::next_line];
@@ -270,25 +270,25 @@ uint16_t is_c_line(Pos p) {
 }
 
 Pos prev_line_start(Pos p) {
-    text::work_pos = p;
-    if (text::get_char() != text::ch_lf) text::prev_char();
+    text::work.pos = p;
+    if (text::get_char(text::work) != text::ch_lf) text::prev_char(text::work);
     do {
-        const Pos before = text::work_pos;
-        text::prev_char();
-        if (text::work_pos == before) // the start of the store
-            return text::work_pos;
-    } while (text::work_char != text::ch_lf);
-    text::next_char();
-    return text::work_pos;
+        const Pos before = text::work.pos;
+        text::prev_char(text::work);
+        if (text::work.pos == before) // the start of the store
+            return text::work.pos;
+    } while (text::work.ch != text::ch_lf);
+    text::next_char(text::work);
+    return text::work.pos;
 }
 
 void ensure_break(Pos p) {
-    text::work_pos = p;
-    if (text::get_char() == text::ch_lf) return;
-    text::prev_char();
-    if (text::work_char == text::ch_lf) return;
-    text::next_char();
-    ui::report(text::insert_cell(0, text::ch_lf));
+    text::work.pos = p;
+    if (text::get_char(text::work) == text::ch_lf) return;
+    text::prev_char(text::work);
+    if (text::work.ch == text::ch_lf) return;
+    text::next_char(text::work);
+    ui::report(text::insert_cell(text::work, 0, text::ch_lf));
 }
 
 void scroll_up() {
@@ -313,7 +313,7 @@ uint16_t up_window() {
     if (blank_rows) {
         if (--blank_rows == 0) marks[text::top_line] = marks[text::doc_start];
     } else {
-        marks[text::top_line] = text::line_after(marks[text::top_line]);
+        marks[text::top_line] = text::line_after(text::work, marks[text::top_line]);
     }
     return 1;
 }
@@ -429,7 +429,7 @@ uint16_t page_fwd() {
         if (laid_out_line_is_last() || is_format(marks[text::next_line])) {
             fast = false;
         } else {
-            text::work_pos = marks[text::next_line];
+            text::work.pos = marks[text::next_line];
             layout_line(lay_work, settings.win_top, 0);
         }
     }
@@ -443,7 +443,7 @@ uint16_t page_fwd() {
     }
     for (uint16_t i = 0; i < rows; ++i)
         count_down_one();
-    marks[text::top_line] = text::line_after(marks[text::line_pos]);
+    marks[text::top_line] = text::line_after(text::work, marks[text::line_pos]);
     pen_ruler = cur_ruler;
     paint_window();
     return 1;

@@ -155,7 +155,7 @@ uint16_t load(const char* name) {
     keys_after = -1;
     text::set_buf();
     text::null_buf();
-    text::work_pos = text::marks[text::doc_start];
+    text::work.pos = text::marks[text::doc_start];
     uint16_t ok = docs::read_doc(name);
     docs::set_doc_start();
     docs::del_extra_nl();
@@ -163,16 +163,16 @@ uint16_t load(const char* name) {
 }
 
 uint16_t save(const char* name) {
-    text::work_pos = text::text_base;
+    text::work.pos = text::text_base;
     return docs::write_doc(name, docs::to_end);
 }
 
 // Position of the i-th cell from doc_start; the end byte at most.
 Pos cell_pos(unsigned i) {
-    text::work_pos = text::marks[text::doc_start];
-    for (unsigned k = 0; k < i && text::get_char() != text::ch_end; ++k)
-        text::next_char();
-    return text::work_pos;
+    text::work.pos = text::marks[text::doc_start];
+    for (unsigned k = 0; k < i && text::get_char(text::work) != text::ch_end; ++k)
+        text::next_char(text::work);
+    return text::work.pos;
 }
 
 // One edit the editor could make: insert, overwrite, delete inside the
@@ -185,24 +185,25 @@ void edit(uint8_t kind, uint8_t where, uint8_t value) {
         '-', '.'};
     uint8_t ch = chars[value % sizeof chars];
     uint8_t attr = (value & 0x80) ? uint8_t(value & 0x7F) | 0x80 : 0;
-    text::work_pos = p;
+    text::work.pos = p;
     switch (kind % 6) {
     case 0:
     case 1:
         // Text typed at the document start becomes part of the document.
-        if (text::insert_cell(attr, ch) && text::marks[text::doc_start] == text::work_pos) {
-            text::work_pos = text::marks[text::doc_start];
-            text::prev_char();
-            text::marks[text::doc_start] = text::work_pos;
+        if (text::insert_cell(text::work, attr, ch) &&
+            text::marks[text::doc_start] == text::work.pos) {
+            text::work.pos = text::marks[text::doc_start];
+            text::prev_char(text::work);
+            text::marks[text::doc_start] = text::work.pos;
         }
         break;
     case 2:
-        text::get_char();
-        text::work_char = ch;
-        text::work_attr = attr;
-        ui::report(text::put_cell());
+        text::get_char(text::work);
+        text::work.ch = ch;
+        text::work.attr = attr;
+        ui::report(text::put_cell(text::work));
         break;
-    case 3: text::delete_cell(); break;
+    case 3: text::delete_cell(text::work); break;
     case 4:
         keys_after = value * 3;
         editor::comp_pass();

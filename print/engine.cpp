@@ -74,13 +74,13 @@ bool digit(uint8_t ch) {
 }
 
 void read_statement(text::Pos line) {
-    text::work_pos = line;
-    text::get_char(); // the 0Bh
+    text::work.pos = line;
+    text::get_char(text::work); // the 0Bh
     uint16_t n = 0;
     for (;;) {
-        const text::Pos here = text::work_pos;
-        text::next_char();
-        const uint8_t ch = text::work_pos == here ? text::ch_end : text::work_char;
+        const text::Pos here = text::work.pos;
+        text::next_char(text::work);
+        const uint8_t ch = text::work.pos == here ? text::ch_end : text::work.ch;
         if (ch == text::ch_lf) continue;
         if (line_end(ch) || n == stmt_max) {
             page.stmt[n] = line_end(ch) ? ch : text::ch_cr;
@@ -645,8 +645,8 @@ void print_line() {
     page.stmt_line = 0;
     editor::layout_line(editor::lay_print, 0, 0);
     const text::Pos line = marks[text::lay_pos];
-    text::work_pos = line;
-    if (text::get_char() == text::ch_format) {
+    text::work.pos = line;
+    if (text::get_char(text::work) == text::ch_format) {
         page.stmt_line = 1;
         do_statement(line);
         if (page.stmt_line) {

@@ -20,11 +20,9 @@ Pos text_base = 0;
 uint16_t block_map[map_words] = {};
 uint16_t blocks_used = 0;
 uint16_t blocks_max = 0;
-Pos work_pos = 0;
-uint8_t work_char = 0;
-uint8_t work_attr = 0;
 uint8_t text_changed = 0;
 Pos marks[mark_count] = {};
+Cursor work;
 
 namespace {
 
@@ -200,18 +198,18 @@ void unlink_free(Pos b, Pos pred, Pos succ, Pos cell) {
 // a new store, clears it, so a full store refuses at once.
 bool known_full = false;
 
-// Free bytes of the chain moved to just before the cell at work_pos: the
+// Free bytes of the chain moved to just before the cell at csr.pos: the
 // bytes before it move down to text_base, which gathers the free bytes in
 // front of it there; only when none lay before it do the cell and the bytes
 // after it move up to the end of the last block. Marks follow their bytes (a
-// mark on free bytes first goes to the cell after them); work_pos stays on
+// mark on free bytes first goes to the cell after them); csr.pos stays on
 // its cell. Room is found whenever any byte of the chain is free, so whether
 // an insertion finds room depends only on the text, never on the editing and
 // compaction before, i.e. on how fast the keys came.
-void gather_free() {
+void gather_free(Cursor& csr) {
     for (Pos& m : marks)
         if (m) skip_free(m);
-    Pos cur = work_pos;
+    Pos cur = csr.pos;
     skip_free(cur);
     // The text before the first free byte is in place already.
     Pos w = text_base;
@@ -255,7 +253,7 @@ void gather_free() {
         if (!step_fwd(r)) return; // cur is not in the chain
     }
     if (w != cur) {
-        work_pos = cur; // the free bytes stand in front of it
+        csr.pos = cur; // the free bytes stand in front of it
         return;
     }
     // The text after the last free byte is in place already.
@@ -266,7 +264,7 @@ void gather_free() {
             memrchr(seg + blk + block_first, ch_free, size_t(offset_of(hi) - block_first + 1));
         const Pos stop = f ? Pos(static_cast<const uint8_t*>(f) - seg) : 0;
         if (block_of(cur) == blk && (!f || cur > stop)) {
-            work_pos = cur;
+            csr.pos = cur;
             return;
         }
         if (f) {
@@ -298,7 +296,7 @@ void gather_free() {
                 seg[r] = ch_free;
                 move_marks(r, hi);
             }
-            if (r == cur) work_pos = hi;
+            if (r == cur) csr.pos = hi;
             step_back(hi);
         } else {
             r = Pos(block_of(r) + used_back(block_of(r), offset_of(r) - 1, block_first) + 1);
@@ -310,15 +308,15 @@ void gather_free() {
 // After a gathering: the blocks wholly inside the free run before the cell go
 // back to the pool, so the next insertions that need a block split as usual
 // instead of gathering again.
-uint16_t release_gap_blocks() {
+uint16_t release_gap_blocks(const Cursor& csr) {
     uint16_t released = 0;
     const Pos first = block_of(text_base);
-    const Pos cell = block_of(work_pos);
+    const Pos cell = block_of(csr.pos);
     for (Pos b = link_prev(cell); b && b != first;) {
         const Pos pred = link_prev(b);
         const uint8_t* data = seg + b + block_first;
         if (data[0] != ch_free || std::memcmp(data, data + 1, block_last - block_first) != 0) break;
-        unlink_free(b, pred, cell, work_pos);
+        unlink_free(b, pred, cell, csr.pos);
         ++released;
         b = pred;
     }
@@ -326,11 +324,11 @@ uint16_t release_gap_blocks() {
 }
 
 // Step 2 of an insertion: the byte at P moves to the free P + 1 (or P is
-// free itself), b goes to P, and work_pos and the marks on P follow to P + 1.
-void shift_into(Pos p, uint8_t b) {
+// free itself), b goes to P, and csr.pos and the marks on P follow to P + 1.
+void shift_into(Cursor& csr, Pos p, uint8_t b) {
     if (seg[p] != ch_free) seg[p + 1] = seg[p];
     seg[p] = b;
-    work_pos = Pos(p + 1);
+    csr.pos = Pos(p + 1);
     adjust_marks(1, 1, p, p);
 }
 
@@ -426,9 +424,7 @@ void null_buf() {
     seg[text_base + 3] = ch_end;
     for (Pos& m : marks)
         m = Pos(text_base + 1);
-    work_pos = Pos(text_base + 1);
-    work_char = ch_end;
-    work_attr = 0;
+    work = Cursor{Pos(text_base + 1), ch_end, 0};
 }
 
 void next_byte(Pos& p) {
@@ -438,30 +434,30 @@ void prev_byte(Pos& p) {
     step_back(p);
 }
 
-uint8_t get_char_over_gaps() {
-    Pos p = work_pos;
+uint8_t get_char_over_gaps(Cursor& csr) {
+    Pos p = csr.pos;
     skip_free(p);
-    work_attr = 0;
+    csr.attr = 0;
     if (seg[p] & attr_flag) {
-        work_attr = seg[p];
+        csr.attr = seg[p];
         p = next_used(p);
     }
-    work_char = seg[p];
-    return work_char;
+    csr.ch = seg[p];
+    return csr.ch;
 }
 
-uint8_t next_char_over_gaps() {
-    Pos p = work_pos;
+uint8_t next_char_over_gaps(Cursor& csr) {
+    Pos p = csr.pos;
     if (skip_free(p)) {
         Pos q = p;
         if (seg[q] & attr_flag) q = next_used(q);
         // Over the character byte and the free bytes after it.
-        if (step_fwd(q) && skip_free(q)) work_pos = q;
+        if (step_fwd(q) && skip_free(q)) csr.pos = q;
     }
-    return get_char();
+    return get_char(csr);
 }
 
-Pos line_after(Pos p) {
+Pos line_after(Cursor& csr, Pos p) {
     // The first line end or end byte from p, read byte by byte: neither can
     // be an attribute byte, so it is the character of the cell that ends the
     // line. prev: the last text byte before it (0: none since p).
@@ -482,39 +478,39 @@ Pos line_after(Pos p) {
     }
     // A line end with an attribute byte, or no end at all: cell by cell.
     if (!found || (prev & attr_flag)) {
-        work_pos = p;
-        uint8_t c = get_char();
+        csr.pos = p;
+        uint8_t c = get_char(csr);
         while (c != ch_lf && c != ch_end)
-            c = next_char();
-        if (c == ch_lf) next_char();
-        return work_pos;
+            c = next_char(csr);
+        if (c == ch_lf) next_char(csr);
+        return csr.pos;
     }
     // The cell reached stands at x, or at p itself when it is the first.
-    work_pos = prev ? x : p;
+    csr.pos = prev ? x : p;
     if (seg[x] == ch_lf) {
         Pos q = x;
-        if (step_fwd(q) && skip_free(q)) work_pos = q;
+        if (step_fwd(q) && skip_free(q)) csr.pos = q;
     }
-    get_char();
-    return work_pos;
+    get_char(csr);
+    return csr.pos;
 }
 
-uint8_t prev_char() {
-    if (work_pos == text_base) return work_char;
+uint8_t prev_char(Cursor& csr) {
+    if (csr.pos == text_base) return csr.ch;
     // Most often the two bytes before the cell are text in its block: the
     // cell before is the last one, or both when the first is its attribute.
-    if (offset_of(work_pos) >= block_first + 2) {
-        const uint8_t ch = seg[work_pos - 1], before = seg[work_pos - 2];
+    if (offset_of(csr.pos) >= block_first + 2) {
+        const uint8_t ch = seg[csr.pos - 1], before = seg[csr.pos - 2];
         if (ch != ch_free && before != ch_free) {
-            work_pos = Pos(work_pos - ((before & attr_flag) ? 2 : 1));
-            return get_char();
+            csr.pos = Pos(csr.pos - ((before & attr_flag) ? 2 : 1));
+            return get_char(csr);
         }
     }
-    // The last non-free byte before work_pos, not passing doc_start.
-    Pos q = work_pos;
+    // The last non-free byte before csr.pos, not passing doc_start.
+    Pos q = csr.pos;
     const Pos start = marks[doc_start];
     for (;;) {
-        if (q == text_base || !step_back(q)) return work_char;
+        if (q == text_base || !step_back(q)) return csr.ch;
         // A free run is passed within its block at once, as far as doc_start.
         const Pos blk = block_of(q);
         const int lo = block_of(start) == blk && start <= q ? offset_of(start) : block_first;
@@ -524,19 +520,19 @@ uint8_t prev_char() {
             break;
         }
         q = Pos(blk + lo);
-        if (q == start) return work_char;
+        if (q == start) return csr.ch;
     }
     // Its attribute byte, if any, is the next non-free byte further back.
     Pos r = q;
     if (prev_used(r) && (seg[r] & attr_flag)) q = r;
-    work_pos = q;
-    return get_char();
+    csr.pos = q;
+    return get_char(csr);
 }
 
-Insert insert_byte(uint8_t b) {
+Insert insert_byte(Cursor& csr, uint8_t b) {
     Insert done;
     if (!text_buf) return Insert{Insert::no_store, false};
-    const Pos p = work_pos;
+    const Pos p = csr.pos;
     const Pos blk = block_of(p);
     const uint8_t o = offset_of(p);
 
@@ -545,9 +541,9 @@ Insert insert_byte(uint8_t b) {
         seg[p - 1] = b;
         return done;
     }
-    // A free byte just after it (or work_pos itself on a free byte).
+    // A free byte just after it (or csr.pos itself on a free byte).
     if (o != block_last && (seg[p] == ch_free || seg[p + 1] == ch_free)) {
-        shift_into(p, b);
+        shift_into(csr, p, b);
         return done;
     }
     // The first free run of the block (its last data byte is not examined).
@@ -568,7 +564,7 @@ Insert insert_byte(uint8_t b) {
         adjust_marks(1, n, Pos(p + 1), qp);
         std::memmove(seg + p + 1 + n, seg + p + 1, size_t(qp - p - 1));
         std::memset(seg + p + 1, ch_free, n);
-        shift_into(p, b);
+        shift_into(csr, p, b);
         return done;
     }
     // Split: the bytes after the cell go to the same offsets of a new block.
@@ -577,15 +573,15 @@ Insert insert_byte(uint8_t b) {
         if (!known_full) {
             // The free bytes gathered in front of the cell take the byte, or
             // a block they covered whole does.
-            gather_free();
-            const uint16_t released = release_gap_blocks();
-            Pos before = work_pos;
+            gather_free(csr);
+            const uint16_t released = release_gap_blocks(csr);
+            Pos before = csr.pos;
             if (step_back(before) && seg[before] == ch_free) {
                 seg[before] = b;
                 return done;
             }
             if (released) {
-                Insert again = insert_byte(b);
+                Insert again = insert_byte(csr, b);
                 again.map_fault = again.map_fault || done.map_fault;
                 return again;
             }
@@ -605,29 +601,29 @@ Insert insert_byte(uint8_t b) {
         const uint32_t end = uint32_t(blk) + block_size;
         for (Pos& m : marks)
             if (m > p && m < end) m = Pos(m - blk + nb);
-        shift_into(p, b);
+        shift_into(csr, p, b);
     } else {
         seg[nb + block_first] = seg[p];
         move_marks(p, Pos(nb + block_first));
         seg[p] = b;
-        work_pos = Pos(nb + block_first);
+        csr.pos = Pos(nb + block_first);
     }
     return done;
 }
 
-Insert insert_cell(uint8_t attr, uint8_t ch) {
+Insert insert_cell(Cursor& csr, uint8_t attr, uint8_t ch) {
     Insert first;
     if (attr) {
-        first = insert_byte(uint8_t(attr | attr_flag));
+        first = insert_byte(csr, uint8_t(attr | attr_flag));
         if (!first) return first;
     }
-    Insert second = insert_byte(ch);
+    Insert second = insert_byte(csr, ch);
     second.map_fault = second.map_fault || first.map_fault;
     if (!second) {
         // Take the attribute byte back: it is the last non-free byte before
         // the cell, and a lone attribute byte would swallow that cell.
         if (attr) {
-            Pos p = work_pos;
+            Pos p = csr.pos;
             while (step_back(p))
                 if (seg[p] != ch_free) {
                     seg[p] = ch_free;
@@ -639,27 +635,27 @@ Insert insert_cell(uint8_t attr, uint8_t ch) {
     return second;
 }
 
-Insert put_cell() {
+Insert put_cell(Cursor& csr) {
     const Insert done;
     if (!text_buf) return done;
     known_full = false;
-    Pos p = work_pos;
+    Pos p = csr.pos;
     if (!skip_free(p)) return done;
     const uint8_t old = seg[p];
     if (old == ch_end) return done;
-    work_pos = p;
-    if (!work_attr) {
-        seg[p] = work_char;
+    csr.pos = p;
+    if (!csr.attr) {
+        seg[p] = csr.ch;
         if (old & attr_flag) {
             Pos c = next_used(p);
             if (c != p && seg[c] != ch_end) seg[c] = ch_free;
         }
         return done;
     }
-    seg[p] = uint8_t(work_attr | attr_flag);
+    seg[p] = uint8_t(csr.attr | attr_flag);
     if (old & attr_flag) {
         Pos c = next_used(p);
-        if (c != p && seg[c] != ch_end) seg[c] = work_char;
+        if (c != p && seg[c] != ch_end) seg[c] = csr.ch;
         return done;
     }
     // The character becomes a byte of its own behind the new attribute byte
@@ -667,24 +663,24 @@ Insert put_cell() {
     // non-free byte before the following cell).
     Pos c = p;
     step_fwd(c);
-    work_pos = c;
-    const Insert in = insert_byte(work_char);
+    csr.pos = c;
+    const Insert in = insert_byte(csr, csr.ch);
     if (!in) {
-        Pos a = work_pos;
+        Pos a = csr.pos;
         while (step_back(a) && seg[a] == ch_free) {
         }
         seg[a] = old;
-        work_pos = a;
+        csr.pos = a;
         return in;
     }
-    step_back(work_pos);
+    step_back(csr.pos);
     return in;
 }
 
-void delete_cell() {
+void delete_cell(Cursor& csr) {
     if (!text_buf) return;
     known_full = false;
-    Pos d = work_pos;
+    Pos d = csr.pos;
     if (!skip_free(d)) return;
     const uint8_t old = seg[d];
     if (old == ch_end) return;
@@ -694,10 +690,10 @@ void delete_cell() {
         c = next_used(d);
         if (seg[c] != ch_end) seg[c] = ch_free;
     }
-    work_pos = d;
-    skip_free(work_pos);
-    move_marks(d, work_pos);
-    if (c != d) move_marks(c, work_pos);
+    csr.pos = d;
+    skip_free(csr.pos);
+    move_marks(d, csr.pos);
+    if (c != d) move_marks(c, csr.pos);
 }
 
 void adjust_marks(uint16_t dir, uint16_t n, Pos lo, Pos hi) {

@@ -45,10 +45,16 @@ extern Pos text_base;        // first data byte of block 0 (low byte 04h)
 extern uint16_t blocks_used; // blocks in use, block 0 included
 extern uint16_t blocks_max;  // a new block can be had while blocks_used <= blocks_max
 
-// The working position and the cell last read there.
-extern Pos work_pos;
-extern uint8_t work_char; // character of the cell at work_pos
-extern uint8_t work_attr; // its attribute byte, 0 when it has none
+// A walk through the text: a position and the cell last read there. The
+// code that walks owns its cursor and passes it to the reading, stepping
+// and editing operations below; a mark keeps a position across edits, a
+// cursor does not (set it again from a mark before using it).
+struct Cursor {
+    Pos pos = 0;
+    uint8_t ch = 0;   // character of the cell at pos
+    uint8_t attr = 0; // its attribute byte, 0 when it has none
+};
+extern Cursor work;
 
 // 1 once the text was changed since it was emptied, loaded or saved: the
 // text a hang-up rescues. The editor sets it; a load or a save clears it.
@@ -106,18 +112,18 @@ struct Made {
 Made set_buf();
 void null_buf();
 
-// Reading and stepping; each leaves work_char and work_attr describing the
-// cell reached. get_char reads past free bytes at work_pos without moving.
-uint8_t get_char_over_gaps();
-inline uint8_t get_char() {
-    // Most cells are a character byte alone where work_pos stands.
-    const uint8_t c = platform::data_seg[work_pos];
-    if (c != ch_free && !(c & attr_flag)) {
-        work_attr = 0;
-        work_char = c;
-        return c;
+// Reading and stepping; each leaves c.ch and c.attr describing the cell
+// reached. get_char reads past free bytes at c.pos without moving.
+uint8_t get_char_over_gaps(Cursor& c);
+inline uint8_t get_char(Cursor& c) {
+    // Most cells are a character byte alone where the cursor stands.
+    const uint8_t ch = platform::data_seg[c.pos];
+    if (ch != ch_free && !(ch & attr_flag)) {
+        c.attr = 0;
+        c.ch = ch;
+        return ch;
     }
-    return get_char_over_gaps();
+    return get_char_over_gaps(c);
 }
 // Step p one byte, following the links at block ends; p stays put at either
 // end of the chain.
@@ -125,29 +131,29 @@ void next_byte(Pos& p);
 void prev_byte(Pos& p);
 // next_char also steps over an end byte (onto the next one); it stays on the
 // last non-free byte of the chain. prev_char does nothing at text_base, and
-// keeps work_pos when only free bytes lie back to doc_start.
-uint8_t next_char_over_gaps();
-inline uint8_t next_char() {
+// keeps c.pos when only free bytes lie back to doc_start.
+uint8_t next_char_over_gaps(Cursor& c);
+inline uint8_t next_char(Cursor& c) {
     // Most steps go from one plain character to the next in the same block:
     // that step is made here, every other one by the general walk.
-    const Pos p = work_pos;
+    const Pos p = c.pos;
     if (offset_of(p) != block_last) {
         const uint8_t a = platform::data_seg[p];
         const uint8_t b = platform::data_seg[Pos(p + 1)];
         if (a != ch_free && !(a & attr_flag) && b != ch_free && !(b & attr_flag)) {
-            work_pos = Pos(p + 1);
-            work_attr = 0;
-            work_char = b;
+            c.pos = Pos(p + 1);
+            c.attr = 0;
+            c.ch = b;
             return b;
         }
     }
-    return next_char_over_gaps();
+    return next_char_over_gaps(c);
 }
-uint8_t prev_char();
+uint8_t prev_char(Cursor& c);
 // The start of the line after the one that starts at p: from p, next_char
-// until a line end or 1Ah is read, then over the line end; work_pos and its
-// cell are left as those steps leave them.
-Pos line_after(Pos p);
+// until a line end or 1Ah is read, then over the line end; c is left as
+// those steps leave it.
+Pos line_after(Cursor& c, Pos p);
 
 // What an insertion did: done when the bytes went in; full (or no_store) when
 // nothing went in and the text is unchanged; map_fault when on the way the
@@ -160,22 +166,22 @@ struct Insert {
     explicit operator bool() const { return status == done; }
 };
 
-// Changing the text at work_pos. insert_byte puts b just before the cell at
-// work_pos; work_pos and every mark keep designating their cells. With no
-// block free, the free bytes of every block are first gathered in front of
-// that cell, so the store is full only when no byte of it is free.
-Insert insert_byte(uint8_t b);
-// Inserts the cell {attr, ch} before the cell at work_pos (attr 0: no
+// Changing the text at c.pos. insert_byte puts b just before the cell at
+// c.pos; c.pos and every mark keep designating their cells. With no block
+// free, the free bytes of every block are first gathered in front of that
+// cell, so the store is full only when no byte of it is free.
+Insert insert_byte(Cursor& c, uint8_t b);
+// Inserts the cell {attr, ch} before the cell at c.pos (attr 0: no
 // attribute byte). When the store was full nothing is inserted (an
 // attribute byte already placed is taken back).
-Insert insert_cell(uint8_t attr, uint8_t ch);
-// Overwrites the cell at work_pos with work_char and work_attr; adding an
-// attribute leaves work_pos on the cell's character byte. Never touches 1Ah.
-// Adding an attribute inserts a byte, which a full store refuses.
-Insert put_cell();
-// Removes the cell at work_pos; work_pos and the marks on it move to the
+Insert insert_cell(Cursor& c, uint8_t attr, uint8_t ch);
+// Overwrites the cell at c.pos with c.ch and c.attr; adding an attribute
+// leaves c.pos on the cell's character byte. Never touches 1Ah. Adding an
+// attribute inserts a byte, which a full store refuses.
+Insert put_cell(Cursor& c);
+// Removes the cell at c.pos; c.pos and the marks on it move to the
 // following cell. Never removes 1Ah.
-void delete_cell();
+void delete_cell(Cursor& c);
 
 // Mark maintenance. dir 1 adds n, dir 0 subtracts n; lo == hi changes the
 // marks equal to lo, otherwise those in [lo, hi).

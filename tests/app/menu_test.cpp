@@ -348,11 +348,11 @@ class MenuLoopTest : public ConsoleTest {
   protected:
     // Puts one character at the start of the document, as typing would.
     static void type_into_store() {
-        text::work_pos = text::marks[text::doc_start];
-        ASSERT_EQ(ui::report(text::insert_cell(0, 'A')), 1);
-        text::work_pos = text::marks[text::doc_start];
-        text::prev_char();
-        text::marks[text::doc_start] = text::work_pos;
+        text::work.pos = text::marks[text::doc_start];
+        ASSERT_EQ(ui::report(text::insert_cell(text::work, 0, 'A')), 1);
+        text::work.pos = text::marks[text::doc_start];
+        text::prev_char(text::work);
+        text::marks[text::doc_start] = text::work.pos;
     }
 
     void SetUp() override {

@@ -105,7 +105,7 @@ class DocFile : public ::testing::Test {
     uint16_t load(const char* name, uint16_t* deleted = nullptr) {
         text::set_buf();
         text::null_buf();
-        text::work_pos = text::marks[text::doc_start];
+        text::work.pos = text::marks[text::doc_start];
         uint16_t ok = docs::read_doc(name);
         docs::set_doc_start();
         uint16_t d = docs::del_extra_nl();
@@ -114,7 +114,7 @@ class DocFile : public ::testing::Test {
     }
     // The save's way: from the buffer start to the end.
     uint16_t save(const char* name) {
-        text::work_pos = text::text_base;
+        text::work.pos = text::text_base;
         return docs::write_doc(name, docs::to_end);
     }
 };

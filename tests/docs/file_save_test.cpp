@@ -109,9 +109,9 @@ class FileSave : public DocFile {
     // The store holds text (nothing else).
     void type(const std::string& text) {
         fresh_store();
-        text::work_pos = text::marks[text::doc_start];
+        text::work.pos = text::marks[text::doc_start];
         for (char c : text)
-            text::insert_cell(0, uint8_t(c));
+            text::insert_cell(text::work, 0, uint8_t(c));
     }
     void clear_dir() {
         for (const auto& e : fs::directory_iterator(dir))

@@ -230,11 +230,11 @@ void run(bool ansi, long count) {
     EXPECT_EQ(test::store_fault(), "");
 
     const std::string before = textdoc::text();
-    text::work_pos = text::text_base;
+    text::work.pos = text::text_base;
     ASSERT_EQ(docs::write_doc("AFTER.DOC", docs::to_end), 1);
     text::set_buf();
     text::null_buf();
-    text::work_pos = text::marks[text::doc_start];
+    text::work.pos = text::marks[text::doc_start];
     ASSERT_EQ(docs::read_doc("AFTER.DOC"), 1);
     docs::set_doc_start();
     EXPECT_EQ(docs::del_extra_nl(), 0);

@@ -52,11 +52,11 @@ std::string store_fault() {
     }
     if (!reached_cursor) {
         // The cursor may stand on a free byte the walk passed over.
-        const Pos kept = text::work_pos;
-        text::work_pos = text::marks[text::edit_pos];
-        const uint8_t c = text::get_char();
-        text::work_pos = kept;
-        text::get_char();
+        const Pos kept = text::work.pos;
+        text::work.pos = text::marks[text::edit_pos];
+        const uint8_t c = text::get_char(text::work);
+        text::work.pos = kept;
+        text::get_char(text::work);
         if (c != text::ch_end && !reached_start) return "the cursor is not in the text";
     }
     return "";

@@ -10,14 +10,14 @@ void load(std::string_view bytes) {
     if (!text::store_ready()) platform::near_heap_init();
     text::set_buf();
     text::null_buf();
-    text::work_pos = text::marks[text::doc_start];
+    text::work.pos = text::marks[text::doc_start];
     for (char c : bytes)
-        text::insert_byte(static_cast<uint8_t>(c));
-    text::work_pos = text::text_base;
-    text::get_char();
-    text::next_char();
+        text::insert_byte(text::work, static_cast<uint8_t>(c));
+    text::work.pos = text::text_base;
+    text::get_char(text::work);
+    text::next_char(text::work);
     for (Pos& m : text::marks)
-        m = text::work_pos;
+        m = text::work.pos;
 }
 
 namespace {
@@ -49,33 +49,33 @@ std::string raw() {
 }
 
 Pos cell_pos(unsigned n) {
-    const Pos keep = text::work_pos;
-    text::work_pos = text::marks[text::doc_start];
-    text::get_char();
+    const Pos keep = text::work.pos;
+    text::work.pos = text::marks[text::doc_start];
+    text::get_char(text::work);
     for (unsigned i = 0; i < n; ++i)
-        text::next_char();
-    const Pos p = text::work_pos;
-    text::work_pos = keep;
-    text::get_char();
+        text::next_char(text::work);
+    const Pos p = text::work.pos;
+    text::work.pos = keep;
+    text::get_char(text::work);
     return p;
 }
 
 unsigned char char_at(Pos p) {
-    const Pos keep = text::work_pos;
-    text::work_pos = p;
-    const uint8_t c = text::get_char();
-    text::work_pos = keep;
-    text::get_char();
+    const Pos keep = text::work.pos;
+    text::work.pos = p;
+    const uint8_t c = text::get_char(text::work);
+    text::work.pos = keep;
+    text::get_char(text::work);
     return c;
 }
 
 unsigned char attr_at(Pos p) {
-    const Pos keep = text::work_pos;
-    text::work_pos = p;
-    text::get_char();
-    const uint8_t a = text::work_attr;
-    text::work_pos = keep;
-    text::get_char();
+    const Pos keep = text::work.pos;
+    text::work.pos = p;
+    text::get_char(text::work);
+    const uint8_t a = text::work.attr;
+    text::work.pos = keep;
+    text::get_char(text::work);
     return a;
 }
 
