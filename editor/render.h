@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "text/store.h"
+
 namespace editor {
 
 // 1: the next ANSI paint rewrites every cell instead of the changed ones.
@@ -59,7 +61,7 @@ void after_edit();
 
 // In extended display mode, paints the three text rows below the editing
 // line (or the ruler rows when the text ends first); otherwise nothing.
-void paint_rest();
+void paint_rest(text::Cursor& cur = text::work);
 
 // Blanks the editing row and the three below it, draws the ruler rows, the
 // column marker and the attribute prompt again and repaints the editing line.

@@ -35,7 +35,7 @@ extern Ruler print_ruler;
 extern uint8_t ruler_changed;
 
 // 1 when the line that starts at p is a ruler line: 0Bh, then "-", "T" or
-// "t", or "L"/"l" not followed by "S"/"s". work_pos stays and is read again.
+// "t", or "L"/"l" not followed by "S"/"s", read with a cursor of its own.
 uint16_t is_ruler_line(text::Pos p);
 
 // Fills the three editor rulers and print_ruler from core::params. A text
@@ -48,7 +48,7 @@ void reset_rulers();
 // When the line at ruler_pos is a ruler line: writes the stash of r into it
 // ("-" cells are added before the hard end of a short line), then reads its
 // pattern into r. A 21st "T" and foreign characters become "?" in the text.
-// work_pos is back where it was afterwards.
+// The shared cursor is back where it was afterwards (kept in save_pos).
 void read_ruler(Ruler& r);
 
 // When the line at ruler_pos is a ruler line: r becomes the ruler kept in its

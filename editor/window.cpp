@@ -47,17 +47,14 @@ struct Head {
 
 Head read_head(Pos p) {
     Head h{};
-    const Pos kept = text::work.pos;
-    text::work.pos = p;
-    uint8_t c = text::get_char(text::work);
+    text::Cursor cur{p};
+    uint8_t c = text::get_char(cur);
     for (uint16_t i = 0; i < 4; ++i) {
         h.ch[i] = c;
         if (c == text::ch_lf || c == text::ch_cr || c == text::ch_end) break;
         if (i == 0 && c != text::ch_format) break;
-        c = text::next_char(text::work);
+        c = text::next_char(cur);
     }
-    text::work.pos = kept;
-    text::get_char(text::work);
     return h;
 }
 
@@ -80,33 +77,30 @@ void write_stamp(Pos p) {
     const uint16_t page = cur_page < stamp_page_max ? cur_page : stamp_page_max;
     const uint16_t line = cur_line < stamp_line_max ? cur_line : stamp_line_max;
     const uint8_t high = static_cast<uint8_t>((page >> 7) | ((line >> 7) << 6));
-    text::work.pos = p;
-    text::get_char(text::work);
-    if ((text::work.attr & 0x7F) != high) {
-        text::work.attr = high ? static_cast<uint8_t>(high | 0x80) : 0;
-        ui::report(text::put_cell(text::work));
+    text::Cursor cur{p};
+    text::get_char(cur);
+    if ((cur.attr & 0x7F) != high) {
+        cur.attr = high ? static_cast<uint8_t>(high | 0x80) : 0;
+        ui::report(text::put_cell(cur));
     }
-    text::next_char(text::work);
-    text::work.attr = static_cast<uint8_t>((page & 0x7F) | 0x80);
-    ui::report(text::put_cell(text::work));
-    text::next_char(text::work);
-    text::work.attr = static_cast<uint8_t>((line & 0x7F) | 0x80);
-    ui::report(text::put_cell(text::work));
+    text::next_char(cur);
+    cur.attr = static_cast<uint8_t>((page & 0x7F) | 0x80);
+    ui::report(text::put_cell(cur));
+    text::next_char(cur);
+    cur.attr = static_cast<uint8_t>((line & 0x7F) | 0x80);
+    ui::report(text::put_cell(cur));
 }
 
 void read_stamp(Pos p) {
-    const Pos kept = text::work.pos;
-    text::work.pos = p;
-    text::get_char(text::work);
-    const uint8_t high = text::work.attr & 0x7F;
-    text::next_char(text::work);
-    const uint8_t page = text::work.attr & 0x7F;
-    text::next_char(text::work);
-    const uint8_t line = text::work.attr & 0x7F;
+    text::Cursor cur{p};
+    text::get_char(cur);
+    const uint8_t high = cur.attr & 0x7F;
+    text::next_char(cur);
+    const uint8_t page = cur.attr & 0x7F;
+    text::next_char(cur);
+    const uint8_t line = cur.attr & 0x7F;
     cur_page = static_cast<uint16_t>(((high & 0x3F) << 7) | page);
     cur_line = static_cast<uint16_t>(((high >> 6) << 7) | line);
-    text::work.pos = kept;
-    text::get_char(text::work);
 }
 
 // A long walk moves the window many lines before anything is presented, so
@@ -203,11 +197,11 @@ void count_entered(Pos p) {
 
 // 1 when the line laid out last (next_line follows it) holds
 // the end byte.
-bool laid_out_line_is_last() {
-    text::work.pos = marks[text::next_line];
-    text::prev_char(text::work);
-    if (text::work.ch == text::ch_lf) text::prev_char(text::work);
-    return text::work.ch == text::ch_end;
+bool laid_out_line_is_last(text::Cursor& cur) {
+    cur.pos = marks[text::next_line];
+    text::prev_char(cur);
+    if (cur.ch == text::ch_lf) text::prev_char(cur);
+    return cur.ch == text::ch_end;
 }
 
 // The page-start marker of the old editing row has scrolled onto win_penult:
@@ -298,22 +292,22 @@ void scroll_down() {
     scroll_rows(false);
 }
 
-uint16_t up_window() {
+uint16_t up_window(text::Cursor& cur) {
     core::trace("up_window");
-    if (laid_out_line_is_last()) return 0;
+    if (laid_out_line_is_last(cur)) return 0;
     count_left(marks[text::line_pos]);
     set_all();
     marks[text::pen_line] = marks[text::line_pos];
     scroll_up();
     unmark_penult();
     marks[text::line_pos] = marks[text::next_line];
-    layout_line(lay_row, settings.win_bottom, 0);
+    layout_line(lay_row, settings.win_bottom, 0, cur);
     ++defer_step;
     paint_or_keep_bottom();
     if (blank_rows) {
         if (--blank_rows == 0) marks[text::top_line] = marks[text::doc_start];
     } else {
-        marks[text::top_line] = text::line_after(text::work, marks[text::top_line]);
+        marks[text::top_line] = text::line_after(cur, marks[text::top_line]);
     }
     return 1;
 }
@@ -426,7 +420,7 @@ uint16_t page_fwd() {
     // both ways find the same lines.
     top_ruler = cur_ruler;
     for (uint16_t i = 0; fast && i < rows; ++i) {
-        if (laid_out_line_is_last() || is_format(marks[text::next_line])) {
+        if (laid_out_line_is_last(text::work) || is_format(marks[text::next_line])) {
             fast = false;
         } else {
             text::work.pos = marks[text::next_line];
