@@ -82,8 +82,7 @@ uint16_t block_cmd(uint16_t move) {
 
     term::attention_tone();
     ui::prompt(move ? "MOVING Text-Block." : "COPYING Text-Block.");
-    text::work.pos = first;
-    if (!docs::write_doc(settings.cut_name, marks[text::block_end])) {
+    if (!docs::write_doc(settings.cut_name, first, marks[text::block_end])) {
         term::beep();
         ui::prompt(move ? "ERROR Writing Auxiliary Document! Block NOT moved."
                         : "ERROR Writing Auxiliary Document! Block NOT copied.");

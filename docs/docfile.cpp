@@ -39,11 +39,11 @@ bool over_gaps(Pos& p, Pos end) {
     return true;
 }
 
-// Writes the text from work_pos up to the cell at end (not written; to_end:
-// no bound) or the first 1Ah; an empty text is written as the byte 1Ah.
-uint16_t write_text(Pos buf, Pos end) {
+// Writes the text from the cell at from up to the cell at end (not written;
+// to_end: no bound) or the first 1Ah; an empty text is written as the byte 1Ah.
+uint16_t write_text(Pos buf, Pos from, Pos end) {
     if (end == to_end) end = 0; // 0 is never a position of the store
-    Pos p = text::work.pos;
+    Pos p = from;
     bool finished = !over_gaps(p, end);
     // A leading LF is left out unless a format line follows it.
     if (!finished && seg[p] == text::ch_lf && p != end) {
@@ -160,7 +160,7 @@ uint16_t read_doc(const char* name) {
     }
 }
 
-uint16_t insert_file(const char* name) {
+uint16_t insert_file(const char* name, text::Cursor& at) {
     Pos buf = platform::near_alloc(transfer_size);
     if (!buf) {
         no_memory();
@@ -189,11 +189,11 @@ uint16_t insert_file(const char* name) {
                 break;
             }
             if (b == text::ch_free) continue; // a gap: nothing to insert
-            if (!ui::report(text::insert_byte(text::work, b))) {
+            if (!ui::report(text::insert_byte(at, b))) {
                 // The store is full; an attribute byte without its character
                 // would take over the cell at the cursor, so it goes too.
                 if (after_attr) {
-                    Pos a = text::work.pos;
+                    Pos a = at.pos;
                     for (;;) {
                         Pos q = a;
                         text::prev_byte(q);
@@ -203,7 +203,7 @@ uint16_t insert_file(const char* name) {
                     }
                     if (seg[a] & text::attr_flag) {
                         text::free_byte(a);
-                        text::move_marks(a, text::work.pos);
+                        text::move_marks(a, at.pos);
                     }
                 }
                 result = 0;
@@ -213,13 +213,13 @@ uint16_t insert_file(const char* name) {
             after_attr = b & text::attr_flag;
             // Text put in at the start of the document or of the editing
             // line becomes part of it.
-            const Pos cursor = text::work.pos;
+            const Pos cursor = at.pos;
             for (text::Mark m : {text::doc_start, text::line_pos}) {
                 if (text::marks[m] != cursor) continue;
-                text::work.pos = text::marks[m];
-                text::prev_char(text::work);
-                text::marks[m] = text::work.pos;
-                text::work.pos = cursor;
+                at.pos = text::marks[m];
+                text::prev_char(at);
+                text::marks[m] = at.pos;
+                at.pos = cursor;
             }
         }
     }
@@ -228,7 +228,7 @@ uint16_t insert_file(const char* name) {
     return result;
 }
 
-uint16_t write_doc(const char* name, Pos end) {
+uint16_t write_doc(const char* name, Pos from, Pos end) {
     Pos buf = platform::near_alloc(transfer_size);
     if (!buf) {
         no_memory();
@@ -242,7 +242,7 @@ uint16_t write_doc(const char* name, Pos end) {
         platform::near_free(buf);
         return 0;
     }
-    uint16_t ok = write_text(buf, end);
+    uint16_t ok = write_text(buf, from, end);
     if (ok)
         ok = platform::save_end(bak) == 0;
     else
@@ -458,22 +458,22 @@ void set_doc_start() {
 uint16_t del_extra_nl() {
     uint16_t deleted = 0;
     const Pos first = first_used(text::text_base);
-    text::work.pos = text::marks[text::doc_start];
+    text::Cursor cur{text::marks[text::doc_start]};
     uint8_t prev = text::ch_end;
     if (seg[first] == text::ch_lf && first != text::marks[text::doc_start]) prev = text::ch_lf;
-    uint8_t c = text::get_char(text::work);
+    uint8_t c = text::get_char(cur);
     while (c != text::ch_end) {
         if (c == text::ch_lf && prev == text::ch_lf) {
             ui::prompt("Deleting extra new-line character!");
-            text::delete_cell(text::work);
+            text::delete_cell(cur);
             ++deleted;
-            c = text::get_char(text::work);
+            c = text::get_char(cur);
             continue;
         }
         prev = c;
-        Pos here = text::work.pos;
-        c = text::next_char(text::work);
-        if (text::work.pos == here) break; // no end byte ahead
+        Pos here = cur.pos;
+        c = text::next_char(cur);
+        if (cur.pos == here) break; // no end byte ahead
     }
     return deleted;
 }

@@ -25,11 +25,12 @@ struct utf8_in {
 };
 
 struct importer {
+    text::Cursor at; // the text goes in before its cell
     utf8_in utf{};
     bool full = false;
 
     void put(uint8_t b) {
-        if (!full && !ui::report(text::insert_byte(text::work, b))) full = true;
+        if (!full && !ui::report(text::insert_byte(at, b))) full = true;
     }
     void put_char(char32_t u) {
         uint8_t plain[term::key_out_max];
@@ -95,8 +96,7 @@ uint16_t is_plain_text(const char* name) {
 uint16_t import_text(const char* name) {
     int h = platform::dos_open(name, platform::dos_read_only);
     if (h < 0) return 0;
-    text::work.pos = text::marks[text::doc_start];
-    importer in;
+    importer in{text::Cursor{text::marks[text::doc_start]}};
     uint16_t result = 1;
     uint8_t buf[chunk];
     for (;;) {

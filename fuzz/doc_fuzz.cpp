@@ -163,8 +163,7 @@ uint16_t load(const char* name) {
 }
 
 uint16_t save(const char* name) {
-    text::work.pos = text::text_base;
-    return docs::write_doc(name, docs::to_end);
+    return docs::write_doc(name, text::text_base, docs::to_end);
 }
 
 // Position of the i-th cell from doc_start; the end byte at most.

@@ -183,8 +183,7 @@ uint16_t save_first() {
     job.rest_offset = bytes_before(marks[text::line_pos]);
     set_field(job.first_doc_name, sizeof job.first_doc_name, settings.doc_name);
     job.text_was_changed = text::text_changed;
-    text::work.pos = marks[text::doc_start];
-    if (!docs::write_doc(chain_doc, docs::to_end)) return 0;
+    if (!docs::write_doc(chain_doc, marks[text::doc_start], docs::to_end)) return 0;
     text::text_changed = job.text_was_changed;
     job.rest_saved = 1;
     return 1;
@@ -312,13 +311,13 @@ PassEnd run_pass() {
         if (job.cont_pending) return pass_next;
         poll_keys();
         if (job.to_display) home_output();
-        text::work.pos = marks[text::line_pos];
-        uint8_t ch = text::get_char(text::work);
+        text::Cursor cur{marks[text::line_pos]};
+        uint8_t ch = text::get_char(cur);
         if (job.interrupted) ask_continue();
         if (ch == text::ch_end && job.rest_saved) {
             if (!restore_first()) return pass_failed;
-            text::work.pos = marks[text::line_pos];
-            ch = text::get_char(text::work);
+            cur.pos = marks[text::line_pos];
+            ch = text::get_char(cur);
         }
         if (ch == text::ch_end || job.interrupted) {
             if (job.to_display) {

@@ -117,7 +117,7 @@ TEST_F(DocFile, BytesAfterTheEndMarkAreNamed) {
 
 TEST_F(DocFile, MissingFileLoadsNothingQuietly) {
     EXPECT_EQ(docs::read_doc("NONE.DOC"), 0);
-    EXPECT_EQ(docs::insert_file("NONE.DOC"), 0);
+    EXPECT_EQ(docs::insert_file("NONE.DOC", text::work), 0);
     EXPECT_EQ(screen_text().find_first_not_of(' '), std::string::npos);
     EXPECT_EQ(raw_text(), "\n");
 }
@@ -129,7 +129,7 @@ TEST_F(DocFile, ReadErrorIsReported) {
     EXPECT_EQ(check_chain(), "");
     clear_screen_mem();
     text::null_buf();
-    EXPECT_EQ(docs::insert_file("C:\\proc\\self\\mem"), 0);
+    EXPECT_EQ(docs::insert_file("C:\\proc\\self\\mem", text::work), 0);
     EXPECT_TRUE(shown("ERROR Reading FIle.")) << screen_text();
 }
 
@@ -171,7 +171,7 @@ TEST_F(DocFile, WriteATextBlock) {
         };
         Pos end = c.to < 0 ? docs::to_end : pos_of(c.to);
         text::work.pos = pos_of(c.from);
-        EXPECT_EQ(docs::write_doc("CUT.AUX", end), 1);
+        EXPECT_EQ(docs::write_doc("CUT.AUX", text::work.pos, end), 1);
         EXPECT_EQ(slurp(path("CUT.AUX")), c.file);
     }
 }
@@ -250,7 +250,7 @@ TEST_F(DocFile, FailedSaveLeavesTheOldFiles) {
             for (size_t i = 0; i < c.new_size; ++i)
                 text::insert_cell(text::work, 0, 'n');
             text::work.pos = text::text_base;
-            int r = docs::write_doc("MEMO.DOC", docs::to_end);
+            int r = docs::write_doc("MEMO.DOC", text::work.pos, docs::to_end);
             if (c.saves) _exit(r == 1 ? 0 : 4);
             _exit(r != 0 ? 2 : !shown("ERROR Writing FIle!") ? 3 : 0);
         }
@@ -289,7 +289,7 @@ TEST_F(DocFile, FullDiskLeavesTheOldFiles) {
     for (int i = 0; i < 9000; ++i)
         text::insert_cell(text::work, 0, 'n');
     text::work.pos = text::text_base;
-    EXPECT_EQ(docs::write_doc("disk\\MEMO.DOC", docs::to_end), 0);
+    EXPECT_EQ(docs::write_doc("disk\\MEMO.DOC", text::work.pos, docs::to_end), 0);
     EXPECT_TRUE(shown("ERROR Writing FIle!")) << screen_text();
     EXPECT_EQ(slurp(mnt + "/MEMO.DOC"), old_text);
     EXPECT_EQ(slurp(mnt + "/MEMO.BAK"), bak_text);
@@ -304,13 +304,13 @@ TEST_F(DocFile, NoBufferNoSave) {
     }
     clear_screen_mem();
     text::work.pos = text::text_base;
-    EXPECT_EQ(docs::write_doc("MEMO.DOC", docs::to_end), 0);
+    EXPECT_EQ(docs::write_doc("MEMO.DOC", text::work.pos, docs::to_end), 0);
     EXPECT_TRUE(shown_at_key("No memory available -- Function not performed!")) << screen_at_key;
     EXPECT_EQ(entries(dir), std::set<std::string>{});
     clear_screen_mem();
     spit(path("IN.DOC"), "abc");
     screen_at_key.clear();
-    EXPECT_EQ(docs::insert_file("IN.DOC"), 0);
+    EXPECT_EQ(docs::insert_file("IN.DOC", text::work), 0);
     EXPECT_TRUE(shown_at_key("No memory available -- Function not performed!"));
     EXPECT_EQ(raw_text(), "\n");
 }
@@ -327,7 +327,7 @@ TEST_F(DocFile, InsertFileAtTheCursor) {
     for (int i = 0; i < 6; ++i)
         text::next_char(text::work);
     text::marks[text::edit_pos] = text::work.pos;
-    EXPECT_EQ(docs::insert_file("PART.AUX"), 1);
+    EXPECT_EQ(docs::insert_file("PART.AUX", text::work), 1);
     EXPECT_EQ(document(), "Hello big \x88"
                           "bold world");
     EXPECT_EQ(text::byte_at(text::marks[text::edit_pos]), 'w');
@@ -335,7 +335,7 @@ TEST_F(DocFile, InsertFileAtTheCursor) {
     spit(path("HEAD.AUX"), "Re: ");
     text::work.pos = text::marks[text::doc_start];
     text::marks[text::line_pos] = text::marks[text::doc_start];
-    EXPECT_EQ(docs::insert_file("HEAD.AUX"), 1);
+    EXPECT_EQ(docs::insert_file("HEAD.AUX", text::work), 1);
     EXPECT_EQ(document(), "Re: Hello big \x88"
                           "bold world");
     EXPECT_EQ(text::byte_at(text::marks[text::line_pos]), 'R');
@@ -352,7 +352,7 @@ TEST_F(DocFile, InsertFileIntoAFullStore) {
     spit(path("MORE.AUX"), attrs);
     text::work.pos = text::marks[text::doc_start];
     clear_screen_mem();
-    EXPECT_EQ(docs::insert_file("MORE.AUX"), 0);
+    EXPECT_EQ(docs::insert_file("MORE.AUX", text::work), 0);
     EXPECT_TRUE(shown("Text buffer full -- please end edit.")) << screen_text();
     // Whole cells only: no attribute byte without its character.
     std::string doc = document();

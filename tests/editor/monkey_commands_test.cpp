@@ -231,7 +231,7 @@ void run(bool ansi, long count) {
 
     const std::string before = textdoc::text();
     text::work.pos = text::text_base;
-    ASSERT_EQ(docs::write_doc("AFTER.DOC", docs::to_end), 1);
+    ASSERT_EQ(docs::write_doc("AFTER.DOC", text::work.pos, docs::to_end), 1);
     text::set_buf();
     text::null_buf();
     text::work.pos = text::marks[text::doc_start];

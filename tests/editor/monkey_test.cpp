@@ -484,7 +484,7 @@ void run_monkey(bool ansi, long keys, Style style = Style::random, MonkeyRun* ou
     // Saving and loading again gives back the text in the store.
     const std::string before = textdoc::text();
     text::work.pos = text::text_base;
-    ASSERT_EQ(docs::write_doc("MONKEY.DOC", docs::to_end), 1);
+    ASSERT_EQ(docs::write_doc("MONKEY.DOC", text::work.pos, docs::to_end), 1);
     text::set_buf();
     text::null_buf();
     text::work.pos = text::marks[text::doc_start];
