@@ -19,6 +19,7 @@
 #include "commands/edit_loop.h"
 #include "core/params.h"
 #include "core/settings.h"
+#include "editor/layout.h"
 #include "platform/dos_files.h"
 #include "platform/near_heap.h"
 #include "term/hooks.h"
@@ -155,9 +156,9 @@ void BM_Replace500Times(benchmark::State& state) {
         term::kbd_source = nullptr;
         // The text as characters: every replacement is counted.
         std::string plain;
-        text::work.pos = text::marks[text::doc_start];
-        for (uint8_t c = text::get_char(text::work); c != text::ch_end;
-             c = text::next_char(text::work))
+        editor::work.pos = text::marks[text::doc_start];
+        for (uint8_t c = text::get_char(editor::work); c != text::ch_end;
+             c = text::next_char(editor::work))
             if (c != text::ch_lf) plain += char(c);
         found = 0;
         for (size_t at = plain.find("omega"); at != std::string::npos;

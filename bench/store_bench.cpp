@@ -13,6 +13,9 @@
 
 namespace {
 
+// The cursor the text is walked and edited with.
+text::Cursor work;
+
 constexpr int typed = 48 * 1024;
 
 int no_key() {
@@ -31,12 +34,12 @@ void fresh() {
 // start takes doc_start back onto itself.
 void type_at_cursor(int n) {
     for (int i = 0; i < n; ++i) {
-        text::work.pos = text::marks[text::edit_pos];
-        text::insert_cell(text::work, 0, uint8_t('a' + i % 26));
+        work.pos = text::marks[text::edit_pos];
+        text::insert_cell(work, 0, uint8_t('a' + i % 26));
         if (text::marks[text::edit_pos] == text::marks[text::doc_start]) {
-            text::work.pos = text::marks[text::doc_start];
-            text::prev_char(text::work);
-            text::marks[text::doc_start] = text::work.pos;
+            work.pos = text::marks[text::doc_start];
+            text::prev_char(work);
+            text::marks[text::doc_start] = work.pos;
         }
     }
 }
@@ -74,14 +77,14 @@ void fragment() {
     fresh();
     type_at_cursor(typed);
     std::mt19937 rng(7);
-    text::work.pos = text::marks[text::doc_start];
+    work.pos = text::marks[text::doc_start];
     int left = 10000, cells = typed;
-    while (left > 0 && text::get_char(text::work) != text::ch_end) {
+    while (left > 0 && text::get_char(work) != text::ch_end) {
         if (int(rng() % unsigned(cells)) < left) {
-            text::delete_cell(text::work);
+            text::delete_cell(work);
             --left;
         } else {
-            text::next_char(text::work);
+            text::next_char(work);
         }
         --cells;
     }

@@ -35,7 +35,7 @@ bool insert_at_cursor(const char* name) {
     const uint16_t whole = docs::insert_file(name, at);
     docs::set_doc_start();
     docs::del_extra_nl();
-    text::work.pos = marks[text::edit_pos];
+    editor::work.pos = marks[text::edit_pos];
     editor::first_break = 0;
     editor::after_edit();
     return whole != 0;

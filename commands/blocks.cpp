@@ -27,11 +27,11 @@ using text::Pos;
 
 // 1 when the cell at to is from's or one after it, before the end byte.
 bool reaches(Pos from, Pos to) {
-    text::work.pos = from;
+    editor::work.pos = from;
     for (;;) {
-        if (same_cell(text::work.pos, to)) return true;
-        if (text::get_char(text::work) == text::ch_end) return false;
-        text::next_char(text::work);
+        if (same_cell(editor::work.pos, to)) return true;
+        if (text::get_char(editor::work) == text::ch_end) return false;
+        text::next_char(editor::work);
     }
 }
 
@@ -48,12 +48,12 @@ void cut_block(Pos first) {
     settle_editing_line();
     while (editor::cursor_col == editor::col_none)
         if (!editor::dn_window()) break;
-    text::work.pos = marks[text::edit_pos];
-    while (!same_cell(text::work.pos, marks[text::block_end]) &&
-           text::get_char(text::work) != text::ch_end)
-        text::delete_cell(text::work);
-    if (text::get_char(text::work) == text::ch_lf) editor::pass_line_end();
-    marks[text::edit_pos] = text::work.pos;
+    editor::work.pos = marks[text::edit_pos];
+    while (!same_cell(editor::work.pos, marks[text::block_end]) &&
+           text::get_char(editor::work) != text::ch_end)
+        text::delete_cell(editor::work);
+    if (text::get_char(editor::work) == text::ch_lf) editor::pass_line_end();
+    marks[text::edit_pos] = editor::work.pos;
     editor::first_break = 0;
     editor::after_edit();
 }
@@ -76,9 +76,9 @@ uint16_t block_cmd(uint16_t move) {
         first = last;
         last = t;
     }
-    text::work.pos = last;
-    if (text::get_char(text::work) != text::ch_end) text::next_char(text::work);
-    marks[text::block_end] = text::work.pos;
+    editor::work.pos = last;
+    if (text::get_char(editor::work) != text::ch_end) text::next_char(editor::work);
+    marks[text::block_end] = editor::work.pos;
 
     term::attention_tone();
     ui::prompt(move ? "MOVING Text-Block." : "COPYING Text-Block.");

@@ -416,16 +416,16 @@ uint8_t view_restarted = 0;
 
 void text_entry(uint8_t key) {
     text::text_changed = 1;
-    text::work.pos = marks[text::edit_pos];
-    text::get_char(text::work);
-    if (!settings.insert_mode && !is_hard_end(text::work.ch)) {
+    editor::work.pos = marks[text::edit_pos];
+    text::get_char(editor::work);
+    if (!settings.insert_mode && !is_hard_end(editor::work.ch)) {
         if (key == text::ch_cr) {
             rt_move(2);
         } else if (key != text::ch_tab) {
-            text::work.ch = key;
-            text::work.attr = attr_byte(type_attr);
-            ui::report(text::put_cell(text::work));
-            text::next_char(text::work);
+            editor::work.ch = key;
+            editor::work.attr = attr_byte(type_attr);
+            ui::report(text::put_cell(editor::work));
+            text::next_char(editor::work);
             after_edit();
             relayout = 0;
         }
@@ -501,9 +501,9 @@ void idle_turn(uint8_t& key) {
         if (!(ansi && term::shadow_repaint.pending)) return;
     }
     idle_count = ansi ? idle_ansi : idle_console;
-    text::work.pos = marks[text::edit_pos];
-    text::get_char(text::work);
-    cursor_attr = text::work.attr;
+    editor::work.pos = marks[text::edit_pos];
+    text::get_char(editor::work);
+    cursor_attr = editor::work.attr;
     if (ansi && term::shadow_repaint.pending) {
         term::shadow_repaint.pending = 0;
         term::redraw_text();
@@ -571,14 +571,14 @@ void open_view(uint16_t reenter) {
     marks[text::line_pos] = marks[text::doc_start];
     marks[text::top_line] = marks[text::doc_start];
     marks[text::pen_line] = marks[text::doc_start];
-    text::work.pos = marks[text::edit_pos];
+    editor::work.pos = marks[text::edit_pos];
     blank_rows = static_cast<uint16_t>(settings.win_bottom - settings.win_top);
     if (reenter) blank_window_rows();
     layout_line(lay_row, settings.win_bottom, 0);
     paint_line(settings.win_bottom, 0);
     while (cursor_col == col_none) {
         if (!up_window()) {
-            marks[text::edit_pos] = text::work.pos;
+            marks[text::edit_pos] = editor::work.pos;
             break;
         }
     }
@@ -589,9 +589,9 @@ void open_view(uint16_t reenter) {
     // The attribute prompt is part of the view: drawn with it, for the
     // character under the cursor, not only at the first idle moment, which
     // a key typed ahead into a dialogue may never let come.
-    text::work.pos = marks[text::edit_pos];
-    text::get_char(text::work);
-    cursor_attr = text::work.attr;
+    editor::work.pos = marks[text::edit_pos];
+    text::get_char(editor::work);
+    cursor_attr = editor::work.attr;
     show_attr_bar(1);
     ansi_attr_shown = cursor_attr; // read by ANSI mode's idle pass only
 }
@@ -601,8 +601,8 @@ void open_view(uint16_t reenter) {
 void restart_view() {
     marks[text::save_pos] = marks[text::edit_pos] = marks[text::doc_start];
     open_view(1);
-    text::work.pos = marks[text::edit_pos];
-    text::get_char(text::work);
+    editor::work.pos = marks[text::edit_pos];
+    text::get_char(editor::work);
     show_col_and_char();
     show_column(cursor_col);
     view_restarted = 1;
@@ -621,15 +621,15 @@ uint16_t run_editor(uint16_t reenter) {
         if (relayout) {
             layout_line(lay_row, settings.win_bottom, 0);
             if (cursor_col == col_none) line_end();
-            if (text::get_char(text::work) != text::ch_end) paint_line(settings.win_bottom, 0);
+            if (text::get_char(editor::work) != text::ch_end) paint_line(settings.win_bottom, 0);
             relayout = 0;
             paint_rest();
         }
         docs::rescue_track();
         show_column(cursor_col);
         if (term::last_key != k::up && term::last_key != k::down) want_col = text_col;
-        text::work.pos = marks[text::edit_pos];
-        text::get_char(text::work);
+        editor::work.pos = marks[text::edit_pos];
+        text::get_char(editor::work);
         show_col_and_char();
         show_column(cursor_col);
         term::idle_credit(); // time spent in dialogues is not the editor's idle time
@@ -640,8 +640,8 @@ uint16_t run_editor(uint16_t reenter) {
                 idle_turn(key);
             // The idle work may have laid out lines after it read the key:
             // the key acts from the cursor, as one read at once does.
-            text::work.pos = marks[text::edit_pos];
-            text::get_char(text::work);
+            editor::work.pos = marks[text::edit_pos];
+            text::get_char(editor::work);
         }
         comp_passes = 0;
         if (is_text_key(key) && !term::alt_flag && !term::ctrl_flag)

@@ -109,41 +109,41 @@ bool escape_pressed() {
 }
 
 uint8_t char_at_cursor() {
-    text::work.pos = marks[text::edit_pos];
-    return text::get_char(text::work);
+    editor::work.pos = marks[text::edit_pos];
+    return text::get_char(editor::work);
 }
 
 // One character on; over a line end the window follows (false when it could
 // not: the end of the text).
 bool cursor_forward() {
-    text::work.pos = marks[text::edit_pos];
-    text::next_char(text::work);
-    const bool line_end = text::work.ch == text::ch_lf;
-    if (line_end) text::next_char(text::work);
-    marks[text::edit_pos] = text::work.pos;
+    editor::work.pos = marks[text::edit_pos];
+    text::next_char(editor::work);
+    const bool line_end = editor::work.ch == text::ch_lf;
+    if (line_end) text::next_char(editor::work);
+    marks[text::edit_pos] = editor::work.pos;
     return !line_end || editor::up_window();
 }
 
 // One character back, the same way; false at the first line.
 bool cursor_back() {
     const Pos was = marks[text::edit_pos];
-    text::work.pos = was;
-    text::prev_char(text::work);
-    if (text::work.pos == was) return false;
-    const bool line_end = text::work.ch == text::ch_lf;
-    if (line_end) text::prev_char(text::work);
-    marks[text::edit_pos] = text::work.pos;
+    editor::work.pos = was;
+    text::prev_char(editor::work);
+    if (editor::work.pos == was) return false;
+    const bool line_end = editor::work.ch == text::ch_lf;
+    if (line_end) text::prev_char(editor::work);
+    marks[text::edit_pos] = editor::work.pos;
     return !line_end || editor::dn_window();
 }
 
 // The pattern in the characters that follow the cursor.
 bool match_after(const uint8_t* pat, uint16_t len) {
-    text::work.pos = marks[text::edit_pos];
-    text::get_char(text::work);
+    editor::work.pos = marks[text::edit_pos];
+    text::get_char(editor::work);
     for (uint16_t i = 0; i < len; ++i) {
         uint8_t c;
         do
-            c = text::next_char(text::work);
+            c = text::next_char(editor::work);
         while (c == text::ch_lf);
         if (c == text::ch_end || c != pat[i]) return false;
     }
@@ -153,16 +153,16 @@ bool match_after(const uint8_t* pat, uint16_t len) {
 // The pattern in the characters before the cursor; start receives the
 // position of its first character.
 bool match_before(const uint8_t* pat, uint16_t len, Pos first, Pos& start) {
-    text::work.pos = marks[text::edit_pos];
+    editor::work.pos = marks[text::edit_pos];
     for (uint16_t i = len; i-- > 0;) {
         uint8_t c;
         do {
-            if (cell_of(text::work.pos) == first) return false;
-            c = text::prev_char(text::work);
+            if (cell_of(editor::work.pos) == first) return false;
+            c = text::prev_char(editor::work);
         } while (c == text::ch_lf);
         if (c != pat[i]) return false;
     }
-    start = text::work.pos;
+    start = editor::work.pos;
     return true;
 }
 
@@ -199,22 +199,22 @@ uint16_t scan_back(const uint8_t* pat, uint16_t len) {
 // characters that matched are deleted: a line end inside the occurrence is
 // stepped over as the comparison did, and the layout joins the lines again.
 void replace_occurrence(uint16_t pat_len) {
-    text::work.pos = marks[text::edit_pos];
+    editor::work.pos = marks[text::edit_pos];
     for (uint16_t n = 0; n < pat_len;) {
-        const uint8_t c = text::get_char(text::work);
+        const uint8_t c = text::get_char(editor::work);
         if (c == text::ch_end) break;
         if (c == text::ch_lf) {
-            text::next_char(text::work);
+            text::next_char(editor::work);
             continue;
         }
-        text::delete_cell(text::work);
+        text::delete_cell(editor::work);
         ++n;
     }
     // The cell before the occurrence, kept as a mark while the insertion
     // moves bytes: the replacement begins after it.
-    text::work.pos = marks[text::edit_pos];
-    text::prev_char(text::work);
-    marks[text::save_pos] = text::work.pos;
+    editor::work.pos = marks[text::edit_pos];
+    text::prev_char(editor::work);
+    marks[text::save_pos] = editor::work.pos;
     // The field takes every byte, but a byte with bit 7 set would read as an
     // attribute byte and the end byte would end the text: those are left out.
     uint8_t repl[sizeof settings.repl_default];
@@ -224,14 +224,14 @@ void replace_occurrence(uint16_t pat_len) {
         if (b < 0x80 && b != text::ch_end) repl[repl_len++] = b;
     }
     editor::insert_text(0, repl, repl_len);
-    text::work.pos = marks[text::edit_pos];
+    editor::work.pos = marks[text::edit_pos];
     if (repl_len) {
-        text::work.pos = marks[text::save_pos];
-        text::next_char(text::work);
-    } else if (text::get_char(text::work) == text::ch_lf) {
-        text::next_char(text::work);
+        editor::work.pos = marks[text::save_pos];
+        text::next_char(editor::work);
+    } else if (text::get_char(editor::work) == text::ch_lf) {
+        text::next_char(editor::work);
     }
-    marks[text::edit_pos] = text::work.pos;
+    marks[text::edit_pos] = editor::work.pos;
     // The change may reach the line above (a shorter first word fits there).
     editor::first_break = 0;
     editor::after_edit();

@@ -5,6 +5,7 @@
 #include "docs/docfile.h"
 #include "docs/rescue.h"
 #include "docs/save.h"
+#include "editor/layout.h"
 #include "platform/dos_files.h"
 #include "platform/run.h"
 #include "term/handover.h"
@@ -92,13 +93,13 @@ uint16_t run_program_key(uint16_t key) {
     if (!settings.in_doc) return 0;
     // The writes move the one working position; whoever awaited the key goes
     // on from it when the document is not loaded again.
-    const text::Pos keep_pos = text::work.pos;
-    const uint8_t keep_char = text::work.ch, keep_attr = text::work.attr;
+    const text::Pos keep_pos = editor::work.pos;
+    const uint8_t keep_char = editor::work.ch, keep_attr = editor::work.attr;
     const uint16_t reload = run_checker();
     if (!reload) {
-        text::work.pos = keep_pos;
-        text::work.ch = keep_char;
-        text::work.attr = keep_attr;
+        editor::work.pos = keep_pos;
+        editor::work.ch = keep_char;
+        editor::work.attr = keep_attr;
     }
     return reload;
 }

@@ -108,7 +108,6 @@ void fresh_store() {
     const text::Pos start = text::marks[text::doc_start];
     for (uint8_t m = 0; m < text::mark_count; ++m)
         text::marks[m] = start;
-    text::work.pos = start;
     text::text_changed = 0;
 }
 

@@ -16,7 +16,7 @@ constexpr unsigned derived_size = 34;   // ext_name's output: a name field and a
 constexpr text::Pos to_end = 0xFFFF;    // write_doc: up to the end of the document
 constexpr uint16_t transfer_size = 512; // the heap buffer of insert_file and write_doc
 
-// A fresh, empty store (set_buf, null_buf) with every mark and work_pos at
+// A fresh, empty store (set_buf, null_buf) with every mark at
 // its start and nothing changed: where a document is made or loaded.
 void fresh_store();
 

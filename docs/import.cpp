@@ -121,7 +121,6 @@ uint16_t import_text(const char* name) {
     set_doc_start();
     for (uint8_t m = 0; m < text::mark_count; ++m)
         text::marks[m] = text::marks[text::doc_start];
-    text::work.pos = text::marks[text::doc_start];
     return result;
 }
 

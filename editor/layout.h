@@ -26,6 +26,11 @@ constexpr Cell cell_end = {0xFF, 0xFF};   // follows the last cell
 // The laid-out line: edit_cells for the screen modes, line_cells for print.
 // cells_max counted cells and the end cell at most (a syllable hyphen stands
 // in place of a counted cell).
+// The editing session's cursor: the editor and its commands walk the text
+// with it and pass it down to their helpers; a repaint and every other walk
+// (documents, printing, the rows below) use cursors of their own.
+extern text::Cursor work;
+
 extern Cell edit_cells[cells_max + 1];
 extern Cell line_cells[cells_max + 1];
 
@@ -50,7 +55,7 @@ constexpr uint16_t lay_work = 3;   // the line at the cursor with top_ruler
 // into lay_pos, the start of the following line into next_line; the walk's
 // cursor cur ends there too. A line that is not the end byte's holds at least one
 // character whatever the ruler, so next_line always lies beyond its start.
-void layout_line(uint16_t mode, uint16_t row, uint16_t column, text::Cursor& cur = text::work);
+void layout_line(uint16_t mode, uint16_t row, uint16_t column, text::Cursor& cur = editor::work);
 
 // 1 for a word separator: space, tab, "-" or the blank fill 02h.
 uint16_t is_blank(uint8_t ch);

@@ -251,14 +251,14 @@ void paint_line(uint16_t row, uint16_t later) {
 
 void after_edit() {
     using text::marks;
-    marks[text::edit_pos] = text::work.pos;
+    marks[text::edit_pos] = editor::work.pos;
     const uint16_t all_blank = static_cast<uint16_t>(settings.win_bottom - settings.win_top);
     if (blank_rows < all_blank && (first_break == 0 || text_col <= first_break)) {
         layout_line(lay_row, settings.win_penult, 0);
         if (marks[text::next_line] != marks[text::line_pos]) {
             // The line above took text from the editing line.
             paint_line(settings.win_penult, 0);
-            marks[text::line_pos] = text::work.pos = marks[text::next_line];
+            marks[text::line_pos] = editor::work.pos = marks[text::next_line];
             if (cursor_col != col_none) {
                 dn_window();
                 // In extended display the rows below follow the new editing
@@ -272,7 +272,7 @@ void after_edit() {
     paint_line(settings.win_bottom, 0);
     while (cursor_col == col_none)
         if (!up_window()) {
-            marks[text::edit_pos] = text::work.pos;
+            marks[text::edit_pos] = editor::work.pos;
             break;
         }
     paint_rest();
@@ -316,7 +316,7 @@ void normal_rows() {
     stale_rows = 0; // the rows below the window were all written again
     show_column(cursor_col);
     show_attr_bar(1);
-    settle_editing_line(text::work);
+    settle_editing_line(editor::work);
     ext_mode = kept;
 }
 
@@ -324,7 +324,7 @@ void finish_stale_rows() {
     if (!stale_rows) return;
     stale_rows = 0;
     full_redraw = 1;
-    settle_editing_line(text::work);
+    settle_editing_line(editor::work);
     paint_rest();
 }
 

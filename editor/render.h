@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "editor/layout.h"
 #include "text/store.h"
 
 namespace editor {
@@ -61,7 +62,7 @@ void after_edit();
 
 // In extended display mode, paints the three text rows below the editing
 // line (or the ruler rows when the text ends first); otherwise nothing.
-void paint_rest(text::Cursor& cur = text::work);
+void paint_rest(text::Cursor& cur = editor::work);
 
 // Blanks the editing row and the three below it, draws the ruler rows, the
 // column marker and the attribute prompt again and repaints the editing line.

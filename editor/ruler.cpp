@@ -159,7 +159,7 @@ void reset_rulers() {
 }
 
 void read_ruler(Ruler& r) {
-    text::Cursor& cur = text::work;
+    text::Cursor& cur = editor::work;
     if (!is_ruler_line(marks[text::ruler_pos])) return;
     marks[text::save_pos] = cur.pos;
     cur.pos = marks[text::ruler_pos];
@@ -227,7 +227,7 @@ void read_ruler(Ruler& r) {
 }
 
 void rpmts(Ruler& r) {
-    text::Cursor& cur = text::work;
+    text::Cursor& cur = editor::work;
     core::trace("rpmts()");
     if (!is_ruler_line(marks[text::ruler_pos])) return;
     marks[text::save_pos] = cur.pos;

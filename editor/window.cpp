@@ -222,13 +222,13 @@ void scroll_rows(bool up) {
 
 // The window from top_line down, drawn at once (the fast page moves).
 void paint_window() {
-    text::work.pos = marks[text::top_line];
+    editor::work.pos = marks[text::top_line];
     for (uint16_t row = settings.win_top; row < settings.win_penult; ++row) {
         layout_line(lay_work, settings.win_top, 0);
         paint_line(row, paint_later);
-        text::work.pos = marks[text::next_line];
+        editor::work.pos = marks[text::next_line];
     }
-    marks[text::pen_line] = text::work.pos;
+    marks[text::pen_line] = editor::work.pos;
     layout_line(lay_row, settings.win_penult, 0);
     paint_line(settings.win_penult, paint_later);
     marks[text::line_pos] = marks[text::edit_pos] = marks[text::next_line];
@@ -264,25 +264,25 @@ uint16_t is_c_line(Pos p) {
 }
 
 Pos prev_line_start(Pos p) {
-    text::work.pos = p;
-    if (text::get_char(text::work) != text::ch_lf) text::prev_char(text::work);
+    editor::work.pos = p;
+    if (text::get_char(editor::work) != text::ch_lf) text::prev_char(editor::work);
     do {
-        const Pos before = text::work.pos;
-        text::prev_char(text::work);
-        if (text::work.pos == before) // the start of the store
-            return text::work.pos;
-    } while (text::work.ch != text::ch_lf);
-    text::next_char(text::work);
-    return text::work.pos;
+        const Pos before = editor::work.pos;
+        text::prev_char(editor::work);
+        if (editor::work.pos == before) // the start of the store
+            return editor::work.pos;
+    } while (editor::work.ch != text::ch_lf);
+    text::next_char(editor::work);
+    return editor::work.pos;
 }
 
 void ensure_break(Pos p) {
-    text::work.pos = p;
-    if (text::get_char(text::work) == text::ch_lf) return;
-    text::prev_char(text::work);
-    if (text::work.ch == text::ch_lf) return;
-    text::next_char(text::work);
-    ui::report(text::insert_cell(text::work, 0, text::ch_lf));
+    editor::work.pos = p;
+    if (text::get_char(editor::work) == text::ch_lf) return;
+    text::prev_char(editor::work);
+    if (editor::work.ch == text::ch_lf) return;
+    text::next_char(editor::work);
+    ui::report(text::insert_cell(editor::work, 0, text::ch_lf));
 }
 
 void scroll_up() {
@@ -420,10 +420,10 @@ uint16_t page_fwd() {
     // both ways find the same lines.
     top_ruler = cur_ruler;
     for (uint16_t i = 0; fast && i < rows; ++i) {
-        if (laid_out_line_is_last(text::work) || is_format(marks[text::next_line])) {
+        if (laid_out_line_is_last(editor::work) || is_format(marks[text::next_line])) {
             fast = false;
         } else {
-            text::work.pos = marks[text::next_line];
+            editor::work.pos = marks[text::next_line];
             layout_line(lay_work, settings.win_top, 0);
         }
     }
@@ -437,7 +437,7 @@ uint16_t page_fwd() {
     }
     for (uint16_t i = 0; i < rows; ++i)
         count_down_one();
-    marks[text::top_line] = text::line_after(text::work, marks[text::line_pos]);
+    marks[text::top_line] = text::line_after(editor::work, marks[text::line_pos]);
     pen_ruler = cur_ruler;
     paint_window();
     return 1;

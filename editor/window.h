@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "editor/layout.h"
 #include "text/store.h"
 
 namespace editor {
@@ -41,7 +42,7 @@ extern uint8_t shown_attr;
 
 // The line below the editing line becomes the editing line. 0 when the
 // editing line holds the end byte (nothing moves), else 1.
-uint16_t up_window(text::Cursor& cur = text::work);
+uint16_t up_window(text::Cursor& cur = editor::work);
 // The line above the editing line becomes the editing line. 0 on the first
 // line of the document, else 1.
 uint16_t dn_window();

@@ -30,6 +30,9 @@ void remove_work_dir() {
     std::filesystem::remove_all(work_dir, ec);
 }
 
+// The cursor the text is walked and edited with.
+text::Cursor work;
+
 int keys_after = -1; // compaction: polls before a key comes; -1: Return at once; -2: none
 
 int fuzz_key() {
@@ -155,7 +158,7 @@ uint16_t load(const char* name) {
     keys_after = -1;
     text::set_buf();
     text::null_buf();
-    text::work.pos = text::marks[text::doc_start];
+    work.pos = text::marks[text::doc_start];
     uint16_t ok = docs::read_doc(name);
     docs::set_doc_start();
     docs::del_extra_nl();
@@ -168,10 +171,10 @@ uint16_t save(const char* name) {
 
 // Position of the i-th cell from doc_start; the end byte at most.
 Pos cell_pos(unsigned i) {
-    text::work.pos = text::marks[text::doc_start];
-    for (unsigned k = 0; k < i && text::get_char(text::work) != text::ch_end; ++k)
-        text::next_char(text::work);
-    return text::work.pos;
+    work.pos = text::marks[text::doc_start];
+    for (unsigned k = 0; k < i && text::get_char(work) != text::ch_end; ++k)
+        text::next_char(work);
+    return work.pos;
 }
 
 // One edit the editor could make: insert, overwrite, delete inside the
@@ -184,25 +187,24 @@ void edit(uint8_t kind, uint8_t where, uint8_t value) {
         '-', '.'};
     uint8_t ch = chars[value % sizeof chars];
     uint8_t attr = (value & 0x80) ? uint8_t(value & 0x7F) | 0x80 : 0;
-    text::work.pos = p;
+    work.pos = p;
     switch (kind % 6) {
     case 0:
     case 1:
         // Text typed at the document start becomes part of the document.
-        if (text::insert_cell(text::work, attr, ch) &&
-            text::marks[text::doc_start] == text::work.pos) {
-            text::work.pos = text::marks[text::doc_start];
-            text::prev_char(text::work);
-            text::marks[text::doc_start] = text::work.pos;
+        if (text::insert_cell(work, attr, ch) && text::marks[text::doc_start] == work.pos) {
+            work.pos = text::marks[text::doc_start];
+            text::prev_char(work);
+            text::marks[text::doc_start] = work.pos;
         }
         break;
     case 2:
-        text::get_char(text::work);
-        text::work.ch = ch;
-        text::work.attr = attr;
-        ui::report(text::put_cell(text::work));
+        text::get_char(work);
+        work.ch = ch;
+        work.attr = attr;
+        ui::report(text::put_cell(work));
         break;
-    case 3: text::delete_cell(text::work); break;
+    case 3: text::delete_cell(work); break;
     case 4:
         keys_after = value * 3;
         editor::comp_pass();

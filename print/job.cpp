@@ -13,6 +13,7 @@
 #include "commands/help.h"
 #include "core/settings.h"
 #include "docs/docfile.h"
+#include "editor/layout.h"
 #include "editor/ruler.h"
 #include "platform/dos_files.h"
 #include "platform/spool.h"
@@ -80,8 +81,8 @@ void to_doc_start() {
     const text::Pos start = marks[text::doc_start];
     for (text::Mark m : {text::edit_pos, text::top_line, text::pen_line, text::line_pos})
         marks[m] = start;
-    text::work.pos = start;
-    text::get_char(text::work);
+    editor::work.pos = start;
+    text::get_char(editor::work);
 }
 
 // Text bytes from the document start up to p.

@@ -22,7 +22,6 @@ uint16_t blocks_used = 0;
 uint16_t blocks_max = 0;
 uint8_t text_changed = 0;
 Pos marks[mark_count] = {};
-Cursor work;
 
 namespace {
 
@@ -424,7 +423,6 @@ void null_buf() {
     seg[text_base + 3] = ch_end;
     for (Pos& m : marks)
         m = Pos(text_base + 1);
-    work = Cursor{Pos(text_base + 1), ch_end, 0};
 }
 
 void next_byte(Pos& p) {

@@ -54,7 +54,6 @@ struct Cursor {
     uint8_t ch = 0;   // character of the cell at pos
     uint8_t attr = 0; // its attribute byte, 0 when it has none
 };
-extern Cursor work;
 
 // 1 once the text was changed since it was emptied, loaded or saved: the
 // text a hang-up rescues. The editor sets it; a load or a save clears it.

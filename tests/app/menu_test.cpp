@@ -5,6 +5,7 @@
 #include "app/hooks.h"
 #include "app/menu_fixture.h"
 #include "docs/param_file.h"
+#include "editor/layout.h"
 #include "platform/dos_time.h"
 #include "text/store.h"
 #include "ui/message.h"
@@ -348,11 +349,11 @@ class MenuLoopTest : public ConsoleTest {
   protected:
     // Puts one character at the start of the document, as typing would.
     static void type_into_store() {
-        text::work.pos = text::marks[text::doc_start];
-        ASSERT_EQ(ui::report(text::insert_cell(text::work, 0, 'A')), 1);
-        text::work.pos = text::marks[text::doc_start];
-        text::prev_char(text::work);
-        text::marks[text::doc_start] = text::work.pos;
+        editor::work.pos = text::marks[text::doc_start];
+        ASSERT_EQ(ui::report(text::insert_cell(editor::work, 0, 'A')), 1);
+        editor::work.pos = text::marks[text::doc_start];
+        text::prev_char(editor::work);
+        text::marks[text::doc_start] = editor::work.pos;
     }
 
     void SetUp() override {

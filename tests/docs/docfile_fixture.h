@@ -14,6 +14,7 @@
 #include <string>
 
 #include "docs/docfile.h"
+#include "editor/layout.h"
 #include "platform/dos_files.h"
 #include "term/hooks.h"
 #include "term/kbd_device.h"
@@ -105,7 +106,7 @@ class DocFile : public ::testing::Test {
     uint16_t load(const char* name, uint16_t* deleted = nullptr) {
         text::set_buf();
         text::null_buf();
-        text::work.pos = text::marks[text::doc_start];
+        editor::work.pos = text::marks[text::doc_start];
         uint16_t ok = docs::read_doc(name);
         docs::set_doc_start();
         uint16_t d = docs::del_extra_nl();

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "editor/layout.h"
 #include "text/store.h"
 #include "text/store_internals.h"
 
@@ -52,11 +53,11 @@ std::string store_fault() {
     }
     if (!reached_cursor) {
         // The cursor may stand on a free byte the walk passed over.
-        const Pos kept = text::work.pos;
-        text::work.pos = text::marks[text::edit_pos];
-        const uint8_t c = text::get_char(text::work);
-        text::work.pos = kept;
-        text::get_char(text::work);
+        const Pos kept = editor::work.pos;
+        editor::work.pos = text::marks[text::edit_pos];
+        const uint8_t c = text::get_char(editor::work);
+        editor::work.pos = kept;
+        text::get_char(editor::work);
         if (c != text::ch_end && !reached_start) return "the cursor is not in the text";
     }
     return "";

@@ -16,6 +16,9 @@
 
 namespace store_test {
 
+// The cursor the store tests walk with.
+inline text::Cursor work;
+
 // A heap of `size` bytes (its probe gives size - 4), then set_buf and null_buf.
 inline uint16_t fresh_store(uint16_t size = platform::heap_default_size) {
     platform::near_heap_init(size);

@@ -140,8 +140,8 @@ TEST(StoreModel, RandomEditsKeepTextAndMarks) {
         const uint8_t attr = pick(3) == 0 ? uint8_t(0x80 | pick(128)) : 0;
         const unsigned op = pick(100);
         if (op < 45) {
-            text::work.pos = r.starts[k];
-            if (ui::report(text::insert_cell(text::work, attr, ch))) {
+            store_test::work.pos = r.starts[k];
+            if (ui::report(text::insert_cell(store_test::work, attr, ch))) {
                 model.insert(model.begin() + k, Cell{attr, ch});
                 for (int& m : mark)
                     if (m >= int(k)) ++m;
@@ -151,19 +151,19 @@ TEST(StoreModel, RandomEditsKeepTextAndMarks) {
                 EXPECT_LE(chain_free(), attr ? 1u : 0u) << "refused with free bytes in the chain";
             }
         } else if (op < 80) {
-            text::work.pos = r.starts[k];
-            text::delete_cell(text::work);
+            store_test::work.pos = r.starts[k];
+            text::delete_cell(store_test::work);
             if (k < n) {
                 model.erase(model.begin() + k);
                 for (int& m : mark)
                     if (m > int(k)) --m;
             }
         } else if (op < 90) {
-            text::work.pos = r.starts[k];
-            text::get_char(text::work);
-            text::work.ch = ch;
-            text::work.attr = attr;
-            text::put_cell(text::work);
+            store_test::work.pos = r.starts[k];
+            text::get_char(store_test::work);
+            store_test::work.ch = ch;
+            store_test::work.attr = attr;
+            text::put_cell(store_test::work);
             if (k < n) {
                 Reading after = read_store();
                 Cell want{attr, ch};
@@ -214,15 +214,15 @@ TEST(StoreModel, RandomEditsKeepTextAndMarks) {
         if (step % 64 == 0) {
             ASSERT_EQ(check_chain(), "");
             // next_char and prev_char visit the same cells both ways.
-            text::work.pos = r.starts[0];
+            store_test::work.pos = r.starts[0];
             for (size_t i = 0; i < r.starts.size(); ++i) {
-                ASSERT_EQ(text::work.pos, r.starts[i]) << "forward, cell " << i;
-                text::next_char(text::work);
+                ASSERT_EQ(store_test::work.pos, r.starts[i]) << "forward, cell " << i;
+                text::next_char(store_test::work);
             }
-            text::work.pos = r.starts.back();
+            store_test::work.pos = r.starts.back();
             for (size_t i = r.starts.size(); i-- > 1;) {
-                text::prev_char(text::work);
-                ASSERT_EQ(text::work.pos, r.starts[i - 1]) << "back, cell " << i - 1;
+                text::prev_char(store_test::work);
+                ASSERT_EQ(store_test::work.pos, r.starts[i - 1]) << "back, cell " << i - 1;
             }
             // line_after from every cell: the cell after the first line end
             // from it, or the end byte when no line end comes first.
@@ -231,9 +231,9 @@ TEST(StoreModel, RandomEditsKeepTextAndMarks) {
                 while (j < model.size() && model[j].ch != text::ch_lf)
                     ++j;
                 const size_t want = j < model.size() ? j + 1 : j;
-                ASSERT_EQ(text::line_after(text::work, r.starts[i]), r.starts[want])
+                ASSERT_EQ(text::line_after(store_test::work, r.starts[i]), r.starts[want])
                     << "line after cell " << i;
-                ASSERT_EQ(text::work.pos, r.starts[want]) << "line after cell " << i;
+                ASSERT_EQ(store_test::work.pos, r.starts[want]) << "line after cell " << i;
             }
         }
     }
