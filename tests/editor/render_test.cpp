@@ -475,3 +475,27 @@ TEST_F(WindowTest, EditingLineOfExactlyTheScreenWidthLeavesTheRulerScale) {
 }
 
 } // namespace
+
+// A repaint at an idle moment can come while a command waits for a key in
+// the middle of its walk: the repaint walks with its own cursor, and the
+// editor's cursor, with the cell it read, is as the command left it.
+TEST_F(RenderAnsi, AnIdleRepaintLeavesTheEditorsCursorAlone) {
+    open("alpha\rbeta\r\n");
+    test::VtermScreen vt;
+    feed(vt);
+    editor::editing = 1;
+    editor::loop_waiting = 0;
+    editor::stale_rows = 1;
+    // Values no read of the text would leave: a command set them for put_cell.
+    const text::Pos at = textdoc::cell_pos(2);
+    editor::work = text::Cursor{at, 'Q', 0x88};
+    editor::finish_paints();
+    term::ansi_flush();
+    EXPECT_EQ(editor::stale_rows, 0u) << "the editing line was repainted";
+    EXPECT_EQ(editor::work.pos, at);
+    EXPECT_EQ(editor::work.ch, 'Q');
+    EXPECT_EQ(editor::work.attr, 0x88);
+    feed(vt);
+    EXPECT_EQ(vt.row_text(settings.win_bottom).substr(0, 5), "alpha");
+    editor::editing = 0;
+}
