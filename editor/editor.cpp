@@ -132,7 +132,7 @@ void pass_line_end() {
 void del_left() {
     for (;;) {
         const Pos cursor = marks[text::edit_pos];
-        // With nothing to delete work_pos stays on the cursor: the layout
+        // With nothing to delete work.pos stays on the cursor: the layout
         // after the key takes the cursor from it.
         editor::work.pos = cursor;
         if (cursor == marks[text::doc_start]) {

@@ -187,7 +187,7 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column, text::Cursor& cur
     cells[0] = cell_end;
     if (!text::store_ready()) return;
     // The count stays local while the cells are built: a global one would be
-    // reloaded after every byte store (work_char, the cells) it may alias.
+    // reloaded after every byte store (the cursor, the cells) it may alias.
     uint16_t count = 0;
     uint16_t ccol = col_none;
     Pos at[cells_max + 1]; // where the character of each counted cell lies; 0 for fill

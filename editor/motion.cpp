@@ -24,8 +24,8 @@ namespace {
 
 constexpr uint16_t idle_after_move = 1000;
 
-// The character before the cell at work_pos; a line end at the start of the
-// store. work_pos and the cell read are as before.
+// The character before the cell at work.pos; a line end at the start of the
+// store. work.pos and the cell read are as before.
 uint8_t char_before() {
     const Pos here = editor::work.pos;
     text::prev_char(editor::work);

@@ -55,7 +55,7 @@ extern uint8_t loop_waiting;
 // editor's layout state back as they were.
 void finish_paints();
 
-// After a change at work_pos: the cursor goes there, the line above the
+// After a change at work.pos: the cursor goes there, the line above the
 // editing line is laid out again when the change lay in the first word, then
 // the editing line; the window follows the cursor.
 void after_edit();

@@ -39,8 +39,8 @@ namespace {
 
 // The first characters of the line at p (its marker and statement letters);
 // a line end stops the reading, and so does a first character that is no
-// format-line marker (no statement follows). work_pos is left where it was
-// and read again.
+// format-line marker (no statement follows). It reads with a cursor of its
+// own.
 struct Head {
     uint8_t ch[4];
 };

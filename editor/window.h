@@ -68,8 +68,8 @@ text::Pos prev_line_start(text::Pos p);
 // a line end; p's mark keeps designating its character.
 void ensure_break(text::Pos p);
 // Tests of the line that starts at p: "AP" (only in page mode), "SL", and a
-// centred-text line ("C" but not "CD:"); letters in either case. work_pos
-// stays where it was and its cell is read again.
+// centred-text line ("C" but not "CD:"); letters in either case. They read
+// with a cursor of their own.
 uint16_t is_ap_line(text::Pos p);
 uint16_t is_sl_line(text::Pos p);
 uint16_t is_c_line(text::Pos p);

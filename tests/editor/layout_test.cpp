@@ -342,7 +342,7 @@ TEST(Layout, ModesTakeTheirLineRulerAndCells) {
     EXPECT_EQ(cells_text(editor::edit_cells), "...five six<");
     EXPECT_EQ(editor::cursor_col, 77u);
 
-    // Mode 3 starts at work_pos and takes the top ruler.
+    // Mode 3 starts at work.pos and takes the top ruler.
     editor::work.pos = textdoc::cell_pos(8);
     editor::layout_line(editor::lay_work, s.win_top, 0);
     EXPECT_EQ(cells_text(editor::edit_cells), ".three four<");

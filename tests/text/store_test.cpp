@@ -300,7 +300,7 @@ struct InsertCase {
     unsigned block, index;         // the cursor
     std::vector<unsigned> mark_at; // data indexes in the cursor's block
     std::vector<std::string> after;
-    unsigned want_block, want_index; // work_pos afterwards
+    unsigned want_block, want_index; // work.pos afterwards
 };
 
 TEST_F(Store, InsertByteFindsRoom) {
@@ -454,7 +454,7 @@ struct PutCase {
     unsigned index;
     uint8_t attr, ch;
     std::string after;
-    unsigned want_index; // work_pos afterwards
+    unsigned want_index; // work.pos afterwards
 };
 
 TEST_F(Store, PutCellOverwrites) {
