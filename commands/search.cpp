@@ -109,41 +109,41 @@ bool escape_pressed() {
 }
 
 uint8_t char_at_cursor() {
-    editor::work.pos = marks[text::edit_pos];
-    return text::get_char(editor::work);
+    text::Cursor cur{marks[text::edit_pos]};
+    return text::get_char(cur);
 }
 
 // One character on; over a line end the window follows (false when it could
 // not: the end of the text).
 bool cursor_forward() {
-    editor::work.pos = marks[text::edit_pos];
-    text::next_char(editor::work);
-    const bool line_end = editor::work.ch == text::ch_lf;
-    if (line_end) text::next_char(editor::work);
-    marks[text::edit_pos] = editor::work.pos;
+    text::Cursor cur{marks[text::edit_pos]};
+    text::next_char(cur);
+    const bool line_end = cur.ch == text::ch_lf;
+    if (line_end) text::next_char(cur);
+    marks[text::edit_pos] = cur.pos;
     return !line_end || editor::up_window();
 }
 
 // One character back, the same way; false at the first line.
 bool cursor_back() {
     const Pos was = marks[text::edit_pos];
-    editor::work.pos = was;
-    text::prev_char(editor::work);
-    if (editor::work.pos == was) return false;
-    const bool line_end = editor::work.ch == text::ch_lf;
-    if (line_end) text::prev_char(editor::work);
-    marks[text::edit_pos] = editor::work.pos;
+    text::Cursor cur{was};
+    text::prev_char(cur);
+    if (cur.pos == was) return false;
+    const bool line_end = cur.ch == text::ch_lf;
+    if (line_end) text::prev_char(cur);
+    marks[text::edit_pos] = cur.pos;
     return !line_end || editor::dn_window();
 }
 
 // The pattern in the characters that follow the cursor.
 bool match_after(const uint8_t* pat, uint16_t len) {
-    editor::work.pos = marks[text::edit_pos];
-    text::get_char(editor::work);
+    text::Cursor cur{marks[text::edit_pos]};
+    text::get_char(cur);
     for (uint16_t i = 0; i < len; ++i) {
         uint8_t c;
         do
-            c = text::next_char(editor::work);
+            c = text::next_char(cur);
         while (c == text::ch_lf);
         if (c == text::ch_end || c != pat[i]) return false;
     }
@@ -153,16 +153,16 @@ bool match_after(const uint8_t* pat, uint16_t len) {
 // The pattern in the characters before the cursor; start receives the
 // position of its first character.
 bool match_before(const uint8_t* pat, uint16_t len, Pos first, Pos& start) {
-    editor::work.pos = marks[text::edit_pos];
+    text::Cursor cur{marks[text::edit_pos]};
     for (uint16_t i = len; i-- > 0;) {
         uint8_t c;
         do {
-            if (cell_of(editor::work.pos) == first) return false;
-            c = text::prev_char(editor::work);
+            if (cell_of(cur.pos) == first) return false;
+            c = text::prev_char(cur);
         } while (c == text::ch_lf);
         if (c != pat[i]) return false;
     }
-    start = editor::work.pos;
+    start = cur.pos;
     return true;
 }
 

@@ -5,7 +5,6 @@
 #include "docs/docfile.h"
 #include "docs/rescue.h"
 #include "docs/save.h"
-#include "editor/layout.h"
 #include "platform/dos_files.h"
 #include "platform/run.h"
 #include "term/handover.h"
@@ -91,17 +90,9 @@ uint16_t run_program_key(uint16_t key) {
     default: return 0;
     }
     if (!settings.in_doc) return 0;
-    // The writes move the one working position; whoever awaited the key goes
-    // on from it when the document is not loaded again.
-    const text::Pos keep_pos = editor::work.pos;
-    const uint8_t keep_char = editor::work.ch, keep_attr = editor::work.attr;
-    const uint16_t reload = run_checker();
-    if (!reload) {
-        editor::work.pos = keep_pos;
-        editor::work.ch = keep_char;
-        editor::work.attr = keep_attr;
-    }
-    return reload;
+    // The document is written from its start with no cursor of the editor's,
+    // so whoever awaited the key goes on from its own.
+    return run_checker();
 }
 
 void reload_checked_doc() {
