@@ -27,11 +27,11 @@ using text::Pos;
 
 // 1 when the cell at to is from's or one after it, before the end byte.
 bool reaches(Pos from, Pos to) {
-    editor::work.pos = from;
+    text::Cursor cur{from};
     for (;;) {
-        if (same_cell(editor::work.pos, to)) return true;
-        if (text::get_char(editor::work) == text::ch_end) return false;
-        text::next_char(editor::work);
+        if (same_cell(cur.pos, to)) return true;
+        if (text::get_char(cur) == text::ch_end) return false;
+        text::next_char(cur);
     }
 }
 
@@ -76,9 +76,9 @@ uint16_t block_cmd(uint16_t move) {
         first = last;
         last = t;
     }
-    editor::work.pos = last;
-    if (text::get_char(editor::work) != text::ch_end) text::next_char(editor::work);
-    marks[text::block_end] = editor::work.pos;
+    text::Cursor end{last};
+    if (text::get_char(end) != text::ch_end) text::next_char(end);
+    marks[text::block_end] = end.pos;
 
     term::attention_tone();
     ui::prompt(move ? "MOVING Text-Block." : "COPYING Text-Block.");
