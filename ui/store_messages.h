@@ -17,7 +17,9 @@ uint16_t make_store();
 // True when it inserted.
 bool report(text::Insert r);
 
-// Shows the complaints of a compaction pass; its done.
+// Shows the complaints of a compaction pass ("Deallocating first blk!" with
+// the complaint beep, "tmp_ptr == tmp_tmp1 in text_comp()!"); returns its
+// done: 1 when the pass reached the end of the text.
 uint16_t report(text::Comp r);
 
 } // namespace ui
