@@ -24,15 +24,12 @@ namespace {
 
 constexpr uint16_t idle_after_move = 1000;
 
-// The character before the cell at work.pos; a line end at the start of the
-// store. work.pos and the cell read are as before.
-uint8_t char_before() {
-    const Pos here = editor::work.pos;
-    text::prev_char(editor::work);
-    const uint8_t before = editor::work.pos == here ? text::ch_lf : editor::work.ch;
-    editor::work.pos = here;
-    text::get_char(editor::work);
-    return before;
+// The character before the cell at `at`; a line end at the start of the
+// store. It steps back with a cursor of its own.
+uint8_t char_before(const text::Cursor& at) {
+    text::Cursor back = at;
+    text::prev_char(back);
+    return back.pos == at.pos ? text::ch_lf : back.ch;
 }
 
 void settle_after_move(bool forward) {
@@ -93,7 +90,8 @@ void lf_move(uint16_t kind) {
             continue;
         }
         if (c == text::ch_cr) break;
-        if (!is_blank(c) && char_before() == text::ch_lf) break; // the word begins the line
+        if (!is_blank(c) && char_before(editor::work) == text::ch_lf)
+            break; // the word begins the line
         if (is_blank(c) && !is_blank(prev)) {
             text::next_char(editor::work);
             break; // on the first character of the word just passed
