@@ -4,7 +4,8 @@
 #  - includes run one way, lowest first:
 #      core < platform < text < term < ui < docs < editor < commands < print < app
 #    a folder includes its own headers and those of the folders it may use;
-#  - the companion programs (spell/, convert/) stand above print/ beside app/.
+#  - the companion programs (spell/, convert/) stand above print/ beside app/;
+#  - text/store_internals.h is for text/ and the tests only.
 # With --dot it prints the folders' include graph for Graphviz instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -46,6 +47,16 @@ bad=$(grep -rnE '#include <(unistd\.h|fcntl\.h|sys/[a-z_]+\.h|termios\.h|signal\
 if [ -n "$bad" ]; then
     echo "POSIX, terminal or clock use outside term/ and platform/:"
     echo "$bad"
+    status=1
+fi
+
+# The store's internals (block links, map, raw writes) are the store's own and
+# its tests'.
+inside=$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"text/store_internals\.h"' \
+         core platform term ui docs editor commands print app spell convert 2>/dev/null || true)
+if [ -n "$inside" ]; then
+    echo "text/store_internals.h used outside text/ and the tests:"
+    echo "$inside"
     status=1
 fi
 
