@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/params.h"
-#include "editor/layout.h"
+#include "editor/cursor.h"
 #include "editor/ruler.h"
 #include "platform/near_heap.h"
 #include "print/disk.h"

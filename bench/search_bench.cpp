@@ -19,7 +19,7 @@
 #include "commands/edit_loop.h"
 #include "core/params.h"
 #include "core/settings.h"
-#include "editor/layout.h"
+#include "editor/cursor.h"
 #include "platform/dos_files.h"
 #include "platform/near_heap.h"
 #include "term/hooks.h"

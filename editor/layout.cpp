@@ -12,8 +12,6 @@
 
 namespace editor {
 
-text::Cursor work;
-
 Cell edit_cells[cells_max + 1];
 Cell line_cells[cells_max + 1];
 uint16_t cell_count = 0;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "editor/cursor.h"
 #include "text/store.h"
 
 namespace editor {
@@ -26,11 +27,6 @@ constexpr Cell cell_end = {0xFF, 0xFF};   // follows the last cell
 // The laid-out line: edit_cells for the screen modes, line_cells for print.
 // cells_max counted cells and the end cell at most (a syllable hyphen stands
 // in place of a counted cell).
-// The editing session's cursor: the editor and its commands walk the text
-// with it and pass it down to their helpers; a repaint and every other walk
-// (documents, printing, the rows below) use cursors of their own.
-extern text::Cursor work;
-
 extern Cell edit_cells[cells_max + 1];
 extern Cell line_cells[cells_max + 1];
 

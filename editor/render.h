@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "editor/layout.h"
+#include "editor/cursor.h"
 #include "text/store.h"
 
 namespace editor {

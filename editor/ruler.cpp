@@ -109,19 +109,19 @@ void ruler_from_params(Ruler& r, uint16_t shift) {
 }
 
 // read_ruler or rpmts for each tracked row that holds text.
-void apply_all(void (*op)(Ruler&)) {
+void apply_all(void (*op)(Ruler&, text::Cursor&), text::Cursor& kept) {
     const core::Settings& s = core::settings;
     if (blank_rows == 0) {
         marks[text::ruler_pos] = marks[text::top_line];
-        op(top_ruler);
+        op(top_ruler, kept);
     }
     if (blank_rows != uint16_t(s.win_bottom - s.win_top)) {
         marks[text::ruler_pos] = marks[text::pen_line];
-        op(pen_ruler);
+        op(pen_ruler, kept);
     }
     ruler_changed = 0;
     marks[text::ruler_pos] = marks[text::line_pos];
-    op(cur_ruler);
+    op(cur_ruler, kept);
     if (ruler_changed) {
         ruler_changed = 0;
         draw_ruler();
@@ -158,11 +158,12 @@ void reset_rulers() {
     ruler_from_params(print_ruler, 0);
 }
 
-void read_ruler(Ruler& r) {
-    text::Cursor& cur = editor::work;
+void read_ruler(Ruler& r, text::Cursor& kept) {
     if (!is_ruler_line(marks[text::ruler_pos])) return;
-    marks[text::save_pos] = cur.pos;
-    cur.pos = marks[text::ruler_pos];
+    // The walk has a cursor of its own; the caller's is kept in save_pos
+    // while cells are added or changed.
+    marks[text::save_pos] = kept.pos;
+    text::Cursor cur{marks[text::ruler_pos]};
     text::get_char(cur);
 
     // The stash: a line too short for it gets "-" cells before its hard end.
@@ -222,16 +223,17 @@ void read_ruler(Ruler& r) {
         }
     }
     ruler_changed = 1;
-    cur.pos = marks[text::save_pos];
-    text::get_char(cur);
+    kept.pos = marks[text::save_pos];
+    text::get_char(kept);
 }
 
-void rpmts(Ruler& r) {
-    text::Cursor& cur = editor::work;
+void rpmts(Ruler& r, text::Cursor& kept) {
     core::trace("rpmts()");
     if (!is_ruler_line(marks[text::ruler_pos])) return;
-    marks[text::save_pos] = cur.pos;
-    cur.pos = marks[text::ruler_pos];
+    // The walk has a cursor of its own; the caller's is kept in save_pos
+    // while cells are added or changed.
+    marks[text::save_pos] = kept.pos;
+    text::Cursor cur{marks[text::ruler_pos]};
     text::get_char(cur);
     uint8_t bytes[stash_max];
     uint16_t n = 0;
@@ -268,18 +270,18 @@ void rpmts(Ruler& r) {
         r.tabs[n - 3] = ruler_tab_end;
         ruler_changed = 1;
     }
-    cur.pos = marks[text::save_pos];
-    text::get_char(cur);
+    kept.pos = marks[text::save_pos];
+    text::get_char(kept);
 }
 
-void set_all() {
+void set_all(text::Cursor& kept) {
     core::trace("set_all()");
-    apply_all(read_ruler);
+    apply_all(read_ruler, kept);
 }
 
-void res_all() {
+void res_all(text::Cursor& kept) {
     core::trace("res_all()");
-    apply_all(rpmts);
+    apply_all(rpmts, kept);
 }
 
 } // namespace editor

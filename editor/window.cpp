@@ -296,7 +296,7 @@ uint16_t up_window(text::Cursor& cur) {
     core::trace("up_window");
     if (laid_out_line_is_last(cur)) return 0;
     count_left(marks[text::line_pos]);
-    set_all();
+    set_all(cur);
     marks[text::pen_line] = marks[text::line_pos];
     scroll_up();
     unmark_penult();

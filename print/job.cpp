@@ -13,7 +13,7 @@
 #include "commands/help.h"
 #include "core/settings.h"
 #include "docs/docfile.h"
-#include "editor/layout.h"
+#include "editor/cursor.h"
 #include "editor/ruler.h"
 #include "platform/dos_files.h"
 #include "platform/spool.h"

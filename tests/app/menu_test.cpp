@@ -5,7 +5,7 @@
 #include "app/hooks.h"
 #include "app/menu_fixture.h"
 #include "docs/param_file.h"
-#include "editor/layout.h"
+#include "editor/cursor.h"
 #include "platform/dos_time.h"
 #include "text/store.h"
 #include "ui/message.h"

@@ -22,7 +22,7 @@
 #include "core/settings.h"
 #include "docs/docfile.h"
 #include "docs/rescue.h"
-#include "editor/layout.h"
+#include "editor/cursor.h"
 #include "platform/dos_files.h"
 #include "platform/rescue.h"
 #include "support/tmux.h"

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "docs/docfile.h"
-#include "editor/layout.h"
+#include "editor/cursor.h"
 #include "platform/dos_files.h"
 #include "term/hooks.h"
 #include "term/kbd_device.h"

@@ -16,7 +16,7 @@
 #include <sstream>
 
 #include "docs/docfile_fixture.h"
-#include "editor/layout.h"
+#include "editor/cursor.h"
 
 using namespace docfile_test;
 

@@ -19,7 +19,7 @@
 #include <map>
 
 #include "docs/docfile_fixture.h"
-#include "editor/layout.h"
+#include "editor/cursor.h"
 #include "platform/file_save.h"
 
 using namespace docfile_test;

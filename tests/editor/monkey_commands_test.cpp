@@ -27,7 +27,7 @@
 #include "core/params.h"
 #include "core/settings.h"
 #include "docs/docfile.h"
-#include "editor/layout.h"
+#include "editor/cursor.h"
 #include "platform/dos_files.h"
 #include "platform/near_heap.h"
 #include "support/store_check.h"

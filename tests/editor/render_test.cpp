@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/layout.h"
+#include "editor/cursor.h"
 #include "editor/window_fixture.h"
 
 namespace {

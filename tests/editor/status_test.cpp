@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/layout.h"
+#include "editor/cursor.h"
 #include "editor/window_fixture.h"
 #include "term/hooks.h"
 #include "ui/panel.h"

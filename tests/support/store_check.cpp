@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "editor/layout.h"
+#include "editor/cursor.h"
 #include "text/store.h"
 #include "text/store_internals.h"
 

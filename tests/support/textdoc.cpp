@@ -1,6 +1,6 @@
 #include "support/textdoc.h"
 
-#include "editor/layout.h"
+#include "editor/cursor.h"
 #include "platform/near_heap.h"
 
 namespace textdoc {
