@@ -20,6 +20,7 @@
 #include "ui/clock.h"
 #include "ui/message.h"
 #include "ui/rect.h"
+#include "ui/store_messages.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -151,7 +152,7 @@ int qe_main(int argc, char** argv) {
     keep_words(argc, argv);
 
     ui::clock_reset();
-    text::set_buf();
+    ui::make_store();
     text::null_buf();
     // Under a terminal driver (ANSI mode) the program is its guest: it
     // neither answers DOS's critical errors nor selects the drive.

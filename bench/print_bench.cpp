@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/params.h"
+#include "editor/cursor.h"
 #include "editor/ruler.h"
 #include "platform/near_heap.h"
 #include "print/disk.h"
@@ -46,15 +47,15 @@ void load(const std::string& d) {
     text::null_buf();
     const text::Pos end = text::marks[text::doc_start];
     for (char c : d) {
-        text::work_pos = end;
-        text::insert_cell(0, uint8_t(c));
+        editor::work.pos = end;
+        text::insert_cell(editor::work, 0, uint8_t(c));
     }
-    text::work_pos = text::text_base;
-    text::get_char();
-    while (text::work_char == text::ch_lf)
-        text::next_char();
+    editor::work.pos = text::text_base;
+    text::get_char(editor::work);
+    while (editor::work.ch == text::ch_lf)
+        text::next_char(editor::work);
     for (text::Pos& m : text::marks)
-        m = text::work_pos;
+        m = editor::work.pos;
 }
 
 void set_params() {
@@ -80,8 +81,8 @@ void print_to_file(const char* path) {
     print::reset_copy();
     editor::reset_rulers();
     for (;;) {
-        text::work_pos = text::marks[text::line_pos];
-        if (text::get_char() == text::ch_end) break;
+        editor::work.pos = text::marks[text::line_pos];
+        if (text::get_char(editor::work) == text::ch_end) break;
         print::print_line();
     }
     print::page_break(1);

@@ -20,6 +20,7 @@
 #include "core/params.h"
 #include "core/settings.h"
 #include "docs/param_file.h"
+#include "editor/cursor.h"
 #include "platform/dos_files.h"
 #include "platform/near_heap.h"
 #include "term/hooks.h"
@@ -156,8 +157,9 @@ void BM_Replace500Times(benchmark::State& state) {
         term::backend.kbd_source = nullptr;
         // The text as characters: every replacement is counted.
         std::string plain;
-        text::work_pos = text::marks[text::doc_start];
-        for (uint8_t c = text::get_char(); c != text::ch_end; c = text::next_char())
+        editor::work.pos = text::marks[text::doc_start];
+        for (uint8_t c = text::get_char(editor::work); c != text::ch_end;
+             c = text::next_char(editor::work))
             if (c != text::ch_lf) plain += char(c);
         found = 0;
         for (size_t at = plain.find("omega"); at != std::string::npos;

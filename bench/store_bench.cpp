@@ -5,12 +5,16 @@
 
 #include <random>
 
+#include "editor/compaction.h"
 #include "platform/near_heap.h"
 #include "term/hooks.h"
 #include "term/kbd_device.h"
 #include "text/store.h"
 
 namespace {
+
+// The cursor the text is walked and edited with.
+text::Cursor work;
 
 constexpr int typed = 48 * 1024;
 
@@ -30,12 +34,12 @@ void fresh() {
 // start takes doc_start back onto itself.
 void type_at_cursor(int n) {
     for (int i = 0; i < n; ++i) {
-        text::work_pos = text::marks[text::edit_pos];
-        text::insert_cell(0, uint8_t('a' + i % 26));
+        work.pos = text::marks[text::edit_pos];
+        text::insert_cell(work, 0, uint8_t('a' + i % 26));
         if (text::marks[text::edit_pos] == text::marks[text::doc_start]) {
-            text::work_pos = text::marks[text::doc_start];
-            text::prev_char();
-            text::marks[text::doc_start] = text::work_pos;
+            work.pos = text::marks[text::doc_start];
+            text::prev_char(work);
+            text::marks[text::doc_start] = work.pos;
         }
     }
 }
@@ -73,14 +77,14 @@ void fragment() {
     fresh();
     type_at_cursor(typed);
     std::mt19937 rng(7);
-    text::work_pos = text::marks[text::doc_start];
+    work.pos = text::marks[text::doc_start];
     int left = 10000, cells = typed;
-    while (left > 0 && text::get_char() != text::ch_end) {
+    while (left > 0 && text::get_char(work) != text::ch_end) {
         if (int(rng() % unsigned(cells)) < left) {
-            text::delete_cell();
+            text::delete_cell(work);
             --left;
         } else {
-            text::next_char();
+            text::next_char(work);
         }
         --cells;
     }
@@ -93,9 +97,9 @@ void BM_CompactFragmented(benchmark::State& state) {
         fragment();
         before = text::blocks_used;
         state.ResumeTiming();
-        benchmark::DoNotOptimize(text::text_comp());
+        benchmark::DoNotOptimize(editor::comp_pass());
         state.PauseTiming();
-        text::text_comp(); // the second pass releases the emptied blocks
+        editor::comp_pass(); // the second pass releases the emptied blocks
         after = text::blocks_used;
         state.ResumeTiming();
     }

@@ -66,14 +66,14 @@ void load_once() {
     platform::near_heap_init();
     text::set_buf();
     text::null_buf();
-    text::work_pos = marks[text::doc_start];
+    editor::work.pos = marks[text::doc_start];
     for (char c : full_document())
-        text::insert_byte(static_cast<uint8_t>(c));
-    text::work_pos = text::text_base;
-    text::get_char();
-    text::next_char();
+        text::insert_byte(editor::work, static_cast<uint8_t>(c));
+    editor::work.pos = text::text_base;
+    text::get_char(editor::work);
+    text::next_char(editor::work);
     for (text::Pos& m : text::marks)
-        m = text::work_pos;
+        m = editor::work.pos;
     core::params.left_margin = 5;
     core::params.para_begin = 126;
     core::params.right_margin = 70;

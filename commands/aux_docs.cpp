@@ -31,11 +31,11 @@ constexpr uint16_t name_width = 29;
 // inserted text, is on the editing line. False when the file could not be
 // read to its end (what came in stays).
 bool insert_at_cursor(const char* name) {
-    text::work_pos = marks[text::edit_pos];
-    const uint16_t whole = docs::insert_file(name);
+    text::Cursor at{marks[text::edit_pos]};
+    const uint16_t whole = docs::insert_file(name, at);
     docs::set_doc_start();
     docs::del_extra_nl();
-    text::work_pos = marks[text::edit_pos];
+    editor::work.pos = marks[text::edit_pos];
     editor::first_break = 0;
     editor::after_edit();
     return whole != 0;

@@ -27,11 +27,11 @@ using text::Pos;
 
 // 1 when the cell at to is from's or one after it, before the end byte.
 bool reaches(Pos from, Pos to) {
-    text::work_pos = from;
+    text::Cursor cur{from};
     for (;;) {
-        if (same_cell(text::work_pos, to)) return true;
-        if (text::get_char() == text::ch_end) return false;
-        text::next_char();
+        if (same_cell(cur.pos, to)) return true;
+        if (text::get_char(cur) == text::ch_end) return false;
+        text::next_char(cur);
     }
 }
 
@@ -48,11 +48,12 @@ void cut_block(Pos first) {
     settle_editing_line();
     while (editor::cursor_col == editor::col_none)
         if (!editor::dn_window()) break;
-    text::work_pos = marks[text::edit_pos];
-    while (!same_cell(text::work_pos, marks[text::block_end]) && text::get_char() != text::ch_end)
-        text::delete_cell();
-    if (text::get_char() == text::ch_lf) editor::pass_line_end();
-    marks[text::edit_pos] = text::work_pos;
+    editor::work.pos = marks[text::edit_pos];
+    while (!same_cell(editor::work.pos, marks[text::block_end]) &&
+           text::get_char(editor::work) != text::ch_end)
+        text::delete_cell(editor::work);
+    if (text::get_char(editor::work) == text::ch_lf) editor::pass_line_end();
+    marks[text::edit_pos] = editor::work.pos;
     editor::first_break = 0;
     editor::after_edit();
 }
@@ -75,14 +76,13 @@ uint16_t block_cmd(uint16_t move) {
         first = last;
         last = t;
     }
-    text::work_pos = last;
-    if (text::get_char() != text::ch_end) text::next_char();
-    marks[text::block_end] = text::work_pos;
+    text::Cursor end{last};
+    if (text::get_char(end) != text::ch_end) text::next_char(end);
+    marks[text::block_end] = end.pos;
 
     term::attention_tone();
     ui::prompt(move ? "MOVING Text-Block." : "COPYING Text-Block.");
-    text::work_pos = first;
-    if (!docs::write_doc(settings.cut_name, marks[text::block_end])) {
+    if (!docs::write_doc(settings.cut_name, first, marks[text::block_end])) {
         term::beep();
         ui::prompt(move ? "ERROR Writing Auxiliary Document! Block NOT moved."
                         : "ERROR Writing Auxiliary Document! Block NOT copied.");

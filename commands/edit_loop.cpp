@@ -13,6 +13,7 @@
 #include "docs/rescue.h"
 #include "docs/save.h"
 #include "editor/attr_bar.h"
+#include "editor/compaction.h"
 #include "editor/editor.h"
 #include "editor/layout.h"
 #include "editor/motion.h"
@@ -27,6 +28,7 @@
 #include "term/speaker.h"
 #include "text/store.h"
 #include "ui/message.h"
+#include "ui/store_messages.h"
 
 namespace commands {
 
@@ -415,16 +417,16 @@ void dispatch(uint8_t key) {
 
 void text_entry(uint8_t key) {
     text::text_changed = 1;
-    text::work_pos = marks[text::edit_pos];
-    text::get_char();
-    if (!settings.insert_mode && !is_hard_end(text::work_char)) {
+    editor::work.pos = marks[text::edit_pos];
+    text::get_char(editor::work);
+    if (!settings.insert_mode && !is_hard_end(editor::work.ch)) {
         if (key == text::ch_cr) {
             rt_move(2);
         } else if (key != text::ch_tab) {
-            text::work_char = key;
-            text::work_attr = attr_byte(type_attr);
-            text::put_cell();
-            text::next_char();
+            editor::work.ch = key;
+            editor::work.attr = attr_byte(type_attr);
+            ui::report(text::put_cell(editor::work));
+            text::next_char(editor::work);
             after_edit();
             relayout = 0;
         }
@@ -499,9 +501,9 @@ void idle_turn(uint8_t& key) {
         if (!(ansi && term::shadow_repaint.pending)) return;
     }
     idle_count = ansi ? idle_ansi : idle_console;
-    text::work_pos = marks[text::edit_pos];
-    text::get_char();
-    cursor_attr = text::work_attr;
+    editor::work.pos = marks[text::edit_pos];
+    text::get_char(editor::work);
+    cursor_attr = editor::work.attr;
     if (ansi && term::shadow_repaint.pending) {
         term::shadow_repaint.pending = 0;
         term::redraw_text();
@@ -521,7 +523,7 @@ void idle_turn(uint8_t& key) {
         show_attr_bar(1);
         ansi_attr_shown = cursor_attr;
     }
-    if (text::text_comp() && comp_passes < 2) ++comp_passes;
+    if (editor::comp_pass() && comp_passes < 2) ++comp_passes;
 }
 
 // Every row above the editing line counts as blank when the view is built
@@ -569,14 +571,14 @@ void open_view(uint16_t reenter) {
     marks[text::line_pos] = marks[text::doc_start];
     marks[text::top_line] = marks[text::doc_start];
     marks[text::pen_line] = marks[text::doc_start];
-    text::work_pos = marks[text::edit_pos];
+    editor::work.pos = marks[text::edit_pos];
     blank_rows = static_cast<uint16_t>(settings.win_bottom - settings.win_top);
     if (reenter) blank_window_rows();
     layout_line(lay_row, settings.win_bottom, 0);
     paint_line(settings.win_bottom, 0);
     while (cursor_col == col_none) {
         if (!up_window()) {
-            marks[text::edit_pos] = text::work_pos;
+            marks[text::edit_pos] = editor::work.pos;
             break;
         }
     }
@@ -587,9 +589,9 @@ void open_view(uint16_t reenter) {
     // The attribute prompt is part of the view: drawn with it, for the
     // character under the cursor, not only at the first idle moment, which
     // a key typed ahead into a dialogue may never let come.
-    text::work_pos = marks[text::edit_pos];
-    text::get_char();
-    cursor_attr = text::work_attr;
+    editor::work.pos = marks[text::edit_pos];
+    text::get_char(editor::work);
+    cursor_attr = editor::work.attr;
     show_attr_bar(1);
     ansi_attr_shown = cursor_attr; // read by ANSI mode's idle pass only
 }
@@ -605,8 +607,8 @@ void finish_cut_paints() {
 void restart_view() {
     marks[text::save_pos] = marks[text::edit_pos] = marks[text::doc_start];
     open_view(1);
-    text::work_pos = marks[text::edit_pos];
-    text::get_char();
+    editor::work.pos = marks[text::edit_pos];
+    text::get_char(editor::work);
     show_col_and_char();
     show_column(cursor_col);
 }
@@ -632,15 +634,15 @@ uint16_t run_editor(uint16_t reenter) {
         if (relayout) {
             layout_line(lay_row, settings.win_bottom, 0);
             if (cursor_col == col_none) line_end();
-            if (text::get_char() != text::ch_end) paint_line(settings.win_bottom, 0);
+            if (text::get_char(editor::work) != text::ch_end) paint_line(settings.win_bottom, 0);
             relayout = 0;
             paint_rest();
         }
         docs::rescue_track();
         show_column(cursor_col);
         if (term::last_key != k::up && term::last_key != k::down) want_col = text_col;
-        text::work_pos = marks[text::edit_pos];
-        text::get_char();
+        editor::work.pos = marks[text::edit_pos];
+        text::get_char(editor::work);
         show_col_and_char();
         show_column(cursor_col);
         term::idle_credit(); // time spent in dialogues is not the editor's idle time
@@ -652,8 +654,8 @@ uint16_t run_editor(uint16_t reenter) {
             if (term::readers_end) continue;
             // The idle work may have laid out lines after it read the key:
             // the key acts from the cursor, as one read at once does.
-            text::work_pos = marks[text::edit_pos];
-            text::get_char();
+            editor::work.pos = marks[text::edit_pos];
+            text::get_char(editor::work);
         }
         comp_passes = 0;
         if (is_text_key(key) && !term::alt_flag && !term::ctrl_flag)

@@ -109,41 +109,41 @@ bool escape_pressed() {
 }
 
 uint8_t char_at_cursor() {
-    text::work_pos = marks[text::edit_pos];
-    return text::get_char();
+    text::Cursor cur{marks[text::edit_pos]};
+    return text::get_char(cur);
 }
 
 // One character on; over a line end the window follows (false when it could
 // not: the end of the text).
 bool cursor_forward() {
-    text::work_pos = marks[text::edit_pos];
-    text::next_char();
-    const bool line_end = text::work_char == text::ch_lf;
-    if (line_end) text::next_char();
-    marks[text::edit_pos] = text::work_pos;
+    text::Cursor cur{marks[text::edit_pos]};
+    text::next_char(cur);
+    const bool line_end = cur.ch == text::ch_lf;
+    if (line_end) text::next_char(cur);
+    marks[text::edit_pos] = cur.pos;
     return !line_end || editor::up_window();
 }
 
 // One character back, the same way; false at the first line.
 bool cursor_back() {
     const Pos was = marks[text::edit_pos];
-    text::work_pos = was;
-    text::prev_char();
-    if (text::work_pos == was) return false;
-    const bool line_end = text::work_char == text::ch_lf;
-    if (line_end) text::prev_char();
-    marks[text::edit_pos] = text::work_pos;
+    text::Cursor cur{was};
+    text::prev_char(cur);
+    if (cur.pos == was) return false;
+    const bool line_end = cur.ch == text::ch_lf;
+    if (line_end) text::prev_char(cur);
+    marks[text::edit_pos] = cur.pos;
     return !line_end || editor::dn_window();
 }
 
 // The pattern in the characters that follow the cursor.
 bool match_after(const uint8_t* pat, uint16_t len) {
-    text::work_pos = marks[text::edit_pos];
-    text::get_char();
+    text::Cursor cur{marks[text::edit_pos]};
+    text::get_char(cur);
     for (uint16_t i = 0; i < len; ++i) {
         uint8_t c;
         do
-            c = text::next_char();
+            c = text::next_char(cur);
         while (c == text::ch_lf);
         if (c == text::ch_end || c != pat[i]) return false;
     }
@@ -153,16 +153,16 @@ bool match_after(const uint8_t* pat, uint16_t len) {
 // The pattern in the characters before the cursor; start receives the
 // position of its first character.
 bool match_before(const uint8_t* pat, uint16_t len, Pos first, Pos& start) {
-    text::work_pos = marks[text::edit_pos];
+    text::Cursor cur{marks[text::edit_pos]};
     for (uint16_t i = len; i-- > 0;) {
         uint8_t c;
         do {
-            if (cell_of(text::work_pos) == first) return false;
-            c = text::prev_char();
+            if (cell_of(cur.pos) == first) return false;
+            c = text::prev_char(cur);
         } while (c == text::ch_lf);
         if (c != pat[i]) return false;
     }
-    start = text::work_pos;
+    start = cur.pos;
     return true;
 }
 
@@ -199,22 +199,22 @@ uint16_t scan_back(const uint8_t* pat, uint16_t len) {
 // characters that matched are deleted: a line end inside the occurrence is
 // stepped over as the comparison did, and the layout joins the lines again.
 void replace_occurrence(uint16_t pat_len) {
-    text::work_pos = marks[text::edit_pos];
+    editor::work.pos = marks[text::edit_pos];
     for (uint16_t n = 0; n < pat_len;) {
-        const uint8_t c = text::get_char();
+        const uint8_t c = text::get_char(editor::work);
         if (c == text::ch_end) break;
         if (c == text::ch_lf) {
-            text::next_char();
+            text::next_char(editor::work);
             continue;
         }
-        text::delete_cell();
+        text::delete_cell(editor::work);
         ++n;
     }
     // The cell before the occurrence, kept as a mark while the insertion
     // moves bytes: the replacement begins after it.
-    text::work_pos = marks[text::edit_pos];
-    text::prev_char();
-    marks[text::save_pos] = text::work_pos;
+    editor::work.pos = marks[text::edit_pos];
+    text::prev_char(editor::work);
+    marks[text::save_pos] = editor::work.pos;
     // The field takes every byte, but a byte with bit 7 set would read as an
     // attribute byte and the end byte would end the text: those are left out.
     uint8_t repl[sizeof settings.repl_default];
@@ -224,14 +224,14 @@ void replace_occurrence(uint16_t pat_len) {
         if (b < 0x80 && b != text::ch_end) repl[repl_len++] = b;
     }
     editor::insert_text(0, repl, repl_len);
-    text::work_pos = marks[text::edit_pos];
+    editor::work.pos = marks[text::edit_pos];
     if (repl_len) {
-        text::work_pos = marks[text::save_pos];
-        text::next_char();
-    } else if (text::get_char() == text::ch_lf) {
-        text::next_char();
+        editor::work.pos = marks[text::save_pos];
+        text::next_char(editor::work);
+    } else if (text::get_char(editor::work) == text::ch_lf) {
+        text::next_char(editor::work);
     }
-    marks[text::edit_pos] = text::work_pos;
+    marks[text::edit_pos] = editor::work.pos;
     // The change may reach the line above (a shorter first word fits there).
     editor::first_break = 0;
     editor::after_edit();

@@ -70,8 +70,7 @@ uint16_t run_checker() {
         fail_with("Document must be written to disk first!");
         if (!docs::save_doc(0)) return fail_with("Cannot write document!");
     }
-    text::work_pos = text::text_base;
-    if (!docs::write_doc(settings.doc_name, docs::to_end)) return 0;
+    if (!docs::write_doc(settings.doc_name, text::text_base, docs::to_end)) return 0;
     const char* words[] = {settings.doc_name, settings.dict_path};
     if (!run_child(checker_name, words, 2)) fail_with("Cannot execute \"RIRIVIV.EXE\"!");
     // A document the checker left unreadable is not loaded over the text.
@@ -92,17 +91,9 @@ uint16_t run_program_key(uint16_t key) {
     default: return 0;
     }
     if (!settings.in_doc) return 0;
-    // The writes move the one working position; whoever awaited the key goes
-    // on from it when the document is not loaded again.
-    const text::Pos keep_pos = text::work_pos;
-    const uint8_t keep_char = text::work_char, keep_attr = text::work_attr;
-    const uint16_t reload = run_checker();
-    if (!reload) {
-        text::work_pos = keep_pos;
-        text::work_char = keep_char;
-        text::work_attr = keep_attr;
-    }
-    return reload;
+    // The document is written from its start with no cursor of the editor's,
+    // so whoever awaited the key goes on from its own.
+    return run_checker();
 }
 
 void reload_checked_doc() {

@@ -18,6 +18,7 @@
 #include "term/output.h"
 #include "term/speaker.h"
 #include "ui/message.h"
+#include "ui/store_messages.h"
 
 namespace docs {
 
@@ -26,23 +27,6 @@ using text::Pos;
 namespace {
 
 uint8_t* const seg = platform::data_seg;
-
-// Writes the three end bytes from data byte n of block blk; those that do
-// not fit go to the start of a new block when one can be had.
-void put_end(Pos blk, unsigned n) {
-    unsigned left = 3;
-    while (n < text::block_text && left) {
-        seg[blk + text::block_first + n++] = text::ch_end;
-        --left;
-    }
-    if (!left) return;
-    Pos nb = text::alloc_block();
-    if (!nb) return;
-    text::set_link_next(blk, nb);
-    text::set_link_prev(nb, blk);
-    for (unsigned i = 0; i < left; ++i)
-        seg[nb + text::block_first + i] = text::ch_end;
-}
 
 // Moves p over free bytes, stopping at end; false when the chain ends in them.
 bool over_gaps(Pos& p, Pos end) {
@@ -55,11 +39,11 @@ bool over_gaps(Pos& p, Pos end) {
     return true;
 }
 
-// Writes the text from work_pos up to the cell at end (not written; to_end:
-// no bound) or the first 1Ah; an empty text is written as the byte 1Ah.
-uint16_t write_text(Pos buf, Pos end) {
+// Writes the text from the cell at from up to the cell at end (not written;
+// to_end: no bound) or the first 1Ah; an empty text is written as the byte 1Ah.
+uint16_t write_text(Pos buf, Pos from, Pos end) {
     if (end == to_end) end = 0; // 0 is never a position of the store
-    Pos p = text::work_pos;
+    Pos p = from;
     bool finished = !over_gaps(p, end);
     // A leading LF is left out unless a format line follows it.
     if (!finished && seg[p] == text::ch_lf && p != end) {
@@ -99,8 +83,8 @@ bool only_end_bytes(const uint8_t* p, unsigned n) {
     return true;
 }
 
-// Reads the rest of the file through scratch (block_text bytes, not the
-// block: its text before the 1Ah is kept): 1 when nothing but 1Ah bytes are left.
+// Reads the rest of the file through scratch (block_text bytes): 1 when
+// nothing but 1Ah bytes are left.
 bool rest_is_end_bytes(int h, uint8_t* scratch) {
     for (;;) {
         const int n = platform::dos_read(h, scratch, text::block_text);
@@ -119,26 +103,26 @@ disk_rec on_disk;
 } // namespace
 
 void fresh_store() {
-    text::set_buf();
+    ui::make_store();
     text::null_buf();
     const text::Pos start = text::marks[text::doc_start];
     for (uint8_t m = 0; m < text::mark_count; ++m)
         text::marks[m] = start;
-    text::work_pos = start;
     text::text_changed = 0;
 }
 
 uint16_t read_doc(const char* name) {
     int h = platform::dos_open(name, platform::dos_read_only);
     if (h < 0) return 0;
-    Pos blk = text::block_of(text::text_base);
+    // The file is read a block at a time, each block filled from one read.
+    text::Fill fill = text::fill_start();
+    uint8_t data[text::block_text];
     for (;;) {
-        uint8_t* data = seg + blk + text::block_first;
         int n = platform::dos_read(h, data, text::block_text);
         if (n < 0) {
             ui::prompt("ERROR Reading FIle.");
             platform::dos_close(h);
-            put_end(blk, text::block_text - 3);
+            text::fill_cut(fill);
             return 0;
         }
         // The document ends at the first 1Ah; nothing behind it is kept.
@@ -146,13 +130,15 @@ uint16_t read_doc(const char* name) {
         bool more = false;
         if (stop) {
             const int at = int(static_cast<const uint8_t*>(stop) - data);
-            uint8_t rest[text::block_text];
-            more = !only_end_bytes(data + at, unsigned(n - at)) || !rest_is_end_bytes(h, rest);
+            // The text goes in before data serves for reading the rest.
+            text::fill_put(fill, data, uint16_t(at));
+            more = !only_end_bytes(data + at, unsigned(n - at)) || !rest_is_end_bytes(h, data);
             n = at;
+        } else {
+            text::fill_put(fill, data, uint16_t(n));
         }
         if (stop || n < int(text::block_text)) {
-            std::memset(data + n, 0, text::block_text - unsigned(n));
-            put_end(blk, unsigned(n));
+            text::fill_end(fill);
             platform::dos_close(h);
             note_on_disk(name);
             if (more) {
@@ -162,22 +148,18 @@ uint16_t read_doc(const char* name) {
             }
             return 1;
         }
-        Pos nb = text::alloc_block();
-        if (!nb) {
+        if (!text::fill_next(fill)) {
             platform::dos_close(h);
-            put_end(blk, text::block_text - 3);
+            text::fill_cut(fill);
             ui::prompt("Document too large!");
             term::attention_tone();
             term::wait_key();
             return 0;
         }
-        text::set_link_next(blk, nb);
-        text::set_link_prev(nb, blk);
-        blk = nb;
     }
 }
 
-uint16_t insert_file(const char* name) {
+uint16_t insert_file(const char* name, text::Cursor& at) {
     Pos buf = platform::near_alloc(transfer_size);
     if (!buf) {
         no_memory();
@@ -206,11 +188,11 @@ uint16_t insert_file(const char* name) {
                 break;
             }
             if (b == text::ch_free) continue; // a gap: nothing to insert
-            if (!text::insert_byte(b)) {
+            if (!ui::report(text::insert_byte(at, b))) {
                 // The store is full; an attribute byte without its character
                 // would take over the cell at the cursor, so it goes too.
                 if (after_attr) {
-                    Pos a = text::work_pos;
+                    Pos a = at.pos;
                     for (;;) {
                         Pos q = a;
                         text::prev_byte(q);
@@ -219,8 +201,8 @@ uint16_t insert_file(const char* name) {
                         if (seg[a] != text::ch_free) break;
                     }
                     if (seg[a] & text::attr_flag) {
-                        text::set_byte(a, text::ch_free);
-                        text::move_marks(a, text::work_pos);
+                        text::free_byte(a);
+                        text::move_marks(a, at.pos);
                     }
                 }
                 result = 0;
@@ -230,13 +212,13 @@ uint16_t insert_file(const char* name) {
             after_attr = b & text::attr_flag;
             // Text put in at the start of the document or of the editing
             // line becomes part of it.
-            const Pos cursor = text::work_pos;
+            const Pos cursor = at.pos;
             for (text::Mark m : {text::doc_start, text::line_pos}) {
                 if (text::marks[m] != cursor) continue;
-                text::work_pos = text::marks[m];
-                text::prev_char();
-                text::marks[m] = text::work_pos;
-                text::work_pos = cursor;
+                at.pos = text::marks[m];
+                text::prev_char(at);
+                text::marks[m] = at.pos;
+                at.pos = cursor;
             }
         }
     }
@@ -245,7 +227,7 @@ uint16_t insert_file(const char* name) {
     return result;
 }
 
-uint16_t write_doc(const char* name, Pos end) {
+uint16_t write_doc(const char* name, Pos from, Pos end) {
     Pos buf = platform::near_alloc(transfer_size);
     if (!buf) {
         no_memory();
@@ -259,7 +241,7 @@ uint16_t write_doc(const char* name, Pos end) {
         platform::near_free(buf);
         return 0;
     }
-    uint16_t ok = write_text(buf, end);
+    uint16_t ok = write_text(buf, from, end);
     if (ok)
         ok = platform::save_end(bak) == 0;
     else
@@ -461,7 +443,7 @@ void set_doc_start() {
     second = first_used(second);
     const bool lead_lf = seg[first] == text::ch_lf;
     if (lead_lf && second != first && seg[second] == text::ch_lf) {
-        text::set_byte(second, text::ch_free);
+        text::free_byte(second);
         Pos n = second;
         text::next_byte(n);
         second = first_used(n);
@@ -475,22 +457,22 @@ void set_doc_start() {
 uint16_t del_extra_nl() {
     uint16_t deleted = 0;
     const Pos first = first_used(text::text_base);
-    text::work_pos = text::marks[text::doc_start];
+    text::Cursor cur{text::marks[text::doc_start]};
     uint8_t prev = text::ch_end;
     if (seg[first] == text::ch_lf && first != text::marks[text::doc_start]) prev = text::ch_lf;
-    uint8_t c = text::get_char();
+    uint8_t c = text::get_char(cur);
     while (c != text::ch_end) {
         if (c == text::ch_lf && prev == text::ch_lf) {
             ui::prompt("Deleting extra new-line character!");
-            text::delete_cell();
+            text::delete_cell(cur);
             ++deleted;
-            c = text::get_char();
+            c = text::get_char(cur);
             continue;
         }
         prev = c;
-        Pos here = text::work_pos;
-        c = text::next_char();
-        if (text::work_pos == here) break; // no end byte ahead
+        Pos here = cur.pos;
+        c = text::next_char(cur);
+        if (cur.pos == here) break; // no end byte ahead
     }
     return deleted;
 }

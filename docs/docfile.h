@@ -16,7 +16,7 @@ constexpr unsigned derived_size = 34;   // ext_name's output: a name field and a
 constexpr text::Pos to_end = 0xFFFF;    // write_doc: up to the end of the document
 constexpr uint16_t transfer_size = 512; // the heap buffer of insert_file and write_doc
 
-// A fresh, empty store (set_buf, null_buf) with every mark and work_pos at
+// A fresh, empty store (set_buf, null_buf) with every mark at
 // its start and nothing changed: where a document is made or loaded.
 void fresh_store();
 
@@ -29,18 +29,18 @@ void fresh_store();
 // key awaited, so that a save is not mistaken for keeping them.
 uint16_t read_doc(const char* name);
 
-// Inserts the file's bytes before the cell at work_pos, up to its first
+// Inserts the file's bytes before the cell at `at`, up to its first
 // 1Ah; text put in at doc_start (or line_pos) becomes part of that line.
 // 1 when the file was read to its end; 0 when it cannot be opened (no
 // message), cannot be read, the store is full, or no buffer is free.
-uint16_t insert_file(const char* name);
+uint16_t insert_file(const char* name, text::Cursor& at);
 
-// Writes the text from work_pos up to the cell at `end` (not written) or up
+// Writes the text from the cell at from up to the cell at `end` (not written) or up
 // to the end of the document (to_end), keeping the previous file as
 // NAME.BAK. The file keeps its mode, group and owner, its links and its
 // hard links; NAME and NAME.BAK change only once the new text is safely on
 // disk: on any failure both stay as they were. 1 on success.
-uint16_t write_doc(const char* name, text::Pos end);
+uint16_t write_doc(const char* name, text::Pos from, text::Pos end);
 
 // out (derived_size bytes) = the directory part of name as it is, then its
 // last part cut before its first '.' (leading dots belong to it), at most

@@ -10,6 +10,7 @@
 #include "term/speaker.h"
 #include "text/store.h"
 #include "ui/message.h"
+#include "ui/store_messages.h"
 
 namespace docs {
 
@@ -24,11 +25,12 @@ struct utf8_in {
 };
 
 struct importer {
+    text::Cursor at; // the text goes in before its cell
     utf8_in utf{};
     bool full = false;
 
     void put(uint8_t b) {
-        if (!full && !text::insert_byte(b)) full = true;
+        if (!full && !ui::report(text::insert_byte(at, b))) full = true;
     }
     void put_char(char32_t u) {
         uint8_t plain[term::key_out_max];
@@ -94,8 +96,7 @@ uint16_t is_plain_text(const char* name) {
 uint16_t import_text(const char* name) {
     int h = platform::dos_open(name, platform::dos_read_only);
     if (h < 0) return 0;
-    text::work_pos = text::marks[text::doc_start];
-    importer in;
+    importer in{text::Cursor{text::marks[text::doc_start]}};
     uint16_t result = 1;
     uint8_t buf[chunk];
     for (;;) {
@@ -120,7 +121,6 @@ uint16_t import_text(const char* name) {
     set_doc_start();
     for (uint8_t m = 0; m < text::mark_count; ++m)
         text::marks[m] = text::marks[text::doc_start];
-    text::work_pos = text::marks[text::doc_start];
     return result;
 }
 

@@ -13,6 +13,7 @@
 #include "term/output.h"
 #include "text/store.h"
 #include "ui/message.h"
+#include "ui/store_messages.h"
 
 namespace editor {
 
@@ -32,20 +33,20 @@ void take_in_new_cell() {
     constexpr uint8_t starts[] = {text::doc_start, text::line_pos};
     for (uint8_t m : starts) {
         if (marks[m] != cursor) continue;
-        text::work_pos = marks[m];
-        text::prev_char();
-        marks[m] = text::work_pos;
+        editor::work.pos = marks[m];
+        text::prev_char(editor::work);
+        marks[m] = editor::work.pos;
     }
-    text::work_pos = cursor;
+    editor::work.pos = cursor;
 }
 
 } // namespace
 
 void insert_burst(uint8_t attr, uint8_t ch) {
     for (;;) {
-        text::work_pos = marks[text::edit_pos];
-        if (text::insert_cell(attr_byte(attr), ch)) take_in_new_cell();
-        text::work_pos = marks[text::edit_pos];
+        editor::work.pos = marks[text::edit_pos];
+        if (ui::report(text::insert_cell(editor::work, attr_byte(attr), ch))) take_in_new_cell();
+        editor::work.pos = marks[text::edit_pos];
         // A look-ahead: another key stays parked for the loop, with its flags.
         if (!term::key_ready()) return;
         const uint8_t k = term::pending_key;
@@ -54,9 +55,9 @@ void insert_burst(uint8_t attr, uint8_t ch) {
         // typing attributes (also after F9's plain marker), and in type-over
         // mode only where that mode inserts as well.
         if (!settings.insert_mode) {
-            text::get_char();
-            if (!is_hard_end(text::work_char)) return;
-            text::work_pos = marks[text::edit_pos];
+            text::get_char(editor::work);
+            if (!is_hard_end(editor::work.ch)) return;
+            editor::work.pos = marks[text::edit_pos];
         }
         // The lines are laid out after each character, as they are when keys
         // come one at a time, so a paragraph wraps the same way however fast
@@ -71,39 +72,39 @@ void insert_burst(uint8_t attr, uint8_t ch) {
 void insert_text(uint8_t attr, const uint8_t* s, uint16_t n) {
     if (!n) return;
     for (uint16_t i = 0; i + 1 < n; ++i) {
-        text::work_pos = marks[text::edit_pos];
-        if (text::insert_cell(attr_byte(attr), s[i])) take_in_new_cell();
+        editor::work.pos = marks[text::edit_pos];
+        if (ui::report(text::insert_cell(editor::work, attr_byte(attr), s[i]))) take_in_new_cell();
     }
     insert_burst(attr, s[n - 1]);
 }
 
 void del_right(uint16_t kind) {
-    text::work_pos = marks[text::edit_pos];
-    if (text::get_char() == text::ch_end) {
+    editor::work.pos = marks[text::edit_pos];
+    if (text::get_char(editor::work) == text::ch_end) {
         term::beep();
         return;
     }
     undel_buf[0] = undel_end;
     ensure_break(marks[text::next_line]);
-    text::work_pos = marks[text::edit_pos];
-    text::get_char();
-    uint8_t prev = text::work_char;
+    editor::work.pos = marks[text::edit_pos];
+    text::get_char(editor::work);
+    uint8_t prev = editor::work.ch;
     uint16_t n = 0;
     // A deletion stops when the buffer is full, so everything deleted can
     // come back; the next key press takes the rest.
     while (n < undel_max) {
-        undel_buf[n * 2] = text::work_attr;
-        undel_buf[n * 2 + 1] = text::work_char;
+        undel_buf[n * 2] = editor::work.attr;
+        undel_buf[n * 2 + 1] = editor::work.ch;
         ++n;
         undel_buf[n * 2] = undel_end;
-        text::delete_cell();
-        const uint8_t c = text::get_char();
+        text::delete_cell(editor::work);
+        const uint8_t c = text::get_char(editor::work);
         if (kind == 2) {
             if (c == text::ch_end) break;
             if (c != text::ch_lf) continue;
         }
         if (kind != 1) {
-            if (c == text::ch_lf) text::delete_cell();
+            if (c == text::ch_lf) text::delete_cell(editor::work);
             break;
         }
         if (is_hard_end(c)) break;
@@ -112,41 +113,41 @@ void del_right(uint16_t kind) {
     }
     // A word that was all its line leaves its line end directly after the one
     // before: that one goes too, or the empty line would stay.
-    if (text::get_char() == text::ch_lf) pass_line_end();
-    marks[text::edit_pos] = text::work_pos;
+    if (text::get_char(editor::work) == text::ch_lf) pass_line_end();
+    marks[text::edit_pos] = editor::work.pos;
 }
 
 void pass_line_end() {
-    const Pos here = text::work_pos;
-    text::prev_char();
-    const bool after_line_end = text::work_pos == here || text::work_char == text::ch_lf;
-    text::work_pos = here;
-    text::get_char();
+    const Pos here = editor::work.pos;
+    text::prev_char(editor::work);
+    const bool after_line_end = editor::work.pos == here || editor::work.ch == text::ch_lf;
+    editor::work.pos = here;
+    text::get_char(editor::work);
     if (after_line_end)
-        text::delete_cell();
+        text::delete_cell(editor::work);
     else
-        text::next_char();
+        text::next_char(editor::work);
 }
 
 void del_left() {
     for (;;) {
         const Pos cursor = marks[text::edit_pos];
-        // With nothing to delete work_pos stays on the cursor: the layout
+        // With nothing to delete work.pos stays on the cursor: the layout
         // after the key takes the cursor from it.
-        text::work_pos = cursor;
+        editor::work.pos = cursor;
         if (cursor == marks[text::doc_start]) {
             term::beep();
             return;
         }
-        text::prev_char();
-        if (text::work_pos == cursor) { // only free bytes before the cursor
+        text::prev_char(editor::work);
+        if (editor::work.pos == cursor) { // only free bytes before the cursor
             term::beep();
             return;
         }
-        const bool line_end = text::work_char == text::ch_lf;
-        text::delete_cell();
-        text::get_char();
-        marks[text::edit_pos] = text::work_pos;
+        const bool line_end = editor::work.ch == text::ch_lf;
+        text::delete_cell(editor::work);
+        text::get_char(editor::work);
+        marks[text::edit_pos] = editor::work.pos;
         if (!line_end) return;
         first_break = 0;
     }
@@ -154,13 +155,14 @@ void del_left() {
 
 void undelete() {
     for (uint16_t i = 0; i < undel_max && undel_buf[i * 2] != undel_end; ++i) {
-        text::work_pos = marks[text::edit_pos];
-        if (!text::insert_cell(static_cast<uint8_t>(undel_buf[i * 2] & ~text::attr_flag),
-                               undel_buf[i * 2 + 1]))
+        editor::work.pos = marks[text::edit_pos];
+        if (!ui::report(text::insert_cell(editor::work,
+                                          static_cast<uint8_t>(undel_buf[i * 2] & ~text::attr_flag),
+                                          undel_buf[i * 2 + 1])))
             break;
         take_in_new_cell();
     }
-    text::work_pos = marks[text::edit_pos];
+    editor::work.pos = marks[text::edit_pos];
 }
 
 void walk_to_end() {
@@ -175,7 +177,7 @@ void walk_to_end() {
             break;
         }
         if (!up_window()) {
-            marks[text::edit_pos] = text::work_pos;
+            marks[text::edit_pos] = editor::work.pos;
             break;
         }
         // A window that cannot move on (a full store leaves no room for the

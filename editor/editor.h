@@ -38,9 +38,9 @@ void insert_text(uint8_t attr, const uint8_t* s, uint16_t n);
 // the next word's first character, 2 to the end of the line; at most
 // undel_max cells go at one key and into undel_buf. Beep on the end byte.
 void del_right(uint16_t kind);
-// work_pos on a soft line end left after a deletion: one that now stands
+// work.pos on a soft line end left after a deletion: one that now stands
 // directly after another line end or at the document start goes (no empty
-// line stays), any other is stepped over. work_pos ends on the next cell.
+// line stays), any other is stepped over. work.pos ends on the next cell.
 void pass_line_end();
 // The character before the cursor; before a line end also the character in
 // front of it. Beep at the document start. Nothing is kept.

@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "editor/ruler.h"
 #include "text/store.h"
+#include "ui/store_messages.h"
 
 namespace editor {
 
@@ -56,63 +57,63 @@ void settle_marks(Pos lf, Pos cell) {
     }
 }
 
-// Inserts an LF before the cell at work_pos; work_pos stays on that cell and
+// Inserts an LF before the cell at cur; cur stays on that cell and
 // no mark is left on the new LF.
-void insert_lf() {
-    if (!text::insert_byte(text::ch_lf)) return;
-    Pos lf = text::work_pos;
+void insert_lf(text::Cursor& cur) {
+    if (!ui::report(text::insert_byte(cur, text::ch_lf))) return;
+    Pos lf = cur.pos;
     do
         text::prev_byte(lf);
     while (text::byte_at(lf) == text::ch_free && lf != text::text_base);
-    settle_marks(lf, text::work_pos);
-    text::get_char();
+    settle_marks(lf, cur.pos);
+    text::get_char(cur);
 }
 
-// 1 when a soft line end stands directly before the cell at work_pos, and
-// then its cell goes to *at; work_pos is back on that cell afterwards.
-uint16_t lf_before(Pos* at = nullptr) {
-    const Pos here = text::work_pos;
+// 1 when a soft line end stands directly before the cell at cur, and
+// then its cell goes to *at; cur is back on that cell afterwards.
+uint16_t lf_before(text::Cursor& cur, Pos* at = nullptr) {
+    const Pos here = cur.pos;
     uint16_t lf = 0;
     if (here != text::text_base) {
-        text::prev_char();
-        lf = text::work_pos != here && text::work_char == text::ch_lf;
-        if (lf && at) *at = text::work_pos;
-        text::work_pos = here;
+        text::prev_char(cur);
+        lf = cur.pos != here && cur.ch == text::ch_lf;
+        if (lf && at) *at = cur.pos;
+        cur.pos = here;
     }
-    text::get_char();
+    text::get_char(cur);
     return lf;
 }
 
-// 1 when the line that starts at work_pos begins a paragraph: a hard return
+// 1 when the line that starts at cur begins a paragraph: a hard return
 // ends the line before it, or it is the first line of the document. lf_cell:
 // the cell of the LF before the line when known, else 0.
-uint16_t starts_paragraph(Pos lf_cell) {
-    const Pos here = text::work_pos;
+uint16_t starts_paragraph(text::Cursor& cur, Pos lf_cell) {
+    const Pos here = cur.pos;
     if (lf_cell) {
-        text::work_pos = lf_cell;
-        text::get_char();
+        cur.pos = lf_cell;
+        text::get_char(cur);
     } else {
-        text::prev_char(); // the LF before the line
+        text::prev_char(cur); // the LF before the line
     }
     uint16_t para = 1;
-    if (text::work_pos != text::text_base) {
-        const Pos lf = text::work_pos;
-        text::prev_char();
-        para = text::work_pos == lf || text::work_char == text::ch_cr;
+    if (cur.pos != text::text_base) {
+        const Pos lf = cur.pos;
+        text::prev_char(cur);
+        para = cur.pos == lf || cur.ch == text::ch_cr;
     }
-    text::work_pos = here;
-    text::get_char();
+    cur.pos = here;
+    text::get_char(cur);
     return para;
 }
 
 // next_char, then over soft line ends; the end of the chain reads as 1Ah.
-uint8_t next_skip_lf() {
+uint8_t next_skip_lf(text::Cursor& cur) {
     do {
-        const Pos here = text::work_pos;
-        text::next_char();
-        if (text::work_pos == here) return text::ch_end;
-    } while (text::work_char == text::ch_lf);
-    return text::work_char;
+        const Pos here = cur.pos;
+        text::next_char(cur);
+        if (cur.pos == here) return text::ch_end;
+    } while (cur.ch == text::ch_lf);
+    return cur.ch;
 }
 
 // The kind of a byte for the layout's run of plain cells: a plain cell is its
@@ -139,12 +140,12 @@ uint8_t upper(uint8_t ch) {
 }
 
 // The left margin of a "C" line that can be centred between left and right,
-// or -1 when it holds a tab or does not fit. work_pos is on the "C".
-int centre_left(int left, int right) {
+// or -1 when it holds a tab or does not fit. cur is on the "C".
+int centre_left(text::Cursor& cur, int left, int right) {
     const int width = right - left + 1;
     int n = 0;
     for (;;) {
-        const uint8_t ch = next_skip_lf();
+        const uint8_t ch = next_skip_lf(cur);
         if (is_hard_end(ch)) break;
         if (ch == text::ch_tab || width - ++n <= 0) return -1;
     }
@@ -160,7 +161,7 @@ uint16_t tab_target(const Ruler& r, uint16_t col, uint16_t right) {
 
 } // namespace
 
-void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
+void layout_line(uint16_t mode, uint16_t row, uint16_t column, text::Cursor& cur) {
     const core::Settings& s = core::settings;
     const bool screen = mode != lay_print;
     const bool editing = mode == lay_column || (screen && row == s.win_bottom);
@@ -171,7 +172,7 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
         r = &print_ruler;
     } else if (mode == lay_work) {
         r = &top_ruler;
-        start = text::work_pos;
+        start = cur.pos;
     } else if (mode == lay_row && !editing && row == s.win_penult) {
         r = &pen_ruler;
         start = marks[text::pen_line];
@@ -184,7 +185,7 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
     cells[0] = cell_end;
     if (!text::store_ready()) return;
     // The count stays local while the cells are built: a global one would be
-    // reloaded after every byte store (work_char, the cells) it may alias.
+    // reloaded after every byte store (the cursor, the cells) it may alias.
     uint16_t count = 0;
     uint16_t ccol = col_none;
     Pos at[cells_max + 1]; // where the character of each counted cell lies; 0 for fill
@@ -197,18 +198,18 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
     // The LF before the line: an LF at the start is that LF itself.
     Pos lf_cell = 0; // that LF's cell, when found before the start
     marks[text::lay_pos] = start;
-    text::work_pos = start;
-    if (text::get_char() == text::ch_lf) {
-        text::next_char();
-    } else if (!lf_before(&lf_cell)) {
-        insert_lf();
+    cur.pos = start;
+    if (text::get_char(cur) == text::ch_lf) {
+        text::next_char(cur);
+    } else if (!lf_before(cur, &lf_cell)) {
+        insert_lf(cur);
     }
-    const Pos line = text::work_pos;
+    const Pos line = cur.pos;
     marks[text::lay_pos] = line;
 
     int left = r->left;
     int right = r->right;
-    const bool format = text::work_char == text::ch_format;
+    const bool format = cur.ch == text::ch_format;
     const bool ruler_line = format && is_ruler_line(line);
     int centred = 0; // 1: cells 0 and 1 hold the marker and the "C"
     if (ruler_line) {
@@ -216,13 +217,13 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
         right = 126;
     } else if (format) {
         int new_left = 0;
-        if (upper(next_skip_lf()) == 'C') {
-            const Pos c = text::work_pos;
-            const bool cd = upper(next_skip_lf()) == 'D' && next_skip_lf() == ':';
+        if (upper(next_skip_lf(cur)) == 'C') {
+            const Pos c = cur.pos;
+            const bool cd = upper(next_skip_lf(cur)) == 'D' && next_skip_lf(cur) == ':';
             if (!cd) {
-                text::work_pos = c;
-                text::get_char();
-                new_left = centre_left(left, right);
+                cur.pos = c;
+                text::get_char(cur);
+                new_left = centre_left(cur, left, right);
                 if (new_left < 0)
                     new_left = left;
                 else
@@ -230,7 +231,7 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
             }
         }
         left = new_left;
-    } else if (starts_paragraph(lf_cell) && r->para != ruler_no_para) {
+    } else if (starts_paragraph(cur, lf_cell) && r->para != ruler_no_para) {
         left = r->para;
     }
 
@@ -239,8 +240,8 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
         while (count < left && count < cells_max - 1)
             at[count] = 0, out[count++] = cell_fill;
     }
-    text::work_pos = line;
-    text::get_char();
+    cur.pos = line;
+    text::get_char(cur);
 
     bool pending = false;
     bool have_break = false;
@@ -261,8 +262,8 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
         // directly. The run stops short of a cell that would wrap the line,
         // leaving that cell and every other kind to the general steps below.
         if ((mode != lay_column || placed) && centred != 1 &&
-            plain_kinds.kind[bytes[text::work_pos]] != not_plain) {
-            const Pos run = text::work_pos;
+            plain_kinds.kind[bytes[cur.pos]] != not_plain) {
+            const Pos run = cur.pos;
             const uint16_t run_count = count;
             Pos q = run;
             // The run ends with its block, or where the cells are full.
@@ -303,40 +304,40 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
             const Pos edit = marks[text::edit_pos];
             if (edit >= run && edit < run + (count - run_count))
                 ccol = uint16_t(run_count + (edit - run));
-            text::work_pos = q;
-            text::work_char = bytes[q];
-            text::work_attr = 0;
+            cur.pos = q;
+            cur.ch = bytes[q];
+            cur.attr = 0;
             if (!wraps) {
-                text::next_char();
+                text::next_char(cur);
                 if (count >= cells_max) break;
                 continue;
             }
         }
-        const Pos p = text::work_pos;
+        const Pos p = cur.pos;
         // A column inside fill cells places the cursor on the next character.
         if (mode == lay_column && !placed && count >= column) {
             marks[text::edit_pos] = p;
             placed = true;
         }
         if (marks[text::edit_pos] == p) ccol = count;
-        const uint8_t ch = text::work_char;
+        const uint8_t ch = cur.ch;
         if (ch == text::ch_lf) { // an old soft line end inside the line
-            text::delete_cell();
-            text::get_char();
+            text::delete_cell(cur);
+            text::get_char(cur);
             continue;
         }
-        if (editing && ruler_line && (text::work_attr & 0x7F)) {
-            text::work_attr = text::attr_flag; // the stash is not shown while the line is edited
-            text::put_cell();
-            text::work_pos = p;
-            text::get_char();
+        if (editing && ruler_line && (cur.attr & 0x7F)) {
+            cur.attr = text::attr_flag; // the stash is not shown while the line is edited
+            ui::report(text::put_cell(cur));
+            cur.pos = p;
+            text::get_char(cur);
         }
-        out[count] = {text::work_attr, ch};
+        out[count] = {cur.attr, ch};
         at[count] = p;
         if (is_hard_end(ch)) {
             ++count;
-            text::next_char();
-            stay = text::work_pos == p;
+            text::next_char(cur);
+            stay = cur.pos == p;
             break;
         }
         const bool blank = is_blank(ch);
@@ -345,14 +346,14 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
                 have_break = true, break_pos = p, break_col = count;
                 pending = false;
             }
-            if ((text::work_attr & text::attr_syll) && count <= right)
+            if ((cur.attr & text::attr_syll) && count <= right)
                 have_break = true, break_pos = p, break_col = count;
             if (count > right && taken) {
                 if (!have_break || int(break_col) - 1 <= left || ruler_line) break;
-                text::work_pos = break_pos;
-                text::get_char();
+                cur.pos = break_pos;
+                text::get_char(cur);
                 count = break_col;
-                if ((text::work_attr & text::attr_syll) && break_col > 0 &&
+                if ((cur.attr & text::attr_syll) && break_col > 0 &&
                     !is_blank(out[break_col - 1].ch)) {
                     out[break_col] = cell_hyphen;
                     hyphen = true;
@@ -375,7 +376,7 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
             while (count < to && count < cells_max)
                 at[count] = 0, out[count++] = cell_fill;
         }
-        text::next_char();
+        text::next_char(cur);
         if (count >= cells_max) break;
     }
 
@@ -395,12 +396,12 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column) {
 
     // The LF after the line.
     if (!stay) {
-        if (text::get_char() == text::ch_lf)
-            text::next_char();
-        else if (!lf_before())
-            insert_lf();
+        if (text::get_char(cur) == text::ch_lf)
+            text::next_char(cur);
+        else if (!lf_before(cur))
+            insert_lf(cur);
     }
-    marks[text::next_line] = text::work_pos;
+    marks[text::next_line] = cur.pos;
 }
 
 } // namespace editor

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+#include "editor/cursor.h"
+#include "text/store.h"
+
 namespace editor {
 
 // A laid-out column: the attribute byte as stored (0 for none), then the
@@ -40,15 +43,15 @@ extern uint16_t first_break;
 constexpr uint16_t lay_print = 0;  // line_pos with print_ruler into line_cells
 constexpr uint16_t lay_column = 1; // line_pos with cur_ruler; edit_pos goes to cell `column`
 constexpr uint16_t lay_row = 2;    // the tracked line of `row` with its ruler
-constexpr uint16_t lay_work = 3;   // the line at work_pos with top_ruler
+constexpr uint16_t lay_work = 3;   // the line at the cursor with top_ruler
 
 // Lays out one line (mode, row as in the table of modes; column only in
 // lay_column). In lay_row, win_top takes top_line/top_ruler, win_penult
 // pen_line/pen_ruler, any other row line_pos/cur_ruler. The line start goes
-// into lay_pos, the start of the following line into next_line; work_pos
-// ends there too. A line that is not the end byte's holds at least one
+// into lay_pos, the start of the following line into next_line; the walk's
+// cursor cur ends there too. A line that is not the end byte's holds at least one
 // character whatever the ruler, so next_line always lies beyond its start.
-void layout_line(uint16_t mode, uint16_t row, uint16_t column);
+void layout_line(uint16_t mode, uint16_t row, uint16_t column, text::Cursor& cur = editor::work);
 
 // 1 for a word separator: space, tab, "-" or the blank fill 02h.
 uint16_t is_blank(uint8_t ch);

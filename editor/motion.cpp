@@ -12,6 +12,7 @@
 #include "editor/status.h"
 #include "editor/window.h"
 #include "term/output.h"
+#include "ui/store_messages.h"
 
 namespace editor {
 
@@ -23,15 +24,12 @@ namespace {
 
 constexpr uint16_t idle_after_move = 1000;
 
-// The character before the cell at work_pos; a line end at the start of the
-// store. work_pos and the cell read are as before.
-uint8_t char_before() {
-    const Pos here = text::work_pos;
-    text::prev_char();
-    const uint8_t before = text::work_pos == here ? text::ch_lf : text::work_char;
-    text::work_pos = here;
-    text::get_char();
-    return before;
+// The character before the cell at `at`; a line end at the start of the
+// store. It steps back with a cursor of its own.
+uint8_t char_before(const text::Cursor& at) {
+    text::Cursor back = at;
+    text::prev_char(back);
+    return back.pos == at.pos ? text::ch_lf : back.ch;
 }
 
 void settle_after_move(bool forward) {
@@ -40,7 +38,7 @@ void settle_after_move(bool forward) {
     while (cursor_col == col_none) {
         if (forward) {
             if (!up_window()) {
-                marks[text::edit_pos] = text::work_pos;
+                marks[text::edit_pos] = editor::work.pos;
                 break;
             }
         } else if (!dn_window()) {
@@ -54,63 +52,64 @@ void settle_after_move(bool forward) {
 
 void lf_move(uint16_t kind) {
     core::trace("lf_move()");
-    text::work_pos = marks[text::edit_pos];
-    if (text::work_pos == marks[text::doc_start]) {
+    editor::work.pos = marks[text::edit_pos];
+    if (editor::work.pos == marks[text::doc_start]) {
         term::beep();
         return;
     }
     idle_count = idle_after_move;
     uint8_t prev = ' ';
-    text::prev_char();
+    text::prev_char(editor::work);
     Pos reference = marks[text::line_pos];
-    if (text::work_char == text::ch_lf) {
-        text::prev_char();
+    if (editor::work.ch == text::ch_lf) {
+        text::prev_char(editor::work);
         reference = marks[text::pen_line];
     }
     const bool keep_attrs = is_ruler_line(reference);
     for (;;) {
-        text::get_char();
-        if (text::work_attr && !keep_attrs) {
+        text::get_char(editor::work);
+        if (editor::work.attr && !keep_attrs) {
             idle_count = 1;
-            const uint8_t taken = static_cast<uint8_t>(text::work_attr & ~type_attr);
-            if (taken != text::work_attr) {
+            const uint8_t taken = static_cast<uint8_t>(editor::work.attr & ~type_attr);
+            if (taken != editor::work.attr) {
                 full_redraw = 1;
                 // A character left with no attribute bits keeps no attribute
                 // byte: attribute 0 takes the byte out of the text.
-                text::work_attr = (taken & ~text::attr_flag) ? taken : uint8_t(0);
-                text::put_cell();
+                editor::work.attr = (taken & ~text::attr_flag) ? taken : uint8_t(0);
+                ui::report(text::put_cell(editor::work));
             }
         }
-        const uint8_t c = text::work_char;
+        const uint8_t c = editor::work.ch;
         if (kind == 0) break;
         if (kind == 2) {
             full_redraw = 1;
             if (c == text::ch_lf) break;
-            const Pos here = text::work_pos;
-            text::prev_char();
-            if (text::work_pos == here) break;
+            const Pos here = editor::work.pos;
+            text::prev_char(editor::work);
+            if (editor::work.pos == here) break;
             continue;
         }
         if (c == text::ch_cr) break;
-        if (!is_blank(c) && char_before() == text::ch_lf) break; // the word begins the line
+        if (!is_blank(c) && char_before(editor::work) == text::ch_lf)
+            break; // the word begins the line
         if (is_blank(c) && !is_blank(prev)) {
-            text::next_char();
+            text::next_char(editor::work);
             break; // on the first character of the word just passed
         }
         prev = c;
-        const Pos here = text::work_pos;
-        text::prev_char();
-        if (text::work_pos == here) break;
+        const Pos here = editor::work.pos;
+        text::prev_char(editor::work);
+        if (editor::work.pos == here) break;
     }
-    if (text::get_char() == text::ch_lf) text::next_char();
-    marks[text::edit_pos] = text::work_pos;
+    if (text::get_char(editor::work) == text::ch_lf) text::next_char(editor::work);
+    marks[text::edit_pos] = editor::work.pos;
     settle_after_move(false);
 }
 
 void rt_move(uint16_t kind) {
     core::trace("rt_move()");
-    text::work_pos = marks[text::edit_pos];
-    if (text::get_char() == text::ch_end) {
+    editor::work.pos = marks[text::edit_pos];
+    if (text::get_char(editor::work) == text::ch_end) {
         term::beep();
         return;
     }
@@ -118,24 +117,24 @@ void rt_move(uint16_t kind) {
     uint8_t prev = 'x';
     ensure_break(marks[text::next_line]);
     const bool keep_attrs = is_ruler_line(marks[text::line_pos]);
-    text::work_pos = marks[text::edit_pos];
-    text::get_char();
+    editor::work.pos = marks[text::edit_pos];
+    text::get_char(editor::work);
     for (;;) {
         if (type_attr && !keep_attrs) {
             idle_count = 1;
-            const uint8_t given = static_cast<uint8_t>(text::work_attr | 0x80 | type_attr);
-            if (given != text::work_attr) {
+            const uint8_t given = static_cast<uint8_t>(editor::work.attr | 0x80 | type_attr);
+            if (given != editor::work.attr) {
                 full_redraw = 1;
-                text::work_attr = given;
-                text::put_cell();
+                editor::work.attr = given;
+                ui::report(text::put_cell(editor::work));
             }
         }
-        const uint8_t c = text::next_char();
+        const uint8_t c = text::next_char(editor::work);
         if (kind == 2) {
             full_redraw = 1;
             // The end of the line is its last character, as for line_end: the
             // hard return, or the character before a soft line end.
-            if (c == text::ch_lf) text::prev_char();
+            if (c == text::ch_lf) text::prev_char(editor::work);
             if (c == text::ch_end || c == text::ch_lf || c == text::ch_cr) break;
             continue;
         }
@@ -148,8 +147,8 @@ void rt_move(uint16_t kind) {
         if (is_blank(prev) || is_hard_end(prev)) break; // on the first character of the next word
         prev = c;
     }
-    if (text::get_char() == text::ch_lf) text::next_char();
-    marks[text::edit_pos] = text::work_pos;
+    if (text::get_char(editor::work) == text::ch_lf) text::next_char(editor::work);
+    marks[text::edit_pos] = editor::work.pos;
     settle_after_move(true);
 }
 
@@ -184,10 +183,10 @@ void line_down() {
 }
 
 void line_end() {
-    text::work_pos = marks[text::next_line];
-    text::prev_char();
-    if (text::work_char == text::ch_lf) text::prev_char();
-    marks[text::edit_pos] = text::work_pos;
+    editor::work.pos = marks[text::next_line];
+    text::prev_char(editor::work);
+    if (editor::work.ch == text::ch_lf) text::prev_char(editor::work);
+    marks[text::edit_pos] = editor::work.pos;
     const uint16_t last = cell_count ? static_cast<uint16_t>(cell_count - 1) : 0;
     show_column(last);
     layout_line(lay_column, settings.win_bottom, last);

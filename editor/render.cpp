@@ -228,13 +228,14 @@ void paint_all(uint16_t row, bool later) {
 }
 
 // Lays out the editing line, paints it and moves the window down until the
-// cursor is on it; at the end of the text the cursor takes work_pos.
-void settle_editing_line() {
-    layout_line(lay_row, settings.win_bottom, 0);
+// cursor is on it; at the end of the text the cursor takes the end byte
+// that cur found there.
+void settle_editing_line(text::Cursor& cur) {
+    layout_line(lay_row, settings.win_bottom, 0, cur);
     paint_line(settings.win_bottom, 0);
     while (cursor_col == col_none)
-        if (!up_window()) {
-            text::marks[text::edit_pos] = text::work_pos;
+        if (!up_window(cur)) {
+            text::marks[text::edit_pos] = cur.pos;
             break;
         }
 }
@@ -250,14 +251,14 @@ void paint_line(uint16_t row, uint16_t later) {
 
 void after_edit() {
     using text::marks;
-    marks[text::edit_pos] = text::work_pos;
+    marks[text::edit_pos] = editor::work.pos;
     const uint16_t all_blank = static_cast<uint16_t>(settings.win_bottom - settings.win_top);
     if (blank_rows < all_blank && (first_break == 0 || text_col <= first_break)) {
         layout_line(lay_row, settings.win_penult, 0);
         if (marks[text::next_line] != marks[text::line_pos]) {
             // The line above took text from the editing line.
             paint_line(settings.win_penult, 0);
-            marks[text::line_pos] = text::work_pos = marks[text::next_line];
+            marks[text::line_pos] = editor::work.pos = marks[text::next_line];
             if (cursor_col != col_none) {
                 dn_window();
                 // In extended display the rows below follow the new editing
@@ -271,36 +272,35 @@ void after_edit() {
     paint_line(settings.win_bottom, 0);
     while (cursor_col == col_none)
         if (!up_window()) {
-            marks[text::edit_pos] = text::work_pos;
+            marks[text::edit_pos] = editor::work.pos;
             break;
         }
     paint_rest();
 }
 
-void paint_rest() {
+void paint_rest(text::Cursor& cur) {
     if (!ext_mode) return;
-    const text::Pos kept = text::work_pos;
     const Ruler top = top_ruler;
     if (cursor_col != col_none) {
         top_ruler.left = cur_ruler.left;
         top_ruler.right = cur_ruler.right;
         for (std::size_t i = 0; i < sizeof top_ruler.tabs; ++i)
             top_ruler.tabs[i] = cur_ruler.tabs[i];
+        // The rows below are walked with a cursor of their own.
+        text::Cursor row_cur;
         for (uint16_t r = 1; r <= 3; ++r) {
-            text::work_pos = text::marks[text::next_line];
-            if (text::get_char() == text::ch_end) {
+            row_cur.pos = text::marks[text::next_line];
+            if (text::get_char(row_cur) == text::ch_end) {
                 top_ruler = top;
-                text::work_pos = kept;
                 normal_rows();
                 return;
             }
-            layout_line(lay_work, settings.win_top, 0);
+            layout_line(lay_work, settings.win_top, 0, row_cur);
             paint_line(static_cast<uint16_t>(settings.text_bottom + r), 0);
         }
     }
     top_ruler = top;
-    text::work_pos = kept;
-    settle_editing_line();
+    settle_editing_line(cur);
 }
 
 void normal_rows() {
@@ -316,7 +316,7 @@ void normal_rows() {
     stale_rows = 0; // the rows below the window were all written again
     show_column(cursor_col);
     show_attr_bar(1);
-    settle_editing_line();
+    settle_editing_line(editor::work);
     ext_mode = kept;
 }
 
@@ -324,7 +324,7 @@ void finish_stale_rows() {
     if (!stale_rows) return;
     stale_rows = 0;
     full_redraw = 1;
-    settle_editing_line();
+    settle_editing_line(editor::work);
     paint_rest();
 }
 
@@ -335,8 +335,8 @@ void finish_paints() {
     using text::marks;
     const uint16_t offset = settings.vid_offset;
     const uint8_t attr = settings.cur_attr;
-    const text::Pos work = text::work_pos;
-    const uint8_t work_char = text::work_char, work_attr = text::work_attr;
+    // The repaint walks with its own cursor.
+    text::Cursor cur;
     const text::Pos next = marks[text::next_line], lay = marks[text::lay_pos];
     const uint16_t col = cursor_col, brk = first_break;
     if (term::shadow_repaint.pending) {
@@ -346,24 +346,21 @@ void finish_paints() {
         show_page_line();
         if (!term::shadow_repaint.pending && !term::pending_key) {
             full_redraw = 1;
-            layout_line(lay_row, settings.win_bottom, 0);
+            layout_line(lay_row, settings.win_bottom, 0, cur);
             paint_line(settings.win_bottom, 0);
         }
     }
     if (!term::pending_key && stale_rows) {
         stale_rows = 0;
         full_redraw = 1;
-        layout_line(lay_row, settings.win_bottom, 0);
+        layout_line(lay_row, settings.win_bottom, 0, cur);
         paint_line(settings.win_bottom, 0);
-        paint_rest(); // the rows below, with the editing line's ruler
+        paint_rest(cur); // the rows below, with the editing line's ruler
     }
     marks[text::next_line] = next;
     marks[text::lay_pos] = lay;
     cursor_col = col;
     first_break = brk;
-    text::work_pos = work;
-    text::work_char = work_char;
-    text::work_attr = work_attr;
     settings.cur_attr = attr;
     settings.vid_offset = offset;
     term::sync_cursor();

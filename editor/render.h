@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+#include "editor/cursor.h"
+#include "text/store.h"
+
 namespace editor {
 
 // 1: the next ANSI paint rewrites every cell instead of the changed ones.
@@ -53,14 +56,14 @@ extern uint8_t loop_waiting;
 // cursor and the editor's layout state back as they were.
 void finish_paints();
 
-// After a change at work_pos: the cursor goes there, the line above the
+// After a change at work.pos: the cursor goes there, the line above the
 // editing line is laid out again when the change lay in the first word, then
 // the editing line; the window follows the cursor.
 void after_edit();
 
 // In extended display mode, paints the three text rows below the editing
 // line (or the ruler rows when the text ends first); otherwise nothing.
-void paint_rest();
+void paint_rest(text::Cursor& cur = editor::work);
 
 // Blanks the editing row and the three below it, draws the ruler rows, the
 // column marker and the attribute prompt again and repaints the editing line.

@@ -13,6 +13,7 @@
 #include "editor/layout.h"
 #include "editor/status.h"
 #include "editor/window.h"
+#include "ui/store_messages.h"
 
 namespace editor {
 
@@ -34,18 +35,18 @@ uint8_t upper(uint8_t ch) {
 }
 
 // next_char, then over soft line ends; the end of the chain reads as 1Ah.
-uint8_t next_skip_lf() {
+uint8_t next_skip_lf(text::Cursor& cur) {
     do {
-        const text::Pos here = text::work_pos;
-        text::next_char();
-        if (text::work_pos == here) return text::ch_end;
-    } while (text::work_char == text::ch_lf);
-    return text::work_char;
+        const text::Pos here = cur.pos;
+        text::next_char(cur);
+        if (cur.pos == here) return text::ch_end;
+    } while (cur.ch == text::ch_lf);
+    return cur.ch;
 }
 
-// Over soft line ends from work_pos (the cell there included).
-void skip_lf() {
-    if (text::work_char == text::ch_lf) next_skip_lf();
+// Over soft line ends from cur (the cell there included).
+void skip_lf(text::Cursor& cur) {
+    if (cur.ch == text::ch_lf) next_skip_lf(cur);
 }
 
 // The stash codes of r, the ending cell (0) and the extension, if any;
@@ -76,21 +77,21 @@ uint16_t stash_codes(const Ruler& r, uint8_t* codes) {
     return k;
 }
 
-// The stash code of the cell at work_pos, reading over soft line ends; 0 at
+// The stash code of the cell at cur, reading over soft line ends; 0 at
 // the hard end.
-uint8_t stash_code() {
-    skip_lf();
-    if (is_hard_end(text::work_char)) return 0;
-    return text::work_attr & 0x7F;
+uint8_t stash_code(text::Cursor& cur) {
+    skip_lf(cur);
+    if (is_hard_end(cur.ch)) return 0;
+    return cur.attr & 0x7F;
 }
 
-// Gives the cell at work_pos (over soft line ends) the stash value 0; the
+// Gives the cell at cur (over soft line ends) the stash value 0; the
 // end of the text keeps its byte.
-void clear_stash_cell() {
-    skip_lf();
-    if (text::work_char == text::ch_end || !(text::work_attr & 0x7F)) return;
-    text::work_attr = text::attr_flag;
-    text::put_cell();
+void clear_stash_cell(text::Cursor& cur) {
+    skip_lf(cur);
+    if (cur.ch == text::ch_end || !(cur.attr & 0x7F)) return;
+    cur.attr = text::attr_flag;
+    ui::report(text::put_cell(cur));
 }
 
 // Sets r from the ruler parameters less shift; tabs left of the shift are
@@ -108,19 +109,19 @@ void ruler_from_params(Ruler& r, uint16_t shift) {
 }
 
 // read_ruler or rpmts for each tracked row that holds text.
-void apply_all(void (*op)(Ruler&)) {
+void apply_all(void (*op)(Ruler&, text::Cursor&), text::Cursor& kept) {
     const core::Settings& s = core::settings;
     if (blank_rows == 0) {
         marks[text::ruler_pos] = marks[text::top_line];
-        op(top_ruler);
+        op(top_ruler, kept);
     }
     if (blank_rows != uint16_t(s.win_bottom - s.win_top)) {
         marks[text::ruler_pos] = marks[text::pen_line];
-        op(pen_ruler);
+        op(pen_ruler, kept);
     }
     ruler_changed = 0;
     marks[text::ruler_pos] = marks[text::line_pos];
-    op(cur_ruler);
+    op(cur_ruler, kept);
     if (ruler_changed) {
         ruler_changed = 0;
         draw_ruler();
@@ -130,18 +131,15 @@ void apply_all(void (*op)(Ruler&)) {
 } // namespace
 
 uint16_t is_ruler_line(text::Pos p) {
-    const text::Pos keep = text::work_pos;
-    text::work_pos = p;
+    text::Cursor cur{p};
     uint16_t yes = 0;
-    if (text::get_char() == text::ch_format) {
-        const uint8_t c1 = upper(next_skip_lf());
+    if (text::get_char(cur) == text::ch_format) {
+        const uint8_t c1 = upper(next_skip_lf(cur));
         if (c1 == '-' || c1 == 'T')
             yes = 1;
         else if (c1 == 'L')
-            yes = upper(next_skip_lf()) != 'S';
+            yes = upper(next_skip_lf(cur)) != 'S';
     }
-    text::work_pos = keep;
-    text::get_char();
     return yes;
 }
 
@@ -160,43 +158,45 @@ void reset_rulers() {
     ruler_from_params(print_ruler, 0);
 }
 
-void read_ruler(Ruler& r) {
+void read_ruler(Ruler& r, text::Cursor& kept) {
     if (!is_ruler_line(marks[text::ruler_pos])) return;
-    marks[text::save_pos] = text::work_pos;
-    text::work_pos = marks[text::ruler_pos];
-    text::get_char();
+    // The walk has a cursor of its own; the caller's is kept in save_pos
+    // while cells are added or changed.
+    marks[text::save_pos] = kept.pos;
+    text::Cursor cur{marks[text::ruler_pos]};
+    text::get_char(cur);
 
     // The stash: a line too short for it gets "-" cells before its hard end.
     uint8_t codes[4 * stash_max + 1];
     const uint16_t n = stash_codes(r, codes);
     for (uint16_t i = 0; i < n; ++i) {
-        skip_lf();
+        skip_lf(cur);
         const uint8_t attr = uint8_t(codes[i] | text::attr_flag);
-        if (is_hard_end(text::work_char)) {
-            if (!text::insert_cell(attr, '-')) break;
-            text::get_char();
+        if (is_hard_end(cur.ch)) {
+            if (!ui::report(text::insert_cell(cur, attr, '-'))) break;
+            text::get_char(cur);
         } else {
-            text::work_attr = attr;
-            text::put_cell();
-            text::next_char();
+            cur.attr = attr;
+            ui::report(text::put_cell(cur));
+            text::next_char(cur);
         }
     }
     // A longer stash written before must not run on past this one: the cell
     // after it reads as 0, and so does the next, where an extension would be.
-    clear_stash_cell();
-    if (!is_hard_end(text::work_char)) {
-        text::next_char();
-        clear_stash_cell();
+    clear_stash_cell(cur);
+    if (!is_hard_end(cur.ch)) {
+        text::next_char(cur);
+        clear_stash_cell(cur);
     }
 
     // The pattern: column 1 is the character after the 0Bh.
     r.para = ruler_no_para;
     r.tabs[0] = ruler_tab_end;
     uint16_t slots = ruler_max_tabs;
-    text::work_pos = marks[text::ruler_pos];
-    text::get_char();
+    cur.pos = marks[text::ruler_pos];
+    text::get_char(cur);
     for (uint16_t column = 1;; ++column) {
-        const uint8_t ch = upper(next_skip_lf());
+        const uint8_t ch = upper(next_skip_lf(cur));
         if (is_hard_end(ch)) break;
         bool bad = column > 254 && ch != '-';
         if (!bad) {
@@ -217,44 +217,46 @@ void read_ruler(Ruler& r) {
             default: bad = true; break;
             }
         }
-        if (bad && text::work_char != '?') {
-            text::work_char = '?';
-            text::put_cell();
+        if (bad && cur.ch != '?') {
+            cur.ch = '?';
+            ui::report(text::put_cell(cur));
         }
     }
     ruler_changed = 1;
-    text::work_pos = marks[text::save_pos];
-    text::get_char();
+    kept.pos = marks[text::save_pos];
+    text::get_char(kept);
 }
 
-void rpmts(Ruler& r) {
+void rpmts(Ruler& r, text::Cursor& kept) {
     core::trace("rpmts()");
     if (!is_ruler_line(marks[text::ruler_pos])) return;
-    marks[text::save_pos] = text::work_pos;
-    text::work_pos = marks[text::ruler_pos];
-    text::get_char();
+    // The walk has a cursor of its own; the caller's is kept in save_pos
+    // while cells are added or changed.
+    marks[text::save_pos] = kept.pos;
+    text::Cursor cur{marks[text::ruler_pos]};
+    text::get_char(cur);
     uint8_t bytes[stash_max];
     uint16_t n = 0;
     uint16_t escaped = 0;
     while (n < stash_max) {
-        const uint8_t code = stash_code();
+        const uint8_t code = stash_code(cur);
         if (code == 0) break;
         if (code == stash_escape) ++escaped;
         bytes[n++] = code;
-        text::next_char();
+        text::next_char(cur);
     }
     // The extension after the ending cell gives the values of cells holding 127.
-    if (escaped && stash_code() == 0 && !is_hard_end(text::work_char)) {
-        text::next_char();
-        if (stash_code() != 0) {
+    if (escaped && stash_code(cur) == 0 && !is_hard_end(cur.ch)) {
+        text::next_char(cur);
+        if (stash_code(cur) != 0) {
             for (uint16_t i = 0; i < n; ++i) {
                 if (bytes[i] != stash_escape) continue;
-                const uint8_t a = stash_code();
+                const uint8_t a = stash_code(cur);
                 if (a == 0) break;
-                text::next_char();
-                const uint8_t b = stash_code();
+                text::next_char(cur);
+                const uint8_t b = stash_code(cur);
                 if (b == 0) break;
-                text::next_char();
+                text::next_char(cur);
                 bytes[i] = uint8_t((a - 1) * stash_escape + (b - 1));
             }
         }
@@ -268,18 +270,18 @@ void rpmts(Ruler& r) {
         r.tabs[n - 3] = ruler_tab_end;
         ruler_changed = 1;
     }
-    text::work_pos = marks[text::save_pos];
-    text::get_char();
+    kept.pos = marks[text::save_pos];
+    text::get_char(kept);
 }
 
-void set_all() {
+void set_all(text::Cursor& kept) {
     core::trace("set_all()");
-    apply_all(read_ruler);
+    apply_all(read_ruler, kept);
 }
 
-void res_all() {
+void res_all(text::Cursor& kept) {
     core::trace("res_all()");
-    apply_all(rpmts);
+    apply_all(rpmts, kept);
 }
 
 } // namespace editor

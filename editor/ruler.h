@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "editor/cursor.h"
 #include "text/store.h"
 
 namespace editor {
@@ -35,7 +36,7 @@ extern Ruler print_ruler;
 extern uint8_t ruler_changed;
 
 // 1 when the line that starts at p is a ruler line: 0Bh, then "-", "T" or
-// "t", or "L"/"l" not followed by "S"/"s". work_pos stays and is read again.
+// "t", or "L"/"l" not followed by "S"/"s", read with a cursor of its own.
 uint16_t is_ruler_line(text::Pos p);
 
 // Fills the three editor rulers and print_ruler from core::params. A text
@@ -48,18 +49,20 @@ void reset_rulers();
 // When the line at ruler_pos is a ruler line: writes the stash of r into it
 // ("-" cells are added before the hard end of a short line), then reads its
 // pattern into r. A 21st "T" and foreign characters become "?" in the text.
-// work_pos is back where it was afterwards.
-void read_ruler(Ruler& r);
+// It walks with a cursor of its own; `kept` (the caller's cursor) keeps
+// designating its cell through save_pos and is read again afterwards.
+void read_ruler(Ruler& r, text::Cursor& kept = work);
 
 // When the line at ruler_pos is a ruler line: r becomes the ruler kept in its
-// stash. A line without a complete stash leaves r as it is.
-void rpmts(Ruler& r);
+// stash. A line without a complete stash leaves r as it is. `kept` as in
+// read_ruler.
+void rpmts(Ruler& r, text::Cursor& kept = work);
 
 // Before the window moves down one line: read_ruler for the tracked rows that
 // hold text (top_line, pen_line, line_pos); redraws the ruler rows when the
-// editing line's ruler changed.
-void set_all();
+// editing line's ruler changed. `kept` as in read_ruler.
+void set_all(text::Cursor& kept = work);
 // After the window has moved up one line: rpmts for the same rows.
-void res_all();
+void res_all(text::Cursor& kept = work);
 
 } // namespace editor

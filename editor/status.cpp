@@ -216,12 +216,12 @@ void show_col_and_char() {
     if (settings.ansi_mode) return;
     term::goto_cell(48, row);
     for (const Legend& l : legends)
-        if (l.ch == text::work_char) {
+        if (l.ch == editor::work.ch) {
             term::put_plain(l.text);
             return;
         }
     char shown[9] = "        ";
-    shown[0] = static_cast<char>(term::glyph_of(text::work_char));
+    shown[0] = static_cast<char>(term::glyph_of(editor::work.ch));
     term::put_plain(shown);
 }
 

@@ -34,7 +34,7 @@ void draw_ruler();
 // beyond right_col lies in the continuation row; above 126 nothing is drawn.
 void show_column(uint16_t col);
 // The column number and (console mode) the legend of the character under
-// the cursor (work_char, work_attr as last read).
+// the cursor (work.ch, work.attr as last read).
 void show_col_and_char();
 // The page and line counter (only in page mode).
 void show_page_line();

@@ -17,6 +17,7 @@
 #include "editor/status.h"
 #include "term/output.h"
 #include "term/shadow.h"
+#include "ui/store_messages.h"
 
 namespace editor {
 
@@ -38,25 +39,22 @@ namespace {
 
 // The first characters of the line at p (its marker and statement letters);
 // a line end stops the reading, and so does a first character that is no
-// format-line marker (no statement follows). work_pos is left where it was
-// and read again.
+// format-line marker (no statement follows). It reads with a cursor of its
+// own.
 struct Head {
     uint8_t ch[4];
 };
 
 Head read_head(Pos p) {
     Head h{};
-    const Pos kept = text::work_pos;
-    text::work_pos = p;
-    uint8_t c = text::get_char();
+    text::Cursor cur{p};
+    uint8_t c = text::get_char(cur);
     for (uint16_t i = 0; i < 4; ++i) {
         h.ch[i] = c;
         if (c == text::ch_lf || c == text::ch_cr || c == text::ch_end) break;
         if (i == 0 && c != text::ch_format) break;
-        c = text::next_char();
+        c = text::next_char(cur);
     }
-    text::work_pos = kept;
-    text::get_char();
     return h;
 }
 
@@ -79,33 +77,30 @@ void write_stamp(Pos p) {
     const uint16_t page = cur_page < stamp_page_max ? cur_page : stamp_page_max;
     const uint16_t line = cur_line < stamp_line_max ? cur_line : stamp_line_max;
     const uint8_t high = static_cast<uint8_t>((page >> 7) | ((line >> 7) << 6));
-    text::work_pos = p;
-    text::get_char();
-    if ((text::work_attr & 0x7F) != high) {
-        text::work_attr = high ? static_cast<uint8_t>(high | 0x80) : 0;
-        text::put_cell();
+    text::Cursor cur{p};
+    text::get_char(cur);
+    if ((cur.attr & 0x7F) != high) {
+        cur.attr = high ? static_cast<uint8_t>(high | 0x80) : 0;
+        ui::report(text::put_cell(cur));
     }
-    text::next_char();
-    text::work_attr = static_cast<uint8_t>((page & 0x7F) | 0x80);
-    text::put_cell();
-    text::next_char();
-    text::work_attr = static_cast<uint8_t>((line & 0x7F) | 0x80);
-    text::put_cell();
+    text::next_char(cur);
+    cur.attr = static_cast<uint8_t>((page & 0x7F) | 0x80);
+    ui::report(text::put_cell(cur));
+    text::next_char(cur);
+    cur.attr = static_cast<uint8_t>((line & 0x7F) | 0x80);
+    ui::report(text::put_cell(cur));
 }
 
 void read_stamp(Pos p) {
-    const Pos kept = text::work_pos;
-    text::work_pos = p;
-    text::get_char();
-    const uint8_t high = text::work_attr & 0x7F;
-    text::next_char();
-    const uint8_t page = text::work_attr & 0x7F;
-    text::next_char();
-    const uint8_t line = text::work_attr & 0x7F;
+    text::Cursor cur{p};
+    text::get_char(cur);
+    const uint8_t high = cur.attr & 0x7F;
+    text::next_char(cur);
+    const uint8_t page = cur.attr & 0x7F;
+    text::next_char(cur);
+    const uint8_t line = cur.attr & 0x7F;
     cur_page = static_cast<uint16_t>(((high & 0x3F) << 7) | page);
     cur_line = static_cast<uint16_t>(((high >> 6) << 7) | line);
-    text::work_pos = kept;
-    text::get_char();
 }
 
 // A long walk moves the window many lines before anything is presented, so
@@ -202,11 +197,11 @@ void count_entered(Pos p) {
 
 // 1 when the line laid out last (next_line follows it) holds
 // the end byte.
-bool laid_out_line_is_last() {
-    text::work_pos = marks[text::next_line];
-    text::prev_char();
-    if (text::work_char == text::ch_lf) text::prev_char();
-    return text::work_char == text::ch_end;
+bool laid_out_line_is_last(text::Cursor& cur) {
+    cur.pos = marks[text::next_line];
+    text::prev_char(cur);
+    if (cur.ch == text::ch_lf) text::prev_char(cur);
+    return cur.ch == text::ch_end;
 }
 
 // The page-start marker of the old editing row has scrolled onto win_penult:
@@ -227,13 +222,13 @@ void scroll_rows(bool up) {
 
 // The window from top_line down, drawn at once (the fast page moves).
 void paint_window() {
-    text::work_pos = marks[text::top_line];
+    editor::work.pos = marks[text::top_line];
     for (uint16_t row = settings.win_top; row < settings.win_penult; ++row) {
         layout_line(lay_work, settings.win_top, 0);
         paint_line(row, paint_later);
-        text::work_pos = marks[text::next_line];
+        editor::work.pos = marks[text::next_line];
     }
-    marks[text::pen_line] = text::work_pos;
+    marks[text::pen_line] = editor::work.pos;
     layout_line(lay_row, settings.win_penult, 0);
     paint_line(settings.win_penult, paint_later);
     marks[text::line_pos] = marks[text::edit_pos] = marks[text::next_line];
@@ -269,25 +264,25 @@ uint16_t is_c_line(Pos p) {
 }
 
 Pos prev_line_start(Pos p) {
-    text::work_pos = p;
-    if (text::get_char() != text::ch_lf) text::prev_char();
+    editor::work.pos = p;
+    if (text::get_char(editor::work) != text::ch_lf) text::prev_char(editor::work);
     do {
-        const Pos before = text::work_pos;
-        text::prev_char();
-        if (text::work_pos == before) // the start of the store
-            return text::work_pos;
-    } while (text::work_char != text::ch_lf);
-    text::next_char();
-    return text::work_pos;
+        const Pos before = editor::work.pos;
+        text::prev_char(editor::work);
+        if (editor::work.pos == before) // the start of the store
+            return editor::work.pos;
+    } while (editor::work.ch != text::ch_lf);
+    text::next_char(editor::work);
+    return editor::work.pos;
 }
 
 void ensure_break(Pos p) {
-    text::work_pos = p;
-    if (text::get_char() == text::ch_lf) return;
-    text::prev_char();
-    if (text::work_char == text::ch_lf) return;
-    text::next_char();
-    text::insert_cell(0, text::ch_lf);
+    editor::work.pos = p;
+    if (text::get_char(editor::work) == text::ch_lf) return;
+    text::prev_char(editor::work);
+    if (editor::work.ch == text::ch_lf) return;
+    text::next_char(editor::work);
+    ui::report(text::insert_cell(editor::work, 0, text::ch_lf));
 }
 
 void scroll_up() {
@@ -297,22 +292,22 @@ void scroll_down() {
     scroll_rows(false);
 }
 
-uint16_t up_window() {
+uint16_t up_window(text::Cursor& cur) {
     core::trace("up_window");
-    if (laid_out_line_is_last()) return 0;
+    if (laid_out_line_is_last(cur)) return 0;
     count_left(marks[text::line_pos]);
-    set_all();
+    set_all(cur);
     marks[text::pen_line] = marks[text::line_pos];
     scroll_up();
     unmark_penult();
     marks[text::line_pos] = marks[text::next_line];
-    layout_line(lay_row, settings.win_bottom, 0);
+    layout_line(lay_row, settings.win_bottom, 0, cur);
     ++defer_step;
     paint_or_keep_bottom();
     if (blank_rows) {
         if (--blank_rows == 0) marks[text::top_line] = marks[text::doc_start];
     } else {
-        marks[text::top_line] = text::line_after(marks[text::top_line]);
+        marks[text::top_line] = text::line_after(cur, marks[text::top_line]);
     }
     return 1;
 }
@@ -425,10 +420,10 @@ uint16_t page_fwd() {
     // both ways find the same lines.
     top_ruler = cur_ruler;
     for (uint16_t i = 0; fast && i < rows; ++i) {
-        if (laid_out_line_is_last() || is_format(marks[text::next_line])) {
+        if (laid_out_line_is_last(editor::work) || is_format(marks[text::next_line])) {
             fast = false;
         } else {
-            text::work_pos = marks[text::next_line];
+            editor::work.pos = marks[text::next_line];
             layout_line(lay_work, settings.win_top, 0);
         }
     }
@@ -442,7 +437,7 @@ uint16_t page_fwd() {
     }
     for (uint16_t i = 0; i < rows; ++i)
         count_down_one();
-    marks[text::top_line] = text::line_after(marks[text::line_pos]);
+    marks[text::top_line] = text::line_after(editor::work, marks[text::line_pos]);
     pen_ruler = cur_ruler;
     paint_window();
     return 1;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "editor/cursor.h"
 #include "text/store.h"
 
 namespace editor {
@@ -41,7 +42,7 @@ extern uint8_t shown_attr;
 
 // The line below the editing line becomes the editing line. 0 when the
 // editing line holds the end byte (nothing moves), else 1.
-uint16_t up_window();
+uint16_t up_window(text::Cursor& cur = editor::work);
 // The line above the editing line becomes the editing line. 0 on the first
 // line of the document, else 1.
 uint16_t dn_window();
@@ -67,8 +68,8 @@ text::Pos prev_line_start(text::Pos p);
 // a line end; p's mark keeps designating its character.
 void ensure_break(text::Pos p);
 // Tests of the line that starts at p: "AP" (only in page mode), "SL", and a
-// centred-text line ("C" but not "CD:"); letters in either case. work_pos
-// stays where it was and its cell is read again.
+// centred-text line ("C" but not "CD:"); letters in either case. They read
+// with a cursor of their own.
 uint16_t is_ap_line(text::Pos p);
 uint16_t is_sl_line(text::Pos p);
 uint16_t is_c_line(text::Pos p);

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "docs/docfile.h"
+#include "editor/compaction.h"
 #include "platform/dos_files.h"
 #include "term/hooks.h"
 #include "term/kbd_device.h"
 #include "term/keyboard.h"
 #include "tests/text/store_fixture.h"
+#include "ui/store_messages.h"
 
 using text::Pos;
 
@@ -27,6 +29,9 @@ void remove_work_dir() {
     std::error_code ec;
     std::filesystem::remove_all(work_dir, ec);
 }
+
+// The cursor the text is walked and edited with.
+text::Cursor work;
 
 int keys_after = -1; // compaction: polls before a key comes; -1: Return at once; -2: none
 
@@ -153,7 +158,7 @@ uint16_t load(const char* name) {
     keys_after = -1;
     text::set_buf();
     text::null_buf();
-    text::work_pos = text::marks[text::doc_start];
+    work.pos = text::marks[text::doc_start];
     uint16_t ok = docs::read_doc(name);
     docs::set_doc_start();
     docs::del_extra_nl();
@@ -161,16 +166,15 @@ uint16_t load(const char* name) {
 }
 
 uint16_t save(const char* name) {
-    text::work_pos = text::text_base;
-    return docs::write_doc(name, docs::to_end);
+    return docs::write_doc(name, text::text_base, docs::to_end);
 }
 
 // Position of the i-th cell from doc_start; the end byte at most.
 Pos cell_pos(unsigned i) {
-    text::work_pos = text::marks[text::doc_start];
-    for (unsigned k = 0; k < i && text::get_char() != text::ch_end; ++k)
-        text::next_char();
-    return text::work_pos;
+    work.pos = text::marks[text::doc_start];
+    for (unsigned k = 0; k < i && text::get_char(work) != text::ch_end; ++k)
+        text::next_char(work);
+    return work.pos;
 }
 
 // One edit the editor could make: insert, overwrite, delete inside the
@@ -183,27 +187,27 @@ void edit(uint8_t kind, uint8_t where, uint8_t value) {
         '-', '.'};
     uint8_t ch = chars[value % sizeof chars];
     uint8_t attr = (value & 0x80) ? uint8_t(value & 0x7F) | 0x80 : 0;
-    text::work_pos = p;
+    work.pos = p;
     switch (kind % 6) {
     case 0:
     case 1:
         // Text typed at the document start becomes part of the document.
-        if (text::insert_cell(attr, ch) && text::marks[text::doc_start] == text::work_pos) {
-            text::work_pos = text::marks[text::doc_start];
-            text::prev_char();
-            text::marks[text::doc_start] = text::work_pos;
+        if (text::insert_cell(work, attr, ch) && text::marks[text::doc_start] == work.pos) {
+            work.pos = text::marks[text::doc_start];
+            text::prev_char(work);
+            text::marks[text::doc_start] = work.pos;
         }
         break;
     case 2:
-        text::get_char();
-        text::work_char = ch;
-        text::work_attr = attr;
-        text::put_cell();
+        text::get_char(work);
+        work.ch = ch;
+        work.attr = attr;
+        ui::report(text::put_cell(work));
         break;
-    case 3: text::delete_cell(); break;
+    case 3: text::delete_cell(work); break;
     case 4:
         keys_after = value * 3;
-        text::text_comp();
+        editor::comp_pass();
         keys_after = -1;
         term::pending_key = 0; // the editor takes the key before its next idle pass
         break;
@@ -223,7 +227,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::atexit(remove_work_dir);
     platform::dos_reset_drives();
     term::backend.kbd_source = fuzz_key;
-    text::comp_poll_every = 1; // a key can end a pass at any byte
+    editor::comp_poll_every = 1; // a key can end a pass at any byte
     // A store of 40 blocks, so that large inputs reach the full-store paths.
     platform::near_heap_init(16000);
     text::text_buf = 0;
@@ -259,7 +263,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (compaction) check(cells() == before, "compaction changed the text");
     }
     keys_after = -2;
-    check(text::text_comp() == 1, "compaction did not finish");
+    check(editor::comp_pass() == 1, "compaction did not finish");
     keys_after = -1;
     const std::vector<Cell> expected = saved_and_loaded(cells(text::text_base));
     if (save("OUT.DOC") == 1 && load("OUT.DOC") == 1)

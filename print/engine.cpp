@@ -74,13 +74,13 @@ bool digit(uint8_t ch) {
 }
 
 void read_statement(text::Pos line) {
-    text::work_pos = line;
-    text::get_char(); // the 0Bh
+    text::Cursor cur{line};
+    text::get_char(cur); // the 0Bh
     uint16_t n = 0;
     for (;;) {
-        const text::Pos here = text::work_pos;
-        text::next_char();
-        const uint8_t ch = text::work_pos == here ? text::ch_end : text::work_char;
+        const text::Pos here = cur.pos;
+        text::next_char(cur);
+        const uint8_t ch = cur.pos == here ? text::ch_end : cur.ch;
         if (ch == text::ch_lf) continue;
         if (line_end(ch) || n == stmt_max) {
             page.stmt[n] = line_end(ch) ? ch : text::ch_cr;
@@ -533,12 +533,13 @@ void first_top() {
 // line_pos moves past the hard end of the statement laid out last: one that
 // the layout broke into several lines is passed as a whole.
 void past_statement() {
+    text::Cursor cur;
     for (unsigned guard = 0; guard < 64; ++guard) {
         const uint16_t count = editor::cell_count;
         const bool ended = count == 0 || line_end(line_cells[count - 1].ch);
         marks[text::line_pos] = marks[text::next_line];
         if (ended) return;
-        editor::layout_line(editor::lay_print, 0, 0);
+        editor::layout_line(editor::lay_print, 0, 0, cur);
     }
 }
 
@@ -643,17 +644,18 @@ void page_break(uint16_t last) {
 
 void print_line() {
     page.stmt_line = 0;
-    editor::layout_line(editor::lay_print, 0, 0);
+    text::Cursor cur;
+    editor::layout_line(editor::lay_print, 0, 0, cur);
     const text::Pos line = marks[text::lay_pos];
-    text::work_pos = line;
-    if (text::get_char() == text::ch_format) {
+    cur.pos = line;
+    if (text::get_char(cur) == text::ch_format) {
         page.stmt_line = 1;
         do_statement(line);
         if (page.stmt_line) {
             // The statement may have moved line_pos (a continuation): the
             // layout of this line is taken again to find its end.
             marks[text::line_pos] = line;
-            editor::layout_line(editor::lay_print, 0, 0);
+            editor::layout_line(editor::lay_print, 0, 0, cur);
             past_statement();
             return;
         }

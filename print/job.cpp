@@ -13,6 +13,7 @@
 #include "commands/help.h"
 #include "core/settings.h"
 #include "docs/docfile.h"
+#include "editor/cursor.h"
 #include "editor/ruler.h"
 #include "platform/dos_files.h"
 #include "platform/spool.h"
@@ -27,6 +28,7 @@
 #include "ui/message.h"
 #include "ui/panel.h"
 #include "ui/questions.h"
+#include "ui/store_messages.h"
 
 namespace print {
 
@@ -69,7 +71,7 @@ uint16_t yes_no_field(uint16_t offset, const char* text, uint8_t& answer) {
 }
 
 void fresh_store() {
-    text::set_buf();
+    ui::make_store();
     text::null_buf();
 }
 
@@ -79,8 +81,8 @@ void to_doc_start() {
     const text::Pos start = marks[text::doc_start];
     for (text::Mark m : {text::edit_pos, text::top_line, text::pen_line, text::line_pos})
         marks[m] = start;
-    text::work_pos = start;
-    text::get_char();
+    editor::work.pos = start;
+    text::get_char(editor::work);
 }
 
 // Text bytes from the document start up to p.
@@ -182,8 +184,7 @@ uint16_t save_first() {
     job.rest_offset = bytes_before(marks[text::line_pos]);
     set_field(job.first_doc_name, sizeof job.first_doc_name, settings.doc_name);
     job.text_was_changed = text::text_changed;
-    text::work_pos = marks[text::doc_start];
-    if (!docs::write_doc(chain_doc, docs::to_end)) return 0;
+    if (!docs::write_doc(chain_doc, marks[text::doc_start], docs::to_end)) return 0;
     text::text_changed = job.text_was_changed;
     job.rest_saved = 1;
     return 1;
@@ -311,13 +312,13 @@ PassEnd run_pass() {
         if (job.cont_pending) return pass_next;
         poll_keys();
         if (job.to_display) home_output();
-        text::work_pos = marks[text::line_pos];
-        uint8_t ch = text::get_char();
+        text::Cursor cur{marks[text::line_pos]};
+        uint8_t ch = text::get_char(cur);
         if (job.interrupted) ask_continue();
         if (ch == text::ch_end && job.rest_saved) {
             if (!restore_first()) return pass_failed;
-            text::work_pos = marks[text::line_pos];
-            ch = text::get_char();
+            cur.pos = marks[text::line_pos];
+            ch = text::get_char(cur);
         }
         if (ch == text::ch_end || job.interrupted) {
             if (job.to_display) {

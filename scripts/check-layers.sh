@@ -2,9 +2,10 @@
 # Holds the layering of the program's source folders:
 #  - only term/ and platform/ touch POSIX, the terminal or the clock;
 #  - includes run one way, lowest first:
-#      core < platform < term < ui < text < docs < editor < commands < print < app
+#      core < platform < text < term < ui < docs < editor < commands < print < app
 #    a folder includes its own headers and those of the folders it may use;
-#  - the companion programs (spell/, convert/) stand above print/ beside app/.
+#  - the companion programs (spell/, convert/) stand above print/ beside app/;
+#  - text/store_internals.h is for text/ and the tests only.
 # With --dot it prints the folders' include graph for Graphviz instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,9 +13,9 @@ cd "$(dirname "$0")/.."
 declare -A may_use=(
     [core]="core"
     [platform]="core platform"
-    [term]="core platform term"
-    [ui]="core platform term ui"
-    [text]="core platform term ui text"
+    [text]="core platform text"
+    [term]="core platform text term"
+    [ui]="core platform text term ui"
     [docs]="core platform term ui text docs"
     [editor]="core platform term ui text docs editor"
     [commands]="core platform term ui text docs editor commands"
@@ -23,7 +24,7 @@ declare -A may_use=(
     [spell]="core platform term ui text docs editor commands print spell"
     [convert]="core platform term ui text docs editor commands print convert"
 )
-program_dirs=(core platform term ui text docs editor commands print app spell convert)
+program_dirs=(core platform text term ui docs editor commands print app spell convert)
 
 if [ "${1:-}" = "--dot" ]; then
     echo "digraph includes {"
@@ -46,6 +47,16 @@ bad=$(grep -rnE '#include <(unistd\.h|fcntl\.h|sys/[a-z_]+\.h|termios\.h|signal\
 if [ -n "$bad" ]; then
     echo "POSIX, terminal or clock use outside term/ and platform/:"
     echo "$bad"
+    status=1
+fi
+
+# The store's internals (block links, map, raw writes) are the store's own and
+# its tests'.
+inside=$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"text/store_internals\.h"' \
+         core platform term ui docs editor commands print app spell convert 2>/dev/null || true)
+if [ -n "$inside" ]; then
+    echo "text/store_internals.h used outside text/ and the tests:"
+    echo "$inside"
     status=1
 fi
 

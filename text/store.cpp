@@ -5,15 +5,13 @@
 // marks designate the first byte of a cell; blocks not in use are all zero.
 #include "text/store.h"
 
+#include "text/store_internals.h"
+
 #include <bit>
 #include <cstring>
 
 #include "core/trace.h"
 #include "platform/near_heap.h"
-#include "term/keyboard.h"
-#include "term/output.h"
-#include "term/speaker.h"
-#include "ui/message.h"
 
 namespace text {
 
@@ -22,12 +20,8 @@ Pos text_base = 0;
 uint16_t block_map[map_words] = {};
 uint16_t blocks_used = 0;
 uint16_t blocks_max = 0;
-Pos work_pos = 0;
-uint8_t work_char = 0;
-uint8_t work_attr = 0;
 uint8_t text_changed = 0;
 Pos marks[mark_count] = {};
-uint16_t comp_poll_every = 1024;
 
 namespace {
 
@@ -203,18 +197,18 @@ void unlink_free(Pos b, Pos pred, Pos succ, Pos cell) {
 // a new store, clears it, so a full store refuses at once.
 bool known_full = false;
 
-// Free bytes of the chain moved to just before the cell at work_pos: the
+// Free bytes of the chain moved to just before the cell at csr.pos: the
 // bytes before it move down to text_base, which gathers the free bytes in
 // front of it there; only when none lay before it do the cell and the bytes
 // after it move up to the end of the last block. Marks follow their bytes (a
-// mark on free bytes first goes to the cell after them); work_pos stays on
+// mark on free bytes first goes to the cell after them); csr.pos stays on
 // its cell. Room is found whenever any byte of the chain is free, so whether
 // an insertion finds room depends only on the text, never on the editing and
 // compaction before, i.e. on how fast the keys came.
-void gather_free() {
+void gather_free(Cursor& csr) {
     for (Pos& m : marks)
         if (m) skip_free(m);
-    Pos cur = work_pos;
+    Pos cur = csr.pos;
     skip_free(cur);
     // The text before the first free byte is in place already.
     Pos w = text_base;
@@ -258,7 +252,7 @@ void gather_free() {
         if (!step_fwd(r)) return; // cur is not in the chain
     }
     if (w != cur) {
-        work_pos = cur; // the free bytes stand in front of it
+        csr.pos = cur; // the free bytes stand in front of it
         return;
     }
     // The text after the last free byte is in place already.
@@ -269,7 +263,7 @@ void gather_free() {
             memrchr(seg + blk + block_first, ch_free, size_t(offset_of(hi) - block_first + 1));
         const Pos stop = f ? Pos(static_cast<const uint8_t*>(f) - seg) : 0;
         if (block_of(cur) == blk && (!f || cur > stop)) {
-            work_pos = cur;
+            csr.pos = cur;
             return;
         }
         if (f) {
@@ -301,7 +295,7 @@ void gather_free() {
                 seg[r] = ch_free;
                 move_marks(r, hi);
             }
-            if (r == cur) work_pos = hi;
+            if (r == cur) csr.pos = hi;
             step_back(hi);
         } else {
             r = Pos(block_of(r) + used_back(block_of(r), offset_of(r) - 1, block_first) + 1);
@@ -313,15 +307,15 @@ void gather_free() {
 // After a gathering: the blocks wholly inside the free run before the cell go
 // back to the pool, so the next insertions that need a block split as usual
 // instead of gathering again.
-uint16_t release_gap_blocks() {
+uint16_t release_gap_blocks(const Cursor& csr) {
     uint16_t released = 0;
     const Pos first = block_of(text_base);
-    const Pos cell = block_of(work_pos);
+    const Pos cell = block_of(csr.pos);
     for (Pos b = link_prev(cell); b && b != first;) {
         const Pos pred = link_prev(b);
         const uint8_t* data = seg + b + block_first;
         if (data[0] != ch_free || std::memcmp(data, data + 1, block_last - block_first) != 0) break;
-        unlink_free(b, pred, cell, work_pos);
+        unlink_free(b, pred, cell, csr.pos);
         ++released;
         b = pred;
     }
@@ -329,11 +323,11 @@ uint16_t release_gap_blocks() {
 }
 
 // Step 2 of an insertion: the byte at P moves to the free P + 1 (or P is
-// free itself), b goes to P, and work_pos and the marks on P follow to P + 1.
-void shift_into(Pos p, uint8_t b) {
+// free itself), b goes to P, and csr.pos and the marks on P follow to P + 1.
+void shift_into(Cursor& csr, Pos p, uint8_t b) {
     if (seg[p] != ch_free) seg[p + 1] = seg[p];
     seg[p] = b;
-    work_pos = Pos(p + 1);
+    csr.pos = Pos(p + 1);
     adjust_marks(1, 1, p, p);
 }
 
@@ -359,19 +353,21 @@ void set_link_next(Pos block, Pos to) {
     wr16(Pos(block + 2), to);
 }
 
+void free_byte(Pos p) {
+    set_byte(p, ch_free);
+}
+
 uint16_t store_ready() {
     return text_buf != 0;
 }
 
-uint16_t set_buf() {
+Made set_buf() {
     core::trace("set_buf()");
     ++store_gen;
     known_full = false;
+    Made made;
     if (text_buf) {
-        if (platform::near_free(text_buf) != 0) {
-            ui::prompt("Error freeing pointer!");
-            term::wait_key();
-        }
+        if (platform::near_free(text_buf) != 0) made.free_error = true;
         text_buf = 0;
     }
     // No block can be had until null_buf sets the map up for the new store.
@@ -391,22 +387,19 @@ uint16_t set_buf() {
     uint32_t pages = probe / 256;
     // Below 24 pages the allocation of pages - 22 would not hold block 0.
     if (probe < 0x600 || pages < 24) {
-        term::attention_tone();
-        ui::prompt("Text buffer too small!");
-        return 0;
+        made.too_small = true;
+        return made;
     }
     uint32_t bytes = (pages - 22) * 256;
     Pos buf = platform::near_alloc(uint16_t(bytes));
-    if (!buf) {
-        ui::prompt("SYSTEM-ERROR: buffer allocation error");
-        return 0;
-    }
+    if (!buf) return made;
     std::memset(seg + buf, 0, bytes);
     text_buf = buf;
     text_base = Pos(((uint32_t(buf) + 256) & 0xFF00) + block_first);
     block_count = uint16_t(pages - 23);
     blocks_max = block_count;
-    return 1;
+    made.ok = 1;
+    return made;
 }
 
 void null_buf() {
@@ -430,9 +423,6 @@ void null_buf() {
     seg[text_base + 3] = ch_end;
     for (Pos& m : marks)
         m = Pos(text_base + 1);
-    work_pos = Pos(text_base + 1);
-    work_char = ch_end;
-    work_attr = 0;
 }
 
 void next_byte(Pos& p) {
@@ -442,30 +432,30 @@ void prev_byte(Pos& p) {
     step_back(p);
 }
 
-uint8_t get_char_over_gaps() {
-    Pos p = work_pos;
+uint8_t get_char_over_gaps(Cursor& csr) {
+    Pos p = csr.pos;
     skip_free(p);
-    work_attr = 0;
+    csr.attr = 0;
     if (seg[p] & attr_flag) {
-        work_attr = seg[p];
+        csr.attr = seg[p];
         p = next_used(p);
     }
-    work_char = seg[p];
-    return work_char;
+    csr.ch = seg[p];
+    return csr.ch;
 }
 
-uint8_t next_char_over_gaps() {
-    Pos p = work_pos;
+uint8_t next_char_over_gaps(Cursor& csr) {
+    Pos p = csr.pos;
     if (skip_free(p)) {
         Pos q = p;
         if (seg[q] & attr_flag) q = next_used(q);
         // Over the character byte and the free bytes after it.
-        if (step_fwd(q) && skip_free(q)) work_pos = q;
+        if (step_fwd(q) && skip_free(q)) csr.pos = q;
     }
-    return get_char();
+    return get_char(csr);
 }
 
-Pos line_after(Pos p) {
+Pos line_after(Cursor& csr, Pos p) {
     // The first line end or end byte from p, read byte by byte: neither can
     // be an attribute byte, so it is the character of the cell that ends the
     // line. prev: the last text byte before it (0: none since p).
@@ -486,39 +476,39 @@ Pos line_after(Pos p) {
     }
     // A line end with an attribute byte, or no end at all: cell by cell.
     if (!found || (prev & attr_flag)) {
-        work_pos = p;
-        uint8_t c = get_char();
+        csr.pos = p;
+        uint8_t c = get_char(csr);
         while (c != ch_lf && c != ch_end)
-            c = next_char();
-        if (c == ch_lf) next_char();
-        return work_pos;
+            c = next_char(csr);
+        if (c == ch_lf) next_char(csr);
+        return csr.pos;
     }
     // The cell reached stands at x, or at p itself when it is the first.
-    work_pos = prev ? x : p;
+    csr.pos = prev ? x : p;
     if (seg[x] == ch_lf) {
         Pos q = x;
-        if (step_fwd(q) && skip_free(q)) work_pos = q;
+        if (step_fwd(q) && skip_free(q)) csr.pos = q;
     }
-    get_char();
-    return work_pos;
+    get_char(csr);
+    return csr.pos;
 }
 
-uint8_t prev_char() {
-    if (work_pos == text_base) return work_char;
+uint8_t prev_char(Cursor& csr) {
+    if (csr.pos == text_base) return csr.ch;
     // Most often the two bytes before the cell are text in its block: the
     // cell before is the last one, or both when the first is its attribute.
-    if (offset_of(work_pos) >= block_first + 2) {
-        const uint8_t ch = seg[work_pos - 1], before = seg[work_pos - 2];
+    if (offset_of(csr.pos) >= block_first + 2) {
+        const uint8_t ch = seg[csr.pos - 1], before = seg[csr.pos - 2];
         if (ch != ch_free && before != ch_free) {
-            work_pos = Pos(work_pos - ((before & attr_flag) ? 2 : 1));
-            return get_char();
+            csr.pos = Pos(csr.pos - ((before & attr_flag) ? 2 : 1));
+            return get_char(csr);
         }
     }
-    // The last non-free byte before work_pos, not passing doc_start.
-    Pos q = work_pos;
+    // The last non-free byte before csr.pos, not passing doc_start.
+    Pos q = csr.pos;
     const Pos start = marks[doc_start];
     for (;;) {
-        if (q == text_base || !step_back(q)) return work_char;
+        if (q == text_base || !step_back(q)) return csr.ch;
         // A free run is passed within its block at once, as far as doc_start.
         const Pos blk = block_of(q);
         const int lo = block_of(start) == blk && start <= q ? offset_of(start) : block_first;
@@ -528,30 +518,31 @@ uint8_t prev_char() {
             break;
         }
         q = Pos(blk + lo);
-        if (q == start) return work_char;
+        if (q == start) return csr.ch;
     }
     // Its attribute byte, if any, is the next non-free byte further back.
     Pos r = q;
     if (prev_used(r) && (seg[r] & attr_flag)) q = r;
-    work_pos = q;
-    return get_char();
+    csr.pos = q;
+    return get_char(csr);
 }
 
-uint16_t insert_byte(uint8_t b) {
-    if (!text_buf) return 0;
-    const Pos p = work_pos;
+Insert insert_byte(Cursor& csr, uint8_t b) {
+    Insert done;
+    if (!text_buf) return Insert{Insert::no_store, false};
+    const Pos p = csr.pos;
     const Pos blk = block_of(p);
     const uint8_t o = offset_of(p);
 
     // A free byte just before the cell.
     if (o != block_first && seg[p - 1] == ch_free) {
         seg[p - 1] = b;
-        return 1;
+        return done;
     }
-    // A free byte just after it (or work_pos itself on a free byte).
+    // A free byte just after it (or csr.pos itself on a free byte).
     if (o != block_last && (seg[p] == ch_free || seg[p + 1] == ch_free)) {
-        shift_into(p, b);
-        return 1;
+        shift_into(csr, p, b);
+        return done;
     }
     // The first free run of the block (its last data byte is not examined).
     const void* run = std::memchr(seg + blk + block_first, ch_free, block_last - block_first);
@@ -566,32 +557,36 @@ uint16_t insert_byte(uint8_t b) {
             std::memmove(seg + qp, seg + rp, size_t(p - rp));
             std::memset(seg + p - n, ch_free, n);
             seg[p - 1] = b;
-            return 1;
+            return done;
         }
         adjust_marks(1, n, Pos(p + 1), qp);
         std::memmove(seg + p + 1 + n, seg + p + 1, size_t(qp - p - 1));
         std::memset(seg + p + 1, ch_free, n);
-        shift_into(p, b);
-        return 1;
+        shift_into(csr, p, b);
+        return done;
     }
     // Split: the bytes after the cell go to the same offsets of a new block.
-    const Pos nb = alloc_block();
+    const Pos nb = alloc_block(&done.map_fault);
     if (!nb) {
         if (!known_full) {
             // The free bytes gathered in front of the cell take the byte, or
             // a block they covered whole does.
-            gather_free();
-            const uint16_t released = release_gap_blocks();
-            Pos before = work_pos;
+            gather_free(csr);
+            const uint16_t released = release_gap_blocks(csr);
+            Pos before = csr.pos;
             if (step_back(before) && seg[before] == ch_free) {
                 seg[before] = b;
-                return 1;
+                return done;
             }
-            if (released) return insert_byte(b);
+            if (released) {
+                Insert again = insert_byte(csr, b);
+                again.map_fault = again.map_fault || done.map_fault;
+                return again;
+            }
             known_full = true;
         }
-        ui::prompt("Text buffer full -- please end edit.");
-        return 0;
+        done.status = Insert::full;
+        return done;
     }
     const Pos succ = link_next(blk);
     set_link_next(nb, succ);
@@ -604,25 +599,29 @@ uint16_t insert_byte(uint8_t b) {
         const uint32_t end = uint32_t(blk) + block_size;
         for (Pos& m : marks)
             if (m > p && m < end) m = Pos(m - blk + nb);
-        shift_into(p, b);
+        shift_into(csr, p, b);
     } else {
         seg[nb + block_first] = seg[p];
         move_marks(p, Pos(nb + block_first));
         seg[p] = b;
-        work_pos = Pos(nb + block_first);
+        csr.pos = Pos(nb + block_first);
     }
-    return 1;
+    return done;
 }
 
-uint16_t insert_cell(uint8_t attr, uint8_t ch) {
+Insert insert_cell(Cursor& csr, uint8_t attr, uint8_t ch) {
+    Insert first;
     if (attr) {
-        if (!insert_byte(uint8_t(attr | attr_flag))) return 0;
+        first = insert_byte(csr, uint8_t(attr | attr_flag));
+        if (!first) return first;
     }
-    if (!insert_byte(ch)) {
+    Insert second = insert_byte(csr, ch);
+    second.map_fault = second.map_fault || first.map_fault;
+    if (!second) {
         // Take the attribute byte back: it is the last non-free byte before
         // the cell, and a lone attribute byte would swallow that cell.
         if (attr) {
-            Pos p = work_pos;
+            Pos p = csr.pos;
             while (step_back(p))
                 if (seg[p] != ch_free) {
                     seg[p] = ch_free;
@@ -630,54 +629,56 @@ uint16_t insert_cell(uint8_t attr, uint8_t ch) {
                     break;
                 }
         }
-        return 0;
     }
-    return 1;
+    return second;
 }
 
-void put_cell() {
-    if (!text_buf) return;
+Insert put_cell(Cursor& csr) {
+    const Insert done;
+    if (!text_buf) return done;
     known_full = false;
-    Pos p = work_pos;
-    if (!skip_free(p)) return;
+    Pos p = csr.pos;
+    if (!skip_free(p)) return done;
     const uint8_t old = seg[p];
-    if (old == ch_end) return;
-    work_pos = p;
-    if (!work_attr) {
-        seg[p] = work_char;
+    if (old == ch_end) return done;
+    csr.pos = p;
+    if (!csr.attr) {
+        seg[p] = csr.ch;
         if (old & attr_flag) {
             Pos c = next_used(p);
             if (c != p && seg[c] != ch_end) seg[c] = ch_free;
         }
-        return;
+        return done;
     }
-    seg[p] = uint8_t(work_attr | attr_flag);
+    seg[p] = uint8_t(csr.attr | attr_flag);
     if (old & attr_flag) {
         Pos c = next_used(p);
-        if (c != p && seg[c] != ch_end) seg[c] = work_char;
-        return;
+        if (c != p && seg[c] != ch_end) seg[c] = csr.ch;
+        return done;
     }
     // The character becomes a byte of its own behind the new attribute byte
     // (which a full store's insertion may have moved: it is the last
     // non-free byte before the following cell).
     Pos c = p;
     step_fwd(c);
-    work_pos = c;
-    if (!insert_byte(work_char)) {
-        Pos a = work_pos;
+    csr.pos = c;
+    const Insert in = insert_byte(csr, csr.ch);
+    if (!in) {
+        Pos a = csr.pos;
         while (step_back(a) && seg[a] == ch_free) {
         }
         seg[a] = old;
-        work_pos = a;
-        return;
+        csr.pos = a;
+        return in;
     }
-    step_back(work_pos);
+    step_back(csr.pos);
+    return in;
 }
 
-void delete_cell() {
+void delete_cell(Cursor& csr) {
     if (!text_buf) return;
     known_full = false;
-    Pos d = work_pos;
+    Pos d = csr.pos;
     if (!skip_free(d)) return;
     const uint8_t old = seg[d];
     if (old == ch_end) return;
@@ -687,10 +688,10 @@ void delete_cell() {
         c = next_used(d);
         if (seg[c] != ch_end) seg[c] = ch_free;
     }
-    work_pos = d;
-    skip_free(work_pos);
-    move_marks(d, work_pos);
-    if (c != d) move_marks(c, work_pos);
+    csr.pos = d;
+    skip_free(csr.pos);
+    move_marks(d, csr.pos);
+    if (c != d) move_marks(c, csr.pos);
 }
 
 void adjust_marks(uint16_t dir, uint16_t n, Pos lo, Pos hi) {
@@ -705,7 +706,7 @@ void move_marks(Pos old_pos, Pos new_pos) {
         if (m == old_pos) m = new_pos;
 }
 
-Pos alloc_block() {
+Pos alloc_block(bool* map_fault) {
     if (!text_buf || blocks_used > blocks_max) return 0;
     for (uint16_t w = 0; w < map_words; ++w) {
         if (block_map[w] == 0xFFFF) continue;
@@ -718,7 +719,7 @@ Pos alloc_block() {
             return Pos(text_base - block_first + block_size * n);
         }
     }
-    ui::prompt("Text block allocation error -- Please end edit.");
+    if (map_fault) *map_fault = true;
     return 0;
 }
 
@@ -731,10 +732,59 @@ void free_block(Pos p) {
 
 namespace {
 
-// Counts byte steps; every comp_poll_every steps (and at the first) reads the
-// keyboard. True when the pass must end: a key (left in pending_key) or a
-// store remade meanwhile by a hot key.
+// Writes the three end bytes from data byte n of block blk; those that do
+// not fit go to the start of a new block when one can be had.
+void put_end(Pos blk, unsigned n) {
+    unsigned left = 3;
+    while (n < block_text && left) {
+        seg[blk + block_first + n++] = ch_end;
+        --left;
+    }
+    if (!left) return;
+    const Pos nb = alloc_block();
+    if (!nb) return;
+    set_link_next(blk, nb);
+    set_link_prev(nb, blk);
+    for (unsigned i = 0; i < left; ++i)
+        seg[nb + block_first + i] = ch_end;
+}
+
+} // namespace
+
+Fill fill_start() {
+    return Fill{block_of(text_base), 0};
+}
+
+void fill_put(Fill& f, const uint8_t* bytes, uint16_t n) {
+    std::memcpy(seg + f.blk + block_first + f.used, bytes, n);
+    f.used = uint16_t(f.used + n);
+}
+
+bool fill_next(Fill& f) {
+    const Pos nb = alloc_block();
+    if (!nb) return false;
+    set_link_next(f.blk, nb);
+    set_link_prev(nb, f.blk);
+    f = Fill{nb, 0};
+    return true;
+}
+
+void fill_end(Fill& f) {
+    std::memset(seg + f.blk + block_first + f.used, ch_free, size_t(block_text - f.used));
+    put_end(f.blk, f.used);
+}
+
+void fill_cut(Fill& f) {
+    put_end(f.blk, block_text - 3);
+}
+
+namespace {
+
+// Counts byte steps; every stop.every steps (and at the first) asks the
+// caller's stop test. True when the pass must end: the test says so, or a
+// hot key remade the store meanwhile.
 struct Poller {
+    const StopTest& test;
     uint32_t gen = store_gen;
     uint16_t left = 0;
     bool stop() {
@@ -742,24 +792,21 @@ struct Poller {
             --left;
             return false;
         }
-        left = comp_poll_every ? uint16_t(comp_poll_every - 1) : 0;
-        // A look-ahead poll: it never sleeps, and the key waits in pending_key.
-        if (term::key_ready()) return true;
+        left = test.every ? uint16_t(test.every - 1) : 0;
+        if (test.test(test.ctx)) return true;
         return gen != store_gen;
     }
 };
 
-// Releases the block that tmp_ptr has just left inside a free run.
-void release_block(Pos left, Pos tmp_ptr) {
+// Releases the block that tmp_ptr has just left inside a free run; false
+// (nothing released) when that would take block 0 out of the chain.
+bool release_block(Pos left, Pos tmp_ptr) {
     const Pos first = block_of(text_base);
     const Pos cur = block_of(tmp_ptr);
     const Pos pred = link_prev(left);
-    if (left == first || cur == first || !pred) {
-        term::beep();
-        ui::prompt("Deallocating first blk!");
-        return;
-    }
+    if (left == first || cur == first || !pred) return false;
     unlink_free(left, pred, cur, tmp_ptr);
+    return true;
 }
 
 // 1 when a mark lies in the block that holds p.
@@ -771,39 +818,44 @@ bool marks_in_block(Pos p) {
 
 } // namespace
 
-uint16_t text_comp() {
-    if (!text_buf) return 1;
-    Poller poll;
+Comp text_comp(const StopTest& stop) {
+    Comp comp;
+    if (!text_buf) return comp;
+    const auto ended = [&comp](uint16_t done) {
+        comp.done = done;
+        return comp;
+    };
+    Poller poll{stop};
     Pos tmp_ptr = text_base;
     while (seg[tmp_ptr] != ch_free && seg[tmp_ptr] != ch_end) {
-        if (poll.stop()) return 0;
-        if (!step_fwd(tmp_ptr)) return 1;
+        if (poll.stop()) return ended(0);
+        if (!step_fwd(tmp_ptr)) return ended(1);
     }
     Pos tmp_tmp1 = tmp_ptr;
-    if (seg[tmp_ptr] == ch_end) return 1;
+    if (seg[tmp_ptr] == ch_end) return ended(1);
     for (;;) {
         // Skip a free run, releasing the blocks it covers from end to end.
         uint16_t crossings = 2;
         do {
-            if (poll.stop()) return 0;
+            if (poll.stop()) return ended(0);
             const Pos left = block_of(tmp_ptr);
-            if (!step_fwd(tmp_ptr)) return 1;
+            if (!step_fwd(tmp_ptr)) return ended(1);
             if (offset_of(tmp_ptr) == block_first && --crossings == 0) {
                 crossings = 1;
-                release_block(left, tmp_ptr);
+                if (!release_block(left, tmp_ptr)) comp.first_block = true;
             }
         } while (seg[tmp_ptr] == ch_free);
         // Only a mark in the block being read can stand on a byte that moves.
         bool marks_here = marks_in_block(tmp_ptr);
-        if (seg[tmp_ptr] == ch_end) return 1;
+        if (seg[tmp_ptr] == ch_end) return ended(1);
         if (tmp_ptr == tmp_tmp1) {
-            ui::prompt("tmp_ptr == tmp_tmp1 in text_comp()!");
-            return 1;
+            comp.ptrs_met = true;
+            return ended(1);
         }
         // Copy a run of text bytes down onto the free bytes.
         while (seg[tmp_ptr] != ch_free && seg[tmp_ptr] != ch_end) {
             // A run that stays inside both blocks, holds no mark and ends
-            // before the next keyboard poll moves at once, as the byte steps
+            // before the next stop test moves at once, as the byte steps
             // would move it.
             if (!marks_here) {
                 const uint16_t src_room = uint16_t(block_last - offset_of(tmp_ptr));
@@ -830,12 +882,12 @@ uint16_t text_comp() {
             seg[tmp_tmp1] = seg[tmp_ptr];
             seg[tmp_ptr] = ch_free;
             if (marks_here) move_marks(tmp_ptr, tmp_tmp1);
-            if (!step_fwd(tmp_ptr)) return 1;
+            if (!step_fwd(tmp_ptr)) return ended(1);
             if (offset_of(tmp_ptr) == block_first) marks_here = marks_in_block(tmp_ptr);
             step_fwd(tmp_tmp1);
-            if (poll.stop()) return 0;
+            if (poll.stop()) return ended(0);
         }
-        if (seg[tmp_ptr] == ch_end) return 1;
+        if (seg[tmp_ptr] == ch_end) return ended(1);
     }
 }
 

@@ -40,16 +40,20 @@ constexpr uint16_t block_text = 252;  // data bytes per block
 constexpr uint16_t map_words = 16;    // block_map: 16 words, one bit per block number
 
 // Store geometry.
-extern Pos text_buf;                  // the heap allocation; 0 when there is none
-extern Pos text_base;                 // first data byte of block 0 (low byte 04h)
-extern uint16_t block_map[map_words]; // bit (8000h >> n % 16) of word n / 16: block n taken
-extern uint16_t blocks_used;          // blocks in use, block 0 included
-extern uint16_t blocks_max;           // a new block can be had while blocks_used <= blocks_max
+extern Pos text_buf;         // the heap allocation; 0 when there is none
+extern Pos text_base;        // first data byte of block 0 (low byte 04h)
+extern uint16_t blocks_used; // blocks in use, block 0 included
+extern uint16_t blocks_max;  // a new block can be had while blocks_used <= blocks_max
 
-// The working position and the cell last read there.
-extern Pos work_pos;
-extern uint8_t work_char; // character of the cell at work_pos
-extern uint8_t work_attr; // its attribute byte, 0 when it has none
+// A walk through the text: a position and the cell last read there. The
+// code that walks owns its cursor and passes it to the reading, stepping
+// and editing operations below; a mark keeps a position across edits, a
+// cursor does not (set it again from a mark before using it).
+struct Cursor {
+    Pos pos = 0;
+    uint8_t ch = 0;   // character of the cell at pos
+    uint8_t attr = 0; // its attribute byte, 0 when it has none
+};
 
 // 1 once the text was changed since it was emptied, loaded or saved: the
 // text a hang-up rescues. The editor sets it; a load or a save clears it.
@@ -72,46 +76,53 @@ enum Mark : uint8_t {
 };
 extern Pos marks[mark_count];
 
-// Raw access to the data segment and the block links. store_bytes()[p] is
-// the byte at p, for readers that scan the bytes of a block in place.
+// Reading the data segment. store_bytes()[p] is the byte at p, for readers
+// that scan the bytes of a block in place.
 inline const uint8_t* store_bytes() {
     return platform::data_seg;
 }
 uint8_t byte_at(Pos p);
-void set_byte(Pos p, uint8_t b);
 inline Pos block_of(Pos p) {
     return Pos(p & 0xFF00);
 }
 inline uint8_t offset_of(Pos p) {
     return uint8_t(p & 0xFF);
 }
-Pos link_prev(Pos block);
-Pos link_next(Pos block);
-void set_link_prev(Pos block, Pos to);
-void set_link_next(Pos block, Pos to);
+// The byte at p becomes free (the marks on it then read the next cell).
+void free_byte(Pos p);
 
 // 1 when a store exists (the last set_buf succeeded).
 uint16_t store_ready();
 
+// What set_buf did: ok non-zero when a store was made; free_error when the
+// old allocation could not be released (a new one was made all the same);
+// too_small when the heap could not hold a store, otherwise a failure of ok
+// is the allocation itself failing. The caller shows the messages.
+struct Made {
+    uint16_t ok = 0;
+    bool free_error = false;
+    bool too_small = false;
+};
+
 // Store life. set_buf releases the old store and makes one as large as the
-// heap allows: non-zero on success, 0 after its message (no store then).
-// null_buf empties it: LF and three 1Ah from text_base, doc_start on the
-// first 1Ah, every block but block 0 free. Without a store it does nothing.
-uint16_t set_buf();
+// heap allows (no store when it fails). null_buf empties it: LF and three
+// 1Ah from text_base, doc_start on the first 1Ah, every block but block 0
+// free. Without a store it does nothing.
+Made set_buf();
 void null_buf();
 
-// Reading and stepping; each leaves work_char and work_attr describing the
-// cell reached. get_char reads past free bytes at work_pos without moving.
-uint8_t get_char_over_gaps();
-inline uint8_t get_char() {
-    // Most cells are a character byte alone where work_pos stands.
-    const uint8_t c = platform::data_seg[work_pos];
-    if (c != ch_free && !(c & attr_flag)) {
-        work_attr = 0;
-        work_char = c;
-        return c;
+// Reading and stepping; each leaves c.ch and c.attr describing the cell
+// reached. get_char reads past free bytes at c.pos without moving.
+uint8_t get_char_over_gaps(Cursor& c);
+inline uint8_t get_char(Cursor& c) {
+    // Most cells are a character byte alone where the cursor stands.
+    const uint8_t ch = platform::data_seg[c.pos];
+    if (ch != ch_free && !(ch & attr_flag)) {
+        c.attr = 0;
+        c.ch = ch;
+        return ch;
     }
-    return get_char_over_gaps();
+    return get_char_over_gaps(c);
 }
 // Step p one byte, following the links at block ends; p stays put at either
 // end of the chain.
@@ -119,46 +130,57 @@ void next_byte(Pos& p);
 void prev_byte(Pos& p);
 // next_char also steps over an end byte (onto the next one); it stays on the
 // last non-free byte of the chain. prev_char does nothing at text_base, and
-// keeps work_pos when only free bytes lie back to doc_start.
-uint8_t next_char_over_gaps();
-inline uint8_t next_char() {
+// keeps c.pos when only free bytes lie back to doc_start.
+uint8_t next_char_over_gaps(Cursor& c);
+inline uint8_t next_char(Cursor& c) {
     // Most steps go from one plain character to the next in the same block:
     // that step is made here, every other one by the general walk.
-    const Pos p = work_pos;
+    const Pos p = c.pos;
     if (offset_of(p) != block_last) {
         const uint8_t a = platform::data_seg[p];
         const uint8_t b = platform::data_seg[Pos(p + 1)];
         if (a != ch_free && !(a & attr_flag) && b != ch_free && !(b & attr_flag)) {
-            work_pos = Pos(p + 1);
-            work_attr = 0;
-            work_char = b;
+            c.pos = Pos(p + 1);
+            c.attr = 0;
+            c.ch = b;
             return b;
         }
     }
-    return next_char_over_gaps();
+    return next_char_over_gaps(c);
 }
-uint8_t prev_char();
+uint8_t prev_char(Cursor& c);
 // The start of the line after the one that starts at p: from p, next_char
-// until a line end or 1Ah is read, then over the line end; work_pos and its
-// cell are left as those steps leave them.
-Pos line_after(Pos p);
+// until a line end or 1Ah is read, then over the line end; c is left as
+// those steps leave it.
+Pos line_after(Cursor& c, Pos p);
 
-// Changing the text at work_pos. insert_byte puts b just before the cell at
-// work_pos; work_pos and every mark keep designating their cells. With no
-// block free, the free bytes of every block are first gathered in front of
-// that cell, so the store is full only when no byte of it is free. 1 when
-// inserted; 0 with "Text buffer full -- please end edit." shown, text unchanged.
-uint16_t insert_byte(uint8_t b);
-// Inserts the cell {attr, ch} before the cell at work_pos (attr 0: no
-// attribute byte). 0 when the store was full; then nothing is inserted (an
+// What an insertion did: done when the bytes went in; full (or no_store) when
+// nothing went in and the text is unchanged; map_fault when on the way the
+// block map had no block although the counters allowed one (a store that is
+// not sound). The caller shows the messages.
+struct Insert {
+    enum Status : uint8_t { done, full, no_store };
+    Status status = done;
+    bool map_fault = false;
+    explicit operator bool() const { return status == done; }
+};
+
+// Changing the text at c.pos. insert_byte puts b just before the cell at
+// c.pos; c.pos and every mark keep designating their cells. With no block
+// free, the free bytes of every block are first gathered in front of that
+// cell, so the store is full only when no byte of it is free.
+Insert insert_byte(Cursor& c, uint8_t b);
+// Inserts the cell {attr, ch} before the cell at c.pos (attr 0: no
+// attribute byte). When the store was full nothing is inserted (an
 // attribute byte already placed is taken back).
-uint16_t insert_cell(uint8_t attr, uint8_t ch);
-// Overwrites the cell at work_pos with work_char and work_attr; adding an
-// attribute leaves work_pos on the cell's character byte. Never touches 1Ah.
-void put_cell();
-// Removes the cell at work_pos; work_pos and the marks on it move to the
+Insert insert_cell(Cursor& c, uint8_t attr, uint8_t ch);
+// Overwrites the cell at c.pos with c.ch and c.attr; adding an attribute
+// leaves c.pos on the cell's character byte. Never touches 1Ah. Adding an
+// attribute inserts a byte, which a full store refuses.
+Insert put_cell(Cursor& c);
+// Removes the cell at c.pos; c.pos and the marks on it move to the
 // following cell. Never removes 1Ah.
-void delete_cell();
+void delete_cell(Cursor& c);
 
 // Mark maintenance. dir 1 adds n, dir 0 subtracts n; lo == hi changes the
 // marks equal to lo, otherwise those in [lo, hi).
@@ -166,20 +188,44 @@ void adjust_marks(uint16_t dir, uint16_t n, Pos lo, Pos hi);
 // Every mark equal to old_pos becomes new_pos.
 void move_marks(Pos old_pos, Pos new_pos);
 
-// Blocks. alloc_block returns an all-zero block now in use, or 0 (the store
-// full; "Text block allocation error -- Please end edit." when the map
-// disagrees with the counters). free_block returns the block holding p.
-Pos alloc_block();
-void free_block(Pos p);
+// Loading a document image into an emptied store, from text_base on: a
+// Fill is how far the text has come. fill_put copies n bytes (no more than
+// the block has left) behind those put; fill_next chains a new block behind
+// the full one, false when none can be had. fill_end ends the text there:
+// the rest of the block is freed and the three end bytes follow, those that
+// do not fit in a new block when one can be had. fill_cut ends a text cut
+// short instead: the end bytes go over the block's last three data bytes.
+struct Fill {
+    Pos blk = 0;
+    uint16_t used = 0;
+};
+Fill fill_start();
+void fill_put(Fill& f, const uint8_t* bytes, uint16_t n);
+bool fill_next(Fill& f);
+void fill_end(Fill& f);
+void fill_cut(Fill& f);
 
-// Compaction reads the keyboard once every comp_poll_every byte steps (and
-// before the first): a poll of the keyboard layer may sleep when no key
-// waits, so polling at every byte would make a pass take minutes.
-extern uint16_t comp_poll_every;
+// The caller's stop test for an interruptible pass: test(ctx) is asked
+// before the first byte step and then once every `every` steps (every step
+// when 0); true ends the pass.
+struct StopTest {
+    bool (*test)(void* ctx);
+    void* ctx;
+    uint16_t every;
+};
 
-// One interruptible compaction pass from text_base: 1 when it reached the
-// end of the text, 0 when a key ended it (the key is left in
-// term::pending_key). The text reads the same after every byte it moves.
-uint16_t text_comp();
+// What a compaction pass did: done 1 when it reached the end of the text, 0
+// when the stop test (or a store remade meanwhile) ended it. first_block: a
+// release found the chain leading into block 0 and did not release;
+// ptrs_met: the reading and writing positions met. The caller shows these.
+struct Comp {
+    uint16_t done = 1;
+    bool first_block = false;
+    bool ptrs_met = false;
+};
+
+// One interruptible compaction pass from text_base. The text reads the same
+// after every byte it moves.
+Comp text_comp(const StopTest& stop);
 
 } // namespace text

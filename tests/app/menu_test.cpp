@@ -5,10 +5,12 @@
 #include "app/hooks.h"
 #include "app/menu_fixture.h"
 #include "docs/param_file.h"
+#include "editor/cursor.h"
 #include "platform/dos_time.h"
 #include "text/store.h"
 #include "ui/message.h"
 #include "ui/questions.h"
+#include "ui/store_messages.h"
 
 using namespace menutest;
 
@@ -349,18 +351,18 @@ class MenuLoopTest : public ConsoleTest {
   protected:
     // Puts one character at the start of the document, as typing would.
     static void type_into_store() {
-        text::work_pos = text::marks[text::doc_start];
-        ASSERT_EQ(text::insert_cell(0, 'A'), 1);
-        text::work_pos = text::marks[text::doc_start];
-        text::prev_char();
-        text::marks[text::doc_start] = text::work_pos;
+        editor::work.pos = text::marks[text::doc_start];
+        ASSERT_EQ(ui::report(text::insert_cell(editor::work, 0, 'A')), 1);
+        editor::work.pos = text::marks[text::doc_start];
+        text::prev_char(editor::work);
+        text::marks[text::doc_start] = editor::work.pos;
     }
 
     void SetUp() override {
         ConsoleTest::SetUp();
         hook_all();
         text::text_buf = 0;
-        ASSERT_NE(text::set_buf(), 0);
+        ASSERT_NE(ui::make_store(), 0);
         text::null_buf();
         core::set_field(core::settings.doc_name, sizeof core::settings.doc_name, "MEMO.DOC");
         core::set_field(core::settings.print_name, sizeof core::settings.print_name, "P.DOC");

@@ -22,6 +22,7 @@
 #include "core/settings.h"
 #include "docs/docfile.h"
 #include "docs/rescue.h"
+#include "editor/cursor.h"
 #include "platform/dos_files.h"
 #include "platform/rescue.h"
 #include "support/tmux.h"
@@ -205,9 +206,9 @@ class RescueWriter : public ::testing::Test {
     void edited(const char* name, const std::string& text) {
         core::set_field(core::settings.doc_name, sizeof core::settings.doc_name, name);
         docs::rescue_track();
-        text::work_pos = text::marks[text::doc_start];
+        editor::work.pos = text::marks[text::doc_start];
         for (char c : text)
-            text::insert_cell(0, uint8_t(c));
+            text::insert_cell(editor::work, 0, uint8_t(c));
         docs::set_doc_start(); // as after a load: the document starts at the text
         text::text_changed = 1;
     }

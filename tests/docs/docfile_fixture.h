@@ -14,6 +14,7 @@
 #include <string>
 
 #include "docs/docfile.h"
+#include "editor/cursor.h"
 #include "platform/dos_files.h"
 #include "term/hooks.h"
 #include "term/kbd_device.h"
@@ -105,7 +106,7 @@ class DocFile : public ::testing::Test {
     uint16_t load(const char* name, uint16_t* deleted = nullptr) {
         text::set_buf();
         text::null_buf();
-        text::work_pos = text::marks[text::doc_start];
+        editor::work.pos = text::marks[text::doc_start];
         uint16_t ok = docs::read_doc(name);
         docs::set_doc_start();
         uint16_t d = docs::del_extra_nl();
@@ -113,10 +114,7 @@ class DocFile : public ::testing::Test {
         return ok;
     }
     // The save's way: from the buffer start to the end.
-    uint16_t save(const char* name) {
-        text::work_pos = text::text_base;
-        return docs::write_doc(name, docs::to_end);
-    }
+    uint16_t save(const char* name) { return docs::write_doc(name, text::text_base, docs::to_end); }
 };
 
 } // namespace docfile_test

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "docs/docfile_fixture.h"
+#include "editor/cursor.h"
 
 using namespace docfile_test;
 
@@ -99,6 +100,8 @@ TEST_F(DocFile, BytesAfterTheEndMarkAreNamed) {
         {"mark as the first byte of the next block, padding after",
          block + std::string(300, '\x1a'), false},
         {"mark in the next block, text further on", block + std::string(300, '\x1a') + "z", true},
+        {"text, padding to the block's end, text in the next read",
+         "ab" + std::string(250, '\x1a') + "z", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,7 +118,7 @@ TEST_F(DocFile, BytesAfterTheEndMarkAreNamed) {
 
 TEST_F(DocFile, MissingFileLoadsNothingQuietly) {
     EXPECT_EQ(docs::read_doc("NONE.DOC"), 0);
-    EXPECT_EQ(docs::insert_file("NONE.DOC"), 0);
+    EXPECT_EQ(docs::insert_file("NONE.DOC", editor::work), 0);
     EXPECT_EQ(screen_text().find_first_not_of(' '), std::string::npos);
     EXPECT_EQ(raw_text(), "\n");
 }
@@ -127,7 +130,7 @@ TEST_F(DocFile, ReadErrorIsReported) {
     EXPECT_EQ(check_chain(), "");
     clear_screen_mem();
     text::null_buf();
-    EXPECT_EQ(docs::insert_file("C:\\proc\\self\\mem"), 0);
+    EXPECT_EQ(docs::insert_file("C:\\proc\\self\\mem", editor::work), 0);
     EXPECT_TRUE(shown("ERROR Reading FIle.")) << screen_text();
 }
 
@@ -162,35 +165,35 @@ TEST_F(DocFile, WriteATextBlock) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto pos_of = [](int index) {
-            text::work_pos = text::marks[text::doc_start];
+            editor::work.pos = text::marks[text::doc_start];
             for (int i = 0; i < index; ++i)
-                text::next_char();
-            return text::work_pos;
+                text::next_char(editor::work);
+            return editor::work.pos;
         };
         Pos end = c.to < 0 ? docs::to_end : pos_of(c.to);
-        text::work_pos = pos_of(c.from);
-        EXPECT_EQ(docs::write_doc("CUT.AUX", end), 1);
+        editor::work.pos = pos_of(c.from);
+        EXPECT_EQ(docs::write_doc("CUT.AUX", editor::work.pos, end), 1);
         EXPECT_EQ(slurp(path("CUT.AUX")), c.file);
     }
 }
 
 TEST_F(DocFile, TwoSavesKeepOneBackup) {
     spit(path("MEMO.BAK"), "stale backup");
-    text::work_pos = text::marks[text::doc_start];
+    editor::work.pos = text::marks[text::doc_start];
     for (char ch : std::string("first"))
-        text::insert_cell(0, uint8_t(ch));
+        text::insert_cell(editor::work, 0, uint8_t(ch));
     text::marks[text::doc_start] = Pos(text::text_base + 1); // on the 'f'
     ASSERT_EQ(save("MEMO.DOC"), 1);
     EXPECT_EQ(slurp(path("MEMO.DOC")), "first");
     // A first save leaves no backup: the stale one is gone.
     EXPECT_EQ(entries(dir), (std::set<std::string>{"MEMO.DOC"}));
     ASSERT_EQ(docs::lock_doc("MEMO.DOC"), 1);
-    text::work_pos = text::marks[text::doc_start];
-    text::insert_cell(0, '1');
+    editor::work.pos = text::marks[text::doc_start];
+    text::insert_cell(editor::work, 0, '1');
     ASSERT_EQ(save("MEMO.DOC"), 1);
     EXPECT_EQ(entries(dir), (std::set<std::string>{"MEMO.DOC", "MEMO.BAK", "MEMO.$$$"}));
-    text::work_pos = text::marks[text::doc_start];
-    text::insert_cell(0, '2');
+    editor::work.pos = text::marks[text::doc_start];
+    text::insert_cell(editor::work, 0, '2');
     ASSERT_EQ(save("MEMO.DOC"), 1);
     EXPECT_EQ(slurp(path("MEMO.DOC")), "12first");
     EXPECT_EQ(slurp(path("MEMO.BAK")), "1first");
@@ -201,8 +204,8 @@ TEST_F(DocFile, TwoSavesKeepOneBackup) {
 TEST_F(DocFile, SaveFindsTheFileInAnyLetterCase) {
     spit(path("memo.doc"), "old");
     spit(path("memo.bak"), "older");
-    text::work_pos = text::marks[text::doc_start];
-    text::insert_cell(0, 'N');
+    editor::work.pos = text::marks[text::doc_start];
+    text::insert_cell(editor::work, 0, 'N');
     ASSERT_EQ(save("MEMO.DOC"), 1);
     EXPECT_EQ(entries(dir), (std::set<std::string>{"memo.doc", "memo.bak"}));
     EXPECT_EQ(slurp(path("memo.doc")), "N");
@@ -210,8 +213,8 @@ TEST_F(DocFile, SaveFindsTheFileInAnyLetterCase) {
 }
 
 TEST_F(DocFile, SaveIntoAMissingDirectoryFails) {
-    text::work_pos = text::marks[text::doc_start];
-    text::insert_cell(0, 'N');
+    editor::work.pos = text::marks[text::doc_start];
+    text::insert_cell(editor::work, 0, 'N');
     EXPECT_EQ(save("NODIR\\MEMO.DOC"), 0);
     EXPECT_TRUE(shown("ERROR Writing File!")) << screen_text();
     EXPECT_EQ(entries(dir), std::set<std::string>{});
@@ -244,11 +247,11 @@ TEST_F(DocFile, FailedSaveLeavesTheOldFiles) {
             setrlimit(RLIMIT_FSIZE, &lim);
             fresh_store();
             clear_screen_mem();
-            text::work_pos = text::marks[text::doc_start];
+            editor::work.pos = text::marks[text::doc_start];
             for (size_t i = 0; i < c.new_size; ++i)
-                text::insert_cell(0, 'n');
-            text::work_pos = text::text_base;
-            int r = docs::write_doc("MEMO.DOC", docs::to_end);
+                text::insert_cell(editor::work, 0, 'n');
+            editor::work.pos = text::text_base;
+            int r = docs::write_doc("MEMO.DOC", editor::work.pos, docs::to_end);
             if (c.saves) _exit(r == 1 ? 0 : 4);
             _exit(r != 0 ? 2 : !shown("ERROR Writing FIle!") ? 3 : 0);
         }
@@ -283,11 +286,11 @@ TEST_F(DocFile, FullDiskLeavesTheOldFiles) {
         }
         close(fd);
     }
-    text::work_pos = text::marks[text::doc_start];
+    editor::work.pos = text::marks[text::doc_start];
     for (int i = 0; i < 9000; ++i)
-        text::insert_cell(0, 'n');
-    text::work_pos = text::text_base;
-    EXPECT_EQ(docs::write_doc("disk\\MEMO.DOC", docs::to_end), 0);
+        text::insert_cell(editor::work, 0, 'n');
+    editor::work.pos = text::text_base;
+    EXPECT_EQ(docs::write_doc("disk\\MEMO.DOC", editor::work.pos, docs::to_end), 0);
     EXPECT_TRUE(shown("ERROR Writing FIle!")) << screen_text();
     EXPECT_EQ(slurp(mnt + "/MEMO.DOC"), old_text);
     EXPECT_EQ(slurp(mnt + "/MEMO.BAK"), bak_text);
@@ -301,14 +304,14 @@ TEST_F(DocFile, NoBufferNoSave) {
     while (platform::near_alloc(platform::near_largest() ? platform::near_largest() : 1)) {
     }
     clear_screen_mem();
-    text::work_pos = text::text_base;
-    EXPECT_EQ(docs::write_doc("MEMO.DOC", docs::to_end), 0);
+    editor::work.pos = text::text_base;
+    EXPECT_EQ(docs::write_doc("MEMO.DOC", editor::work.pos, docs::to_end), 0);
     EXPECT_TRUE(shown_at_key("No memory available -- Function not performed!")) << screen_at_key;
     EXPECT_EQ(entries(dir), std::set<std::string>{});
     clear_screen_mem();
     spit(path("IN.DOC"), "abc");
     screen_at_key.clear();
-    EXPECT_EQ(docs::insert_file("IN.DOC"), 0);
+    EXPECT_EQ(docs::insert_file("IN.DOC", editor::work), 0);
     EXPECT_TRUE(shown_at_key("No memory available -- Function not performed!"));
     EXPECT_EQ(raw_text(), "\n");
 }
@@ -321,19 +324,19 @@ TEST_F(DocFile, InsertFileAtTheCursor) {
                                        "after",
                                        15));
     // In the middle: after "Hello ".
-    text::work_pos = text::marks[text::doc_start];
+    editor::work.pos = text::marks[text::doc_start];
     for (int i = 0; i < 6; ++i)
-        text::next_char();
-    text::marks[text::edit_pos] = text::work_pos;
-    EXPECT_EQ(docs::insert_file("PART.AUX"), 1);
+        text::next_char(editor::work);
+    text::marks[text::edit_pos] = editor::work.pos;
+    EXPECT_EQ(docs::insert_file("PART.AUX", editor::work), 1);
     EXPECT_EQ(document(), "Hello big \x88"
                           "bold world");
     EXPECT_EQ(text::byte_at(text::marks[text::edit_pos]), 'w');
     // At the very start: the inserted text becomes part of the document.
     spit(path("HEAD.AUX"), "Re: ");
-    text::work_pos = text::marks[text::doc_start];
+    editor::work.pos = text::marks[text::doc_start];
     text::marks[text::line_pos] = text::marks[text::doc_start];
-    EXPECT_EQ(docs::insert_file("HEAD.AUX"), 1);
+    EXPECT_EQ(docs::insert_file("HEAD.AUX", editor::work), 1);
     EXPECT_EQ(document(), "Re: Hello big \x88"
                           "bold world");
     EXPECT_EQ(text::byte_at(text::marks[text::line_pos]), 'R');
@@ -348,9 +351,9 @@ TEST_F(DocFile, InsertFileIntoAFullStore) {
     for (int i = 0; i < 30; ++i)
         attrs += "\x88z";
     spit(path("MORE.AUX"), attrs);
-    text::work_pos = text::marks[text::doc_start];
+    editor::work.pos = text::marks[text::doc_start];
     clear_screen_mem();
-    EXPECT_EQ(docs::insert_file("MORE.AUX"), 0);
+    EXPECT_EQ(docs::insert_file("MORE.AUX", editor::work), 0);
     EXPECT_TRUE(shown("Text buffer full -- please end edit.")) << screen_text();
     // Whole cells only: no attribute byte without its character.
     std::string doc = document();
@@ -370,12 +373,12 @@ TEST_F(DocFile, AFullStoreTakesTextOnceTheDocumentStartFreesAByte) {
     ASSERT_EQ(text::alloc_block(), 0);
     text::marks[text::doc_start] = text::text_base;
     const Pos e = Pos(b[1] + text::block_first + 1);
-    text::work_pos = e;
-    EXPECT_EQ(text::insert_cell(0, 'X'), 0);
+    editor::work.pos = e;
+    EXPECT_EQ(ui::report(text::insert_cell(editor::work, 0, 'X')), 0);
     docs::set_doc_start();
     EXPECT_EQ(text::marks[text::doc_start], Pos(text::text_base + 2)); // the "a"
-    text::work_pos = e;
-    EXPECT_EQ(text::insert_cell(0, 'X'), 1);
+    editor::work.pos = e;
+    EXPECT_EQ(ui::report(text::insert_cell(editor::work, 0, 'X')), 1);
     const std::string doc = document();
     EXPECT_EQ(doc.substr(0, 2), "ab");
     EXPECT_EQ(doc.substr(250, 3), "dXe");

@@ -19,6 +19,7 @@
 #include <map>
 
 #include "docs/docfile_fixture.h"
+#include "editor/cursor.h"
 #include "platform/file_save.h"
 
 using namespace docfile_test;
@@ -109,9 +110,9 @@ class FileSave : public DocFile {
     // The store holds text (nothing else).
     void type(const std::string& text) {
         fresh_store();
-        text::work_pos = text::marks[text::doc_start];
+        editor::work.pos = text::marks[text::doc_start];
         for (char c : text)
-            text::insert_cell(0, uint8_t(c));
+            text::insert_cell(editor::work, 0, uint8_t(c));
     }
     void clear_dir() {
         for (const auto& e : fs::directory_iterator(dir))

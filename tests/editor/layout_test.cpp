@@ -191,15 +191,15 @@ TEST(Layout, AMarkOnALongFreeRunKeepsItsCellWhenTheLineEndGoesIn) {
     const auto b = store_test::craft({"\nab", "", "", "...cd\r\x1a\x1a\x1a"});
     const text::Pos c = text::Pos(b[3] + text::block_first + 3);
     text::marks[text::save_pos] = text::Pos(b[1] + text::block_first + 10);
-    text::work_pos = text::marks[text::save_pos];
-    ASSERT_EQ(text::get_char(), 'c');
+    editor::work.pos = text::marks[text::save_pos];
+    ASSERT_EQ(text::get_char(editor::work), 'c');
     text::marks[text::line_pos] = c;
     editor::cur_ruler = ruler(0, 126, 60);
     editor::layout_line(editor::lay_row, core::settings.win_bottom, 0);
     EXPECT_EQ(cells_text(editor::edit_cells), "cd<");
     EXPECT_EQ(store_test::raw_text(), "\nab\ncd\r\n");
-    text::work_pos = text::marks[text::save_pos];
-    EXPECT_EQ(text::get_char(), 'c');
+    editor::work.pos = text::marks[text::save_pos];
+    EXPECT_EQ(text::get_char(editor::work), 'c');
 }
 
 // Free bytes and block ends inside a line change nothing of its layout: the
@@ -244,9 +244,9 @@ TEST(Layout, WordsFlowBackAfterADeletion) {
     const Ruler r = ruler(0, 126, 9);
     EXPECT_EQ(layout_all(r), (std::vector<std::string>{"ab cd ef ", "gh ij<", "$"}));
     EXPECT_EQ(textdoc::text(), "ab cd ef \ngh ij\r\n\x1a");
-    text::work_pos = textdoc::cell_pos(3);
+    editor::work.pos = textdoc::cell_pos(3);
     for (int i = 0; i < 3; ++i)
-        text::delete_cell(); // "cd "
+        text::delete_cell(editor::work); // "cd "
     EXPECT_EQ(layout_all(r), (std::vector<std::string>{"ab ef gh ", "ij<", "$"}));
     EXPECT_EQ(textdoc::text(), "ab ef gh \nij\r\n\x1a");
 }
@@ -255,8 +255,8 @@ TEST(Layout, TypingPastTheMarginMovesTheWord) {
     textdoc::load("abc defg\r");
     const Ruler r = ruler(0, 126, 7);
     EXPECT_EQ(layout_all(r), (std::vector<std::string>{"abc defg<", "$"}));
-    text::work_pos = textdoc::cell_pos(8); // before the CR
-    text::insert_byte('h');
+    editor::work.pos = textdoc::cell_pos(8); // before the CR
+    text::insert_byte(editor::work, 'h');
     EXPECT_EQ(layout_all(r), (std::vector<std::string>{"abc ", "defgh<", "$"}));
     EXPECT_EQ(textdoc::text(), "abc \ndefgh\r\n\x1a");
 }
@@ -342,12 +342,12 @@ TEST(Layout, ModesTakeTheirLineRulerAndCells) {
     EXPECT_EQ(cells_text(editor::edit_cells), "...five six<");
     EXPECT_EQ(editor::cursor_col, 77u);
 
-    // Mode 3 starts at work_pos and takes the top ruler.
-    text::work_pos = textdoc::cell_pos(8);
+    // Mode 3 starts at work.pos and takes the top ruler.
+    editor::work.pos = textdoc::cell_pos(8);
     editor::layout_line(editor::lay_work, s.win_top, 0);
     EXPECT_EQ(cells_text(editor::edit_cells), ".three four<");
-    EXPECT_EQ(text::work_pos, text::marks[text::next_line]);
-    EXPECT_EQ(textdoc::char_at(text::work_pos), 'f');
+    EXPECT_EQ(editor::work.pos, text::marks[text::next_line]);
+    EXPECT_EQ(textdoc::char_at(editor::work.pos), 'f');
 }
 
 TEST(Layout, FirstBreakOnlyOnTheEditingRow) {
@@ -382,9 +382,9 @@ TEST(Layout, MarksOnFreeBytesLeaveTheInsertedLf) {
     // save_pos designates "d" through the free byte left by a deleted "X";
     // the soft line end stored in that byte must not capture the mark.
     textdoc::load("abc Xdefg\r");
-    text::work_pos = textdoc::cell_pos(4);
-    const text::Pos freed = text::work_pos;
-    text::delete_cell();
+    editor::work.pos = textdoc::cell_pos(4);
+    const text::Pos freed = editor::work.pos;
+    text::delete_cell(editor::work);
     text::marks[text::save_pos] = freed;
     ASSERT_EQ(textdoc::char_at(freed), 'd');
     EXPECT_EQ(layout_all(ruler(0, 126, 4)), (std::vector<std::string>{"abc ", "defg<", "$"}));

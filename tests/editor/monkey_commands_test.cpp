@@ -28,6 +28,7 @@
 #include "core/settings.h"
 #include "docs/docfile.h"
 #include "docs/param_file.h"
+#include "editor/cursor.h"
 #include "platform/dos_files.h"
 #include "platform/near_heap.h"
 #include "support/store_check.h"
@@ -231,11 +232,11 @@ void run(bool ansi, long count) {
     EXPECT_EQ(test::store_fault(), "");
 
     const std::string before = textdoc::text();
-    text::work_pos = text::text_base;
-    ASSERT_EQ(docs::write_doc("AFTER.DOC", docs::to_end), 1);
+    editor::work.pos = text::text_base;
+    ASSERT_EQ(docs::write_doc("AFTER.DOC", editor::work.pos, docs::to_end), 1);
     text::set_buf();
     text::null_buf();
-    text::work_pos = text::marks[text::doc_start];
+    editor::work.pos = text::marks[text::doc_start];
     ASSERT_EQ(docs::read_doc("AFTER.DOC"), 1);
     docs::set_doc_start();
     EXPECT_EQ(docs::del_extra_nl(), 0);

@@ -484,11 +484,11 @@ void run_monkey(bool ansi, long keys, Style style = Style::random, MonkeyRun* ou
 
     // Saving and loading again gives back the text in the store.
     const std::string before = textdoc::text();
-    text::work_pos = text::text_base;
-    ASSERT_EQ(docs::write_doc("MONKEY.DOC", docs::to_end), 1);
+    editor::work.pos = text::text_base;
+    ASSERT_EQ(docs::write_doc("MONKEY.DOC", editor::work.pos, docs::to_end), 1);
     text::set_buf();
     text::null_buf();
-    text::work_pos = text::marks[text::doc_start];
+    editor::work.pos = text::marks[text::doc_start];
     ASSERT_EQ(docs::read_doc("MONKEY.DOC"), 1);
     docs::set_doc_start();
     EXPECT_EQ(docs::del_extra_nl(), 0);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/cursor.h"
 #include "editor/window_fixture.h"
 
 namespace {
@@ -177,8 +178,8 @@ TEST_F(Render, AfterEditMovesTheFirstWordUpWithTheCursor) {
     ASSERT_EQ(editing_line(), "xc dd\r");
     EXPECT_EQ(editor::first_break, 2);
     editor::show_column(editor::cursor_col);
-    text::work_pos = marks[text::edit_pos];
-    text::delete_cell();
+    editor::work.pos = marks[text::edit_pos];
+    text::delete_cell(editor::work);
     editor::after_edit();
     EXPECT_EQ(textdoc::plain(), "aaaa bbb c \ndd\r\n\x1a");
     EXPECT_EQ(editing_line(), "aaaa bbb c ");
@@ -191,11 +192,11 @@ TEST_F(Render, AfterEditFollowsAWordThatWrapsDown) {
     set_params(0, 126, 9, {});
     open("aaaa bbb\r\n", 8);
     for (char c : std::string("ccc")) {
-        text::work_pos = marks[text::edit_pos];
-        text::insert_cell(0, uint8_t(c));
+        editor::work.pos = marks[text::edit_pos];
+        text::insert_cell(editor::work, 0, uint8_t(c));
     }
     editor::show_column(editor::cursor_col);
-    text::work_pos = marks[text::edit_pos];
+    editor::work.pos = marks[text::edit_pos];
     editor::after_edit();
     EXPECT_EQ(editing_line(), "bbbccc\r");
     EXPECT_EQ(row_text(settings.win_penult), "aaaa.");
@@ -296,13 +297,13 @@ TEST_F(RenderAnsi, ChangedCellsOnlyAndBlanksAfterAShorterLine) {
     open("abcdef\r\n");
     test::VtermScreen vt;
     feed(vt);
-    text::work_pos = textdoc::cell_pos(2);
-    text::work_char = 'X';
-    text::work_attr = 0;
-    text::put_cell();
-    text::work_pos = textdoc::cell_pos(4);
-    text::delete_cell();
-    text::delete_cell();
+    editor::work.pos = textdoc::cell_pos(2);
+    editor::work.ch = 'X';
+    editor::work.attr = 0;
+    text::put_cell(editor::work);
+    editor::work.pos = textdoc::cell_pos(4);
+    text::delete_cell(editor::work);
+    text::delete_cell(editor::work);
     editor::layout_line(editor::lay_row, settings.win_bottom, 0);
     editor::paint_line(settings.win_bottom, 0);
     term::ansi_flush();
@@ -325,30 +326,30 @@ TEST_F(RenderAnsi, TextMovedSidewaysIsShiftedOnTheTerminal) {
     const Case cases[] = {
         {"a character typed mid-line",
          [] {
-             text::work_pos = textdoc::cell_pos(4);
-             text::insert_cell(0, 'X');
+             editor::work.pos = textdoc::cell_pos(4);
+             text::insert_cell(editor::work, 0, 'X');
          },
          "the.Xquick.brown.fox<", "\x1b[@X"},
         {"three characters typed at once",
          [] {
-             text::work_pos = textdoc::cell_pos(4);
-             text::insert_cell(0, 'X');
-             text::insert_cell(0, 'Y');
-             text::insert_cell(0, 'Z');
+             editor::work.pos = textdoc::cell_pos(4);
+             text::insert_cell(editor::work, 0, 'X');
+             text::insert_cell(editor::work, 0, 'Y');
+             text::insert_cell(editor::work, 0, 'Z');
          },
          "the.XYZquick.brown.fox<", "\x1b[3@XYZ"},
         {"a character deleted mid-line",
          [] {
-             text::work_pos = textdoc::cell_pos(4);
-             text::delete_cell();
+             editor::work.pos = textdoc::cell_pos(4);
+             text::delete_cell(editor::work);
          },
          "the.uick.brown.fox<", "\x1b[P"},
         {"a character replaced: nothing moves",
          [] {
-             text::work_pos = textdoc::cell_pos(4);
-             text::work_char = 'Q';
-             text::work_attr = 0;
-             text::put_cell();
+             editor::work.pos = textdoc::cell_pos(4);
+             editor::work.ch = 'Q';
+             editor::work.attr = 0;
+             text::put_cell(editor::work);
          },
          "the.Quick.brown.fox<", "Q"},
     };
@@ -390,9 +391,9 @@ TEST_F(RenderAnsi, AWordWrappedAwayLeavesBlanks) {
     feed(vt);
     ASSERT_EQ(vt.row_text(row),
               "aaaaaaaaa.bbbbbbbbb.ccccccccc.ddddddddd.eeeeeeeee.fffffffff.gg.wrap<");
-    text::work_pos = textdoc::cell_pos(10);
+    editor::work.pos = textdoc::cell_pos(10);
     for (char ch : std::string("zzzz "))
-        text::insert_cell(0, uint8_t(ch));
+        text::insert_cell(editor::work, 0, uint8_t(ch));
     editor::layout_line(editor::lay_row, row, 0);
     editor::paint_line(row, 0);
     term::ansi_flush();
@@ -418,10 +419,10 @@ TEST_F(RenderAnsi, WaitingKeyStopsThePaintAndTheRedrawFinishesIt) {
     term::redraw_text();
     feed(vt);
     ASSERT_EQ(vt.row_text(settings.win_bottom), "second.line<");
-    text::work_pos = textdoc::cell_pos(7); // the "s" after "first", CR and LF
-    text::work_char = 'S';
-    text::work_attr = 0;
-    text::put_cell();
+    editor::work.pos = textdoc::cell_pos(7); // the "s" after "first", CR and LF
+    editor::work.ch = 'S';
+    editor::work.attr = 0;
+    text::put_cell(editor::work);
     key_bytes = {'k'};
     key_at = 0;
     editor::layout_line(editor::lay_row, settings.win_bottom, 0);
@@ -474,3 +475,27 @@ TEST_F(WindowTest, EditingLineOfExactlyTheScreenWidthLeavesTheRulerScale) {
 }
 
 } // namespace
+
+// A repaint at an idle moment can come while a command waits for a key in
+// the middle of its walk: the repaint walks with its own cursor, and the
+// editor's cursor, with the cell it read, is as the command left it.
+TEST_F(RenderAnsi, AnIdleRepaintLeavesTheEditorsCursorAlone) {
+    open("alpha\rbeta\r\n");
+    test::VtermScreen vt;
+    feed(vt);
+    editor::editing = 1;
+    editor::loop_waiting = 0;
+    editor::stale_rows = 1;
+    // Values no read of the text would leave: a command set them for put_cell.
+    const text::Pos at = textdoc::cell_pos(2);
+    editor::work = text::Cursor{at, 'Q', 0x88};
+    editor::finish_paints();
+    term::ansi_flush();
+    EXPECT_EQ(editor::stale_rows, 0u) << "the editing line was repainted";
+    EXPECT_EQ(editor::work.pos, at);
+    EXPECT_EQ(editor::work.ch, 'Q');
+    EXPECT_EQ(editor::work.attr, 0x88);
+    feed(vt);
+    EXPECT_EQ(vt.row_text(settings.win_bottom).substr(0, 5), "alpha");
+    editor::editing = 0;
+}

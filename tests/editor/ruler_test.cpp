@@ -129,12 +129,12 @@ TEST(Rulers, IsRulerLine) {
           Row{"\x0b---\r", 1}, Row{"\x0bL\r", 1}, Row{"\x0bLS 2\r", 0}, Row{"\x0bls\r", 0},
           Row{"\x0bPN\r", 0}, Row{"\x0b\r", 0}, Row{"L---\r", 0}, Row{"\x0b\x85L\x82-\r", 1}}) {
         textdoc::load(row.doc);
-        text::work_pos = textdoc::cell_pos(2);
-        const text::Pos before = text::work_pos;
+        editor::work.pos = textdoc::cell_pos(2);
+        const text::Pos before = editor::work.pos;
         EXPECT_EQ(editor::is_ruler_line(text::marks[text::doc_start]), row.yes)
             << testing::PrintToString(std::string(row.doc));
-        EXPECT_EQ(text::work_pos, before);
-        EXPECT_EQ(text::work_char, textdoc::char_at(before));
+        EXPECT_EQ(editor::work.pos, before);
+        EXPECT_EQ(editor::work.ch, textdoc::char_at(before));
     }
 }
 
@@ -159,20 +159,20 @@ TEST_P(Read, PatternStashAndRestore) {
     textdoc::load("\x0b" + c.pattern + "\rtext\r");
     text::marks[text::ruler_pos] = text::marks[text::doc_start];
     const text::Pos text_line = textdoc::cell_pos(unsigned(c.pattern.size()) + 2);
-    text::work_pos = text_line;
+    editor::work.pos = text_line;
     Ruler r = before;
     editor::ruler_changed = 0;
     editor::read_ruler(r);
     EXPECT_EQ(r, c.read);
     EXPECT_EQ(editor::ruler_changed, 1);
     EXPECT_EQ(textdoc::plain(), "\x0b" + c.corrected + "\rtext\r\x1a");
-    EXPECT_EQ(textdoc::char_at(text::work_pos), 't');
+    EXPECT_EQ(textdoc::char_at(editor::work.pos), 't');
 
     editor::ruler_changed = 0;
     editor::rpmts(r);
     EXPECT_EQ(r, before);
     EXPECT_EQ(editor::ruler_changed, 1);
-    EXPECT_EQ(textdoc::char_at(text::work_pos), 't');
+    EXPECT_EQ(textdoc::char_at(editor::work.pos), 't');
 }
 
 // clang-format off

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/cursor.h"
 #include "editor/window_fixture.h"
 #include "term/hooks.h"
 #include "ui/panel.h"
@@ -115,7 +116,7 @@ TEST_F(Status, ColumnMarkerAndCursor) {
     EXPECT_EQ(term::video.cursor_col, 5);
     EXPECT_EQ(editor::marker_col, 5);
     EXPECT_EQ(editor::text_col, 85);
-    text::work_char = 'x';
+    editor::work.ch = 'x';
     editor::show_col_and_char();
     EXPECT_EQ(text_at(44, settings.top_row, 4), "5   ");
 
@@ -153,7 +154,7 @@ TEST_F(Status, CharacterLegend) {
     };
     editor::marker_col = 123;
     for (const LegendCase& c : cases) {
-        text::work_char = c.ch;
+        editor::work.ch = c.ch;
         editor::show_col_and_char();
         EXPECT_EQ(text_at(48, settings.top_row, 8), c.legend) << int(c.ch);
         EXPECT_EQ(cell_attr(48, settings.top_row), mono_normal);
@@ -274,7 +275,7 @@ TEST_F(StatusAnsi, MarkersWithoutLegendAndPanelsThroughTheTerminal) {
     open("x\r\n");
     test::VtermScreen vt;
     editor::draw_ruler();
-    text::work_char = 0x0D;
+    editor::work.ch = 0x0D;
     editor::marker_col = 4;
     editor::show_col_and_char();
     editor::show_column(4);

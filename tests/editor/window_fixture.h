@@ -175,13 +175,13 @@ class WindowTest : public ::testing::Test {
         marks[text::line_pos] = marks[text::doc_start];
         marks[text::top_line] = marks[text::doc_start];
         marks[text::pen_line] = marks[text::doc_start];
-        text::work_pos = marks[text::edit_pos];
+        editor::work.pos = marks[text::edit_pos];
         editor::blank_rows = uint16_t(settings.win_bottom - settings.win_top);
         editor::layout_line(editor::lay_row, settings.win_bottom, 0);
         editor::paint_line(settings.win_bottom, 0);
         while (editor::cursor_col == editor::col_none)
             if (!editor::up_window()) {
-                marks[text::edit_pos] = text::work_pos;
+                marks[text::edit_pos] = editor::work.pos;
                 break;
             }
         // The editor draws the ruler rows next and then repaints the editing
@@ -199,14 +199,15 @@ class WindowTest : public ::testing::Test {
     // the line end), for messages and checks.
     static std::string editing_line() {
         std::string s;
-        const text::Pos kept = text::work_pos;
-        text::work_pos = marks[text::line_pos];
-        for (uint8_t c = text::get_char(); c != text::ch_lf; c = text::next_char()) {
+        const text::Pos kept = editor::work.pos;
+        editor::work.pos = marks[text::line_pos];
+        for (uint8_t c = text::get_char(editor::work); c != text::ch_lf;
+             c = text::next_char(editor::work)) {
             s += char(c);
             if (c == text::ch_end) break;
         }
-        text::work_pos = kept;
-        text::get_char();
+        editor::work.pos = kept;
+        text::get_char(editor::work);
         return s;
     }
 

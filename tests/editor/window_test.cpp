@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/cursor.h"
 #include "editor/motion.h"
 #include "editor/window_fixture.h"
 
@@ -285,13 +286,13 @@ TEST_F(Window, LineTestsReadTheStatementAndKeepWorkPos) {
         SCOPED_TRACE(c.line);
         textdoc::load(std::string("x\r\n") + c.line + "\r\n");
         const text::Pos p = textdoc::cell_pos(3);
-        text::work_pos = textdoc::cell_pos(1);
-        text::work_char = 0;
+        editor::work.pos = textdoc::cell_pos(1);
+        editor::work.ch = 0;
         EXPECT_EQ(editor::is_ap_line(p), c.ap);
         EXPECT_EQ(editor::is_sl_line(p), c.sl);
         EXPECT_EQ(editor::is_c_line(p), c.c);
-        EXPECT_EQ(text::work_pos, textdoc::cell_pos(1));
-        EXPECT_EQ(text::work_char, '\r');
+        EXPECT_EQ(editor::work.pos, textdoc::cell_pos(1));
+        EXPECT_EQ(editor::work.ch, '\r');
     }
     editor::page_mode = 0;
     textdoc::load("\x0b"

@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "editor/cursor.h"
 #include "text/store.h"
+#include "text/store_internals.h"
 
 namespace test {
 
@@ -51,11 +53,11 @@ std::string store_fault() {
     }
     if (!reached_cursor) {
         // The cursor may stand on a free byte the walk passed over.
-        const Pos kept = text::work_pos;
-        text::work_pos = text::marks[text::edit_pos];
-        const uint8_t c = text::get_char();
-        text::work_pos = kept;
-        text::get_char();
+        const Pos kept = editor::work.pos;
+        editor::work.pos = text::marks[text::edit_pos];
+        const uint8_t c = text::get_char(editor::work);
+        editor::work.pos = kept;
+        text::get_char(editor::work);
         if (c != text::ch_end && !reached_start) return "the cursor is not in the text";
     }
     return "";

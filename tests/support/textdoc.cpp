@@ -1,5 +1,6 @@
 #include "support/textdoc.h"
 
+#include "editor/cursor.h"
 #include "platform/near_heap.h"
 
 namespace textdoc {
@@ -10,14 +11,14 @@ void load(std::string_view bytes) {
     if (!text::store_ready()) platform::near_heap_init();
     text::set_buf();
     text::null_buf();
-    text::work_pos = text::marks[text::doc_start];
+    editor::work.pos = text::marks[text::doc_start];
     for (char c : bytes)
-        text::insert_byte(static_cast<uint8_t>(c));
-    text::work_pos = text::text_base;
-    text::get_char();
-    text::next_char();
+        text::insert_byte(editor::work, static_cast<uint8_t>(c));
+    editor::work.pos = text::text_base;
+    text::get_char(editor::work);
+    text::next_char(editor::work);
     for (Pos& m : text::marks)
-        m = text::work_pos;
+        m = editor::work.pos;
 }
 
 namespace {
@@ -49,33 +50,33 @@ std::string raw() {
 }
 
 Pos cell_pos(unsigned n) {
-    const Pos keep = text::work_pos;
-    text::work_pos = text::marks[text::doc_start];
-    text::get_char();
+    const Pos keep = editor::work.pos;
+    editor::work.pos = text::marks[text::doc_start];
+    text::get_char(editor::work);
     for (unsigned i = 0; i < n; ++i)
-        text::next_char();
-    const Pos p = text::work_pos;
-    text::work_pos = keep;
-    text::get_char();
+        text::next_char(editor::work);
+    const Pos p = editor::work.pos;
+    editor::work.pos = keep;
+    text::get_char(editor::work);
     return p;
 }
 
 unsigned char char_at(Pos p) {
-    const Pos keep = text::work_pos;
-    text::work_pos = p;
-    const uint8_t c = text::get_char();
-    text::work_pos = keep;
-    text::get_char();
+    const Pos keep = editor::work.pos;
+    editor::work.pos = p;
+    const uint8_t c = text::get_char(editor::work);
+    editor::work.pos = keep;
+    text::get_char(editor::work);
     return c;
 }
 
 unsigned char attr_at(Pos p) {
-    const Pos keep = text::work_pos;
-    text::work_pos = p;
-    text::get_char();
-    const uint8_t a = text::work_attr;
-    text::work_pos = keep;
-    text::get_char();
+    const Pos keep = editor::work.pos;
+    editor::work.pos = p;
+    text::get_char(editor::work);
+    const uint8_t a = editor::work.attr;
+    editor::work.pos = keep;
+    text::get_char(editor::work);
     return a;
 }
 

@@ -11,7 +11,7 @@
 namespace textdoc {
 
 // A fresh store (default heap) holding the leading LF, `bytes` and the end
-// bytes. Every mark and work_pos designate the first cell of the document.
+// bytes. Every mark and editor::work.pos designate the first cell of the document.
 void load(std::string_view bytes);
 
 // The document from doc_start up to and including the first 1Ah, free bytes
@@ -24,7 +24,7 @@ std::string raw();
 
 // The position of cell n counted from doc_start (0 is doc_start).
 text::Pos cell_pos(unsigned n);
-// The character and the attribute byte of the cell at p (work_pos is kept).
+// The character and the attribute byte of the cell at p (editor::work is kept).
 unsigned char char_at(text::Pos p);
 unsigned char attr_at(text::Pos p);
 

@@ -11,14 +11,19 @@
 #include "platform/near_heap.h"
 #include "term/video.h"
 #include "text/store.h"
+#include "text/store_internals.h"
+#include "ui/store_messages.h"
 
 namespace store_test {
+
+// The cursor the store tests walk with.
+inline text::Cursor work;
 
 // A heap of `size` bytes (its probe gives size - 4), then set_buf and null_buf.
 inline uint16_t fresh_store(uint16_t size = platform::heap_default_size) {
     platform::near_heap_init(size);
     text::text_buf = 0;
-    uint16_t ok = text::set_buf();
+    uint16_t ok = ui::make_store();
     if (ok) text::null_buf();
     return ok;
 }

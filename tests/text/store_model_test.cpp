@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/compaction.h"
 #include "term/hooks.h"
 #include "term/kbd_device.h"
 #include "term/keyboard.h"
@@ -108,7 +109,7 @@ TEST(StoreModel, RandomEditsKeepTextAndMarks) {
     ASSERT_TRUE(fresh_store(9000)); // about 12 blocks: the store fills up
     clear_screen_mem();
     term::backend.kbd_source = comp_key;
-    text::comp_poll_every = 1;
+    editor::comp_poll_every = 1;
 
     std::vector<Cell> model = {{0, text::ch_lf}};
     int mark[text::mark_count];
@@ -139,8 +140,8 @@ TEST(StoreModel, RandomEditsKeepTextAndMarks) {
         const uint8_t attr = pick(3) == 0 ? uint8_t(0x80 | pick(128)) : 0;
         const unsigned op = pick(100);
         if (op < 45) {
-            text::work_pos = r.starts[k];
-            if (text::insert_cell(attr, ch)) {
+            store_test::work.pos = r.starts[k];
+            if (ui::report(text::insert_cell(store_test::work, attr, ch))) {
                 model.insert(model.begin() + k, Cell{attr, ch});
                 for (int& m : mark)
                     if (m >= int(k)) ++m;
@@ -150,19 +151,19 @@ TEST(StoreModel, RandomEditsKeepTextAndMarks) {
                 EXPECT_LE(chain_free(), attr ? 1u : 0u) << "refused with free bytes in the chain";
             }
         } else if (op < 80) {
-            text::work_pos = r.starts[k];
-            text::delete_cell();
+            store_test::work.pos = r.starts[k];
+            text::delete_cell(store_test::work);
             if (k < n) {
                 model.erase(model.begin() + k);
                 for (int& m : mark)
                     if (m > int(k)) --m;
             }
         } else if (op < 90) {
-            text::work_pos = r.starts[k];
-            text::get_char();
-            text::work_char = ch;
-            text::work_attr = attr;
-            text::put_cell();
+            store_test::work.pos = r.starts[k];
+            text::get_char(store_test::work);
+            store_test::work.ch = ch;
+            store_test::work.attr = attr;
+            text::put_cell(store_test::work);
             if (k < n) {
                 Reading after = read_store();
                 Cell want{attr, ch};
@@ -180,9 +181,9 @@ TEST(StoreModel, RandomEditsKeepTextAndMarks) {
             // Polls at every byte step, or runs of steps between them that
             // a pass may move at once.
             constexpr uint16_t poll_gaps[] = {1, 5, 64, 1024};
-            text::comp_poll_every = poll_gaps[pick(4)];
+            editor::comp_poll_every = poll_gaps[pick(4)];
             key_given = false;
-            uint16_t done = text::text_comp();
+            uint16_t done = editor::comp_pass();
             EXPECT_EQ(done, key_given ? 0 : 1);
             if (!done) {
                 EXPECT_EQ(term::pending_key, 'k');
@@ -213,15 +214,15 @@ TEST(StoreModel, RandomEditsKeepTextAndMarks) {
         if (step % 64 == 0) {
             ASSERT_EQ(check_chain(), "");
             // next_char and prev_char visit the same cells both ways.
-            text::work_pos = r.starts[0];
+            store_test::work.pos = r.starts[0];
             for (size_t i = 0; i < r.starts.size(); ++i) {
-                ASSERT_EQ(text::work_pos, r.starts[i]) << "forward, cell " << i;
-                text::next_char();
+                ASSERT_EQ(store_test::work.pos, r.starts[i]) << "forward, cell " << i;
+                text::next_char(store_test::work);
             }
-            text::work_pos = r.starts.back();
+            store_test::work.pos = r.starts.back();
             for (size_t i = r.starts.size(); i-- > 1;) {
-                text::prev_char();
-                ASSERT_EQ(text::work_pos, r.starts[i - 1]) << "back, cell " << i - 1;
+                text::prev_char(store_test::work);
+                ASSERT_EQ(store_test::work.pos, r.starts[i - 1]) << "back, cell " << i - 1;
             }
             // line_after from every cell: the cell after the first line end
             // from it, or the end byte when no line end comes first.
@@ -230,13 +231,14 @@ TEST(StoreModel, RandomEditsKeepTextAndMarks) {
                 while (j < model.size() && model[j].ch != text::ch_lf)
                     ++j;
                 const size_t want = j < model.size() ? j + 1 : j;
-                ASSERT_EQ(text::line_after(r.starts[i]), r.starts[want]) << "line after cell " << i;
-                ASSERT_EQ(text::work_pos, r.starts[want]) << "line after cell " << i;
+                ASSERT_EQ(text::line_after(store_test::work, r.starts[i]), r.starts[want])
+                    << "line after cell " << i;
+                ASSERT_EQ(store_test::work.pos, r.starts[want]) << "line after cell " << i;
             }
         }
     }
     term::backend.kbd_source = nullptr;
-    text::comp_poll_every = 1024;
+    editor::comp_poll_every = 1024;
     // The walk reached the interesting states.
     EXPECT_GT(failed_inserts, 100u);
     EXPECT_GT(releases, 10u);

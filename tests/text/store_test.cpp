@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "editor/compaction.h"
 #include "term/hooks.h"
 #include "term/kbd_device.h"
 #include "term/keyboard.h"
@@ -128,20 +129,20 @@ TEST(StoreSize, HeapProbeGivesBlocks) {
 TEST(StoreSize, SetBufReplacesTheStoreAndNullBufEmptiesIt) {
     ASSERT_TRUE(fresh_store());
     uint16_t largest = platform::near_largest();
-    text::work_pos = text::marks[text::doc_start];
+    store_test::work.pos = text::marks[text::doc_start];
     for (int i = 0; i < 600; ++i)
-        text::insert_cell(0, 'a');
+        text::insert_cell(store_test::work, 0, 'a');
     ASSERT_GT(text::blocks_used, 1);
-    ASSERT_TRUE(text::set_buf());
+    ASSERT_TRUE(ui::make_store());
     // The old allocation went back to the heap before the probe.
     EXPECT_EQ(platform::near_largest(), largest);
     text::null_buf();
     EXPECT_EQ(raw_text(), "\n");
     EXPECT_EQ(check_chain(), "");
     // null_buf alone empties a used store as well.
-    text::work_pos = text::marks[text::doc_start];
+    store_test::work.pos = text::marks[text::doc_start];
     for (int i = 0; i < 600; ++i)
-        text::insert_cell(0, 'b');
+        text::insert_cell(store_test::work, 0, 'b');
     text::null_buf();
     EXPECT_EQ(raw_text(), "\n");
     EXPECT_EQ(text::blocks_used, 1);
@@ -153,13 +154,13 @@ TEST(StoreSize, NoStoreMeansNoChanges) {
     EXPECT_EQ(fresh_store(1000), 0);
     uint8_t before[256];
     std::memcpy(before, platform::data_seg, sizeof before);
-    text::work_pos = 0x20;
+    store_test::work.pos = 0x20;
     text::null_buf();
-    EXPECT_EQ(text::insert_byte('x'), 0);
-    text::delete_cell();
-    text::work_char = 'y';
-    text::put_cell();
-    EXPECT_EQ(text::text_comp(), 1);
+    EXPECT_EQ(ui::report(text::insert_byte(store_test::work, 'x')), 0);
+    text::delete_cell(store_test::work);
+    store_test::work.ch = 'y';
+    text::put_cell(store_test::work);
+    EXPECT_EQ(editor::comp_pass(), 1);
     const uint8_t* changed =
         std::mismatch(before, before + sizeof before, platform::data_seg).first;
     EXPECT_EQ(changed - before, std::ptrdiff_t(sizeof before)) << "the first byte that changed";
@@ -173,14 +174,14 @@ TEST_F(Store, FreshStoreReads) {
     EXPECT_EQ(text::byte_at(base), text::ch_lf);
     for (int i = 1; i <= 3; ++i)
         EXPECT_EQ(text::byte_at(Pos(base + i)), text::ch_end);
-    text::work_pos = text::marks[text::doc_start];
-    EXPECT_EQ(text::get_char(), text::ch_end);
-    EXPECT_EQ(text::prev_char(), text::ch_lf);
-    EXPECT_EQ(text::work_pos, base);
-    text::work_char = 'q';
-    text::prev_char(); // at text_base: nothing, not even a read
-    EXPECT_EQ(text::work_pos, base);
-    EXPECT_EQ(text::work_char, 'q');
+    store_test::work.pos = text::marks[text::doc_start];
+    EXPECT_EQ(text::get_char(store_test::work), text::ch_end);
+    EXPECT_EQ(text::prev_char(store_test::work), text::ch_lf);
+    EXPECT_EQ(store_test::work.pos, base);
+    store_test::work.ch = 'q';
+    text::prev_char(store_test::work); // at text_base: nothing, not even a read
+    EXPECT_EQ(store_test::work.pos, base);
+    EXPECT_EQ(store_test::work.ch, 'q');
     EXPECT_EQ(check_chain(), "");
 }
 
@@ -190,25 +191,25 @@ TEST_F(Store, CellSplitByFreeBytesAcrossBlocks) {
     auto b = craft({"\nab|x|\x88", "..c.d\x1a\x1a\x1a"});
     const Pos attr = at(b[0], 251);
     // From the cell before it, next_char lands on the attribute byte.
-    text::work_pos = at(b[0], 250);
-    EXPECT_EQ(text::next_char(), 'c');
-    EXPECT_EQ(text::work_pos, attr);
-    EXPECT_EQ(text::work_attr, 0x88);
+    store_test::work.pos = at(b[0], 250);
+    EXPECT_EQ(text::next_char(store_test::work), 'c');
+    EXPECT_EQ(store_test::work.pos, attr);
+    EXPECT_EQ(store_test::work.attr, 0x88);
     // next_char steps over the whole cell.
-    EXPECT_EQ(text::next_char(), 'd');
-    EXPECT_EQ(text::work_attr, 0);
-    EXPECT_EQ(text::work_pos, at(b[1], 4));
+    EXPECT_EQ(text::next_char(store_test::work), 'd');
+    EXPECT_EQ(store_test::work.attr, 0);
+    EXPECT_EQ(store_test::work.pos, at(b[1], 4));
     // prev_char from the following cell lands on the attribute byte again.
-    EXPECT_EQ(text::prev_char(), 'c');
-    EXPECT_EQ(text::work_pos, attr);
-    EXPECT_EQ(text::work_attr, 0x88);
-    EXPECT_EQ(text::prev_char(), 'x');
-    EXPECT_EQ(text::work_pos, at(b[0], 250));
+    EXPECT_EQ(text::prev_char(store_test::work), 'c');
+    EXPECT_EQ(store_test::work.pos, attr);
+    EXPECT_EQ(store_test::work.attr, 0x88);
+    EXPECT_EQ(text::prev_char(store_test::work), 'x');
+    EXPECT_EQ(store_test::work.pos, at(b[0], 250));
     // Deleting it frees both bytes; marks on it move to 'd'.
     text::marks[text::save_pos] = attr;
-    text::work_pos = attr;
-    text::delete_cell();
-    EXPECT_EQ(text::work_pos, at(b[1], 4));
+    store_test::work.pos = attr;
+    text::delete_cell(store_test::work);
+    EXPECT_EQ(store_test::work.pos, at(b[1], 4));
     EXPECT_EQ(text::marks[text::save_pos], at(b[1], 4));
     EXPECT_EQ(text::byte_at(attr), 0);
     EXPECT_EQ(text::byte_at(at(b[1], 2)), 0);
@@ -219,28 +220,28 @@ TEST_F(Store, PrevCharStopsAtDocStartOverFreeBytes) {
     auto b = craft({"\n...ab\x1a\x1a\x1a"});
     text::marks[text::doc_start] = at(b[0], 4);
     // From doc_start the step goes back over the gap to text_base.
-    text::work_pos = at(b[0], 4);
-    EXPECT_EQ(text::prev_char(), '\n');
-    EXPECT_EQ(text::work_pos, text::text_base);
+    store_test::work.pos = at(b[0], 4);
+    EXPECT_EQ(text::prev_char(store_test::work), '\n');
+    EXPECT_EQ(store_test::work.pos, text::text_base);
     // With doc_start on a free byte, only free bytes lie back to it: no move.
     text::marks[text::doc_start] = at(b[0], 2);
-    text::work_pos = at(b[0], 4);
-    text::work_char = '?';
-    text::prev_char();
-    EXPECT_EQ(text::work_pos, at(b[0], 4));
-    EXPECT_EQ(text::work_char, '?');
+    store_test::work.pos = at(b[0], 4);
+    store_test::work.ch = '?';
+    text::prev_char(store_test::work);
+    EXPECT_EQ(store_test::work.pos, at(b[0], 4));
+    EXPECT_EQ(store_test::work.ch, '?');
 }
 
 TEST_F(Store, NextCharStepsOverEndBytesAndStopsAtTheChainEnd) {
     auto b = craft({"\na\x1a\x1a\x1a"});
-    text::work_pos = at(b[0], 2);
-    EXPECT_EQ(text::next_char(), text::ch_end);
-    EXPECT_EQ(text::work_pos, at(b[0], 3));
-    text::next_char();
-    EXPECT_EQ(text::work_pos, at(b[0], 4));
+    store_test::work.pos = at(b[0], 2);
+    EXPECT_EQ(text::next_char(store_test::work), text::ch_end);
+    EXPECT_EQ(store_test::work.pos, at(b[0], 3));
+    text::next_char(store_test::work);
+    EXPECT_EQ(store_test::work.pos, at(b[0], 4));
     // Only free bytes follow the last end byte: next_char stays there.
-    EXPECT_EQ(text::next_char(), text::ch_end);
-    EXPECT_EQ(text::work_pos, at(b[0], 4));
+    EXPECT_EQ(text::next_char(store_test::work), text::ch_end);
+    EXPECT_EQ(store_test::work.pos, at(b[0], 4));
 }
 
 // The start of the next line: past the first line end read from p (over free
@@ -285,9 +286,9 @@ TEST_F(Store, LineAfterFindsTheNextLineStart) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(fresh_store());
         auto b = craft(c.blocks);
-        EXPECT_EQ(text::line_after(at(b[0], c.from)), at(b[c.block], c.index));
-        EXPECT_EQ(text::work_pos, at(b[c.block], c.index));
-        EXPECT_EQ(text::work_char, c.ch);
+        EXPECT_EQ(text::line_after(store_test::work, at(b[0], c.from)), at(b[c.block], c.index));
+        EXPECT_EQ(store_test::work.pos, at(b[c.block], c.index));
+        EXPECT_EQ(store_test::work.ch, c.ch);
     }
 }
 
@@ -299,7 +300,7 @@ struct InsertCase {
     unsigned block, index;         // the cursor
     std::vector<unsigned> mark_at; // data indexes in the cursor's block
     std::vector<std::string> after;
-    unsigned want_block, want_index; // work_pos afterwards
+    unsigned want_block, want_index; // work.pos afterwards
 };
 
 TEST_F(Store, InsertByteFindsRoom) {
@@ -359,14 +360,14 @@ TEST_F(Store, InsertByteFindsRoom) {
             text::marks[m] = at(blocks[c.block], c.mark_at[m]);
             before_index.push_back(byte_index(text::marks[m]));
         }
-        text::work_pos = cursor;
-        EXPECT_EQ(text::insert_byte('X'), 1);
+        store_test::work.pos = cursor;
+        EXPECT_EQ(ui::report(text::insert_byte(store_test::work, 'X')), 1);
         auto now = chain();
         ASSERT_EQ(now.size(), c.after.size());
         for (size_t i = 0; i < now.size(); ++i)
             EXPECT_EQ(show(block_bytes(now[i])), show(expand(c.after[i]))) << "block " << i;
-        EXPECT_EQ(text::work_pos, at(now[c.want_block], c.want_index));
-        EXPECT_EQ(cell_index(text::work_pos), cursor_cell + 1);
+        EXPECT_EQ(store_test::work.pos, at(now[c.want_block], c.want_index));
+        EXPECT_EQ(cell_index(store_test::work.pos), cursor_cell + 1);
         for (size_t m = 0; m < c.mark_at.size(); ++m) {
             int want = before_index[m] + (before_index[m] >= cursor_cell ? 1 : 0);
             EXPECT_EQ(byte_index(text::marks[m]), want) << "mark on index " << c.mark_at[m];
@@ -383,12 +384,12 @@ TEST_F(Store, TypingIntoAnEmptyStoreSplitsBlockZero) {
     std::string typed;
     for (int i = 0; i < 700; ++i) {
         char ch = char('a' + i % 26);
-        text::work_pos = text::marks[text::edit_pos];
-        ASSERT_EQ(text::insert_cell(0, uint8_t(ch)), 1);
+        store_test::work.pos = text::marks[text::edit_pos];
+        ASSERT_EQ(ui::report(text::insert_cell(store_test::work, 0, uint8_t(ch))), 1);
         if (text::marks[text::edit_pos] == text::marks[text::doc_start]) {
-            text::work_pos = text::marks[text::doc_start];
-            text::prev_char();
-            text::marks[text::doc_start] = text::work_pos;
+            store_test::work.pos = text::marks[text::doc_start];
+            text::prev_char(store_test::work);
+            text::marks[text::doc_start] = store_test::work.pos;
         }
         typed += ch;
         if (i == 0) text::marks[text::line_pos] = text::marks[text::doc_start];
@@ -402,18 +403,19 @@ TEST_F(Store, TypingIntoAnEmptyStoreSplitsBlockZero) {
     EXPECT_EQ(check_chain(), "");
     // Reading forward from doc_start gives the typed text.
     std::string read;
-    text::work_pos = text::marks[text::doc_start];
-    for (uint8_t c = text::get_char(); c != text::ch_end; c = text::next_char())
+    store_test::work.pos = text::marks[text::doc_start];
+    for (uint8_t c = text::get_char(store_test::work); c != text::ch_end;
+         c = text::next_char(store_test::work))
         read += char(c);
     EXPECT_EQ(read, typed);
 }
 
 TEST(StoreFull, EveryInsertShowsTheMessageAndChangesNothing) {
     ASSERT_TRUE(fresh_store(6248)); // block 0 only
-    text::work_pos = text::marks[text::doc_start];
+    store_test::work.pos = text::marks[text::doc_start];
     int n = 0;
-    while (text::insert_cell(0, 'z'))
-        text::work_pos = text::marks[text::doc_start], ++n;
+    while (ui::report(text::insert_cell(store_test::work, 0, 'z')))
+        store_test::work.pos = text::marks[text::doc_start], ++n;
     // 252 bytes less the LF and the three end bytes: with no block to split
     // into, the free bytes (the last data byte, where no free run is looked
     // for) are gathered in front of the cell, so every byte is used.
@@ -421,26 +423,26 @@ TEST(StoreFull, EveryInsertShowsTheMessageAndChangesNothing) {
     const std::string full = block_bytes(text::block_of(text::text_base));
     for (int i = 0; i < 3; ++i) {
         clear_screen_mem();
-        text::work_pos = text::marks[text::doc_start];
-        EXPECT_EQ(text::insert_cell(0, 'q'), 0);
+        store_test::work.pos = text::marks[text::doc_start];
+        EXPECT_EQ(ui::report(text::insert_cell(store_test::work, 0, 'q')), 0);
         EXPECT_TRUE(shown("Text buffer full -- please end edit.")) << screen_text();
         EXPECT_EQ(block_bytes(text::block_of(text::text_base)), full);
     }
     // An attribute byte placed before the character failed is taken back.
     auto b = craft({"\na.b|x|\x1a\x1a\x1a"});
     const std::string before = block_bytes(b[0]);
-    text::work_pos = at(b[0], 3);
-    EXPECT_EQ(text::insert_cell(0x08, 'Q'), 0);
+    store_test::work.pos = at(b[0], 3);
+    EXPECT_EQ(ui::report(text::insert_cell(store_test::work, 0x08, 'Q')), 0);
     EXPECT_EQ(show(block_bytes(b[0])), show(before));
     // Adding an attribute needs a byte as well: the cell stays as it was.
     b = craft({"\nab|x|\x1a\x1a\x1a"});
     const std::string full_block = block_bytes(b[0]);
-    text::work_pos = at(b[0], 1);
-    text::work_char = 'a';
-    text::work_attr = 0x81;
-    text::put_cell();
+    store_test::work.pos = at(b[0], 1);
+    store_test::work.ch = 'a';
+    store_test::work.attr = 0x81;
+    text::put_cell(store_test::work);
     EXPECT_EQ(show(block_bytes(b[0])), show(full_block));
-    EXPECT_EQ(text::work_pos, at(b[0], 1));
+    EXPECT_EQ(store_test::work.pos, at(b[0], 1));
     EXPECT_EQ(check_chain(), "");
 }
 
@@ -452,7 +454,7 @@ struct PutCase {
     unsigned index;
     uint8_t attr, ch;
     std::string after;
-    unsigned want_index; // work_pos afterwards
+    unsigned want_index; // work.pos afterwards
 };
 
 TEST_F(Store, PutCellOverwrites) {
@@ -469,26 +471,26 @@ TEST_F(Store, PutCellOverwrites) {
         ASSERT_TRUE(fresh_store());
         auto b = craft({c.before});
         text::marks[text::edit_pos] = at(b[0], c.index);
-        text::work_pos = at(b[0], c.index);
-        text::work_attr = c.attr;
-        text::work_char = c.ch;
-        text::put_cell();
+        store_test::work.pos = at(b[0], c.index);
+        store_test::work.attr = c.attr;
+        store_test::work.ch = c.ch;
+        text::put_cell(store_test::work);
         EXPECT_EQ(show(block_bytes(b[0])), show(expand(c.after)));
-        EXPECT_EQ(text::work_pos, at(b[0], c.want_index));
+        EXPECT_EQ(store_test::work.pos, at(b[0], c.want_index));
         EXPECT_EQ(text::marks[text::edit_pos], at(b[0], c.index));
         EXPECT_EQ(check_chain(), "");
     }
     // After adding an attribute, next_char goes on to the following cell.
     ASSERT_TRUE(fresh_store());
     auto b = craft({"\nabc\x1a\x1a\x1a"});
-    text::work_pos = at(b[0], 2);
-    text::work_attr = 0x08;
-    text::work_char = 'B';
-    text::put_cell();
-    EXPECT_EQ(text::next_char(), 'c');
-    text::work_pos = at(b[0], 2);
-    EXPECT_EQ(text::get_char(), 'B');
-    EXPECT_EQ(text::work_attr, 0x88);
+    store_test::work.pos = at(b[0], 2);
+    store_test::work.attr = 0x08;
+    store_test::work.ch = 'B';
+    text::put_cell(store_test::work);
+    EXPECT_EQ(text::next_char(store_test::work), 'c');
+    store_test::work.pos = at(b[0], 2);
+    EXPECT_EQ(text::get_char(store_test::work), 'B');
+    EXPECT_EQ(store_test::work.attr, 0x88);
 }
 
 TEST_F(Store, DeleteCell) {
@@ -496,22 +498,22 @@ TEST_F(Store, DeleteCell) {
     // Deleting the cell of doc_start moves doc_start to the following cell.
     text::marks[text::doc_start] = at(b[0], 1);
     text::marks[text::edit_pos] = at(b[0], 1);
-    text::work_pos = at(b[0], 1);
-    text::delete_cell();
-    EXPECT_EQ(text::work_pos, at(b[0], 2));
+    store_test::work.pos = at(b[0], 1);
+    text::delete_cell(store_test::work);
+    EXPECT_EQ(store_test::work.pos, at(b[0], 2));
     EXPECT_EQ(text::marks[text::doc_start], at(b[0], 2));
     EXPECT_EQ(text::marks[text::edit_pos], at(b[0], 2));
-    EXPECT_EQ(text::get_char(), 'b');
+    EXPECT_EQ(text::get_char(store_test::work), 'b');
     // An attributed cell goes as a whole; the free bytes are skipped.
-    text::work_pos = at(b[0], 3);
-    text::delete_cell();
-    EXPECT_EQ(text::work_pos, at(b[0], 6));
+    store_test::work.pos = at(b[0], 3);
+    text::delete_cell(store_test::work);
+    EXPECT_EQ(store_test::work.pos, at(b[0], 6));
     EXPECT_EQ(raw_text(), "\nbd");
     // At the end byte nothing happens.
-    text::work_pos = at(b[0], 7);
-    text::delete_cell();
+    store_test::work.pos = at(b[0], 7);
+    text::delete_cell(store_test::work);
     EXPECT_EQ(text::byte_at(at(b[0], 7)), text::ch_end);
-    EXPECT_EQ(text::work_pos, at(b[0], 7));
+    EXPECT_EQ(store_test::work.pos, at(b[0], 7));
     EXPECT_EQ(raw_text(), "\nbd");
 }
 
@@ -546,7 +548,10 @@ TEST_F(Store, AllocAndFreeFollowTheMap) {
     // The counters allow a block but the map has none.
     std::memset(text::block_map, 0xFF, sizeof text::block_map);
     clear_screen_mem();
-    EXPECT_EQ(text::alloc_block(), 0);
+    bool map_fault = false;
+    EXPECT_EQ(text::alloc_block(&map_fault), 0);
+    EXPECT_TRUE(map_fault);
+    ui::report(text::Insert{text::Insert::done, map_fault});
     EXPECT_TRUE(shown("Text block allocation error -- Please end edit.")) << screen_text();
 }
 
@@ -557,22 +562,22 @@ namespace {
 // A document of n letters typed at the cursor, then every other stretch of
 // 40 deleted, so that free runs and emptied blocks are scattered through it.
 std::string fragment(int n) {
-    text::work_pos = text::marks[text::doc_start];
+    store_test::work.pos = text::marks[text::doc_start];
     std::string doc;
     for (int i = 0; i < n; ++i) {
-        text::insert_cell(0, uint8_t('a' + i % 26));
+        text::insert_cell(store_test::work, 0, uint8_t('a' + i % 26));
         doc += char('a' + i % 26);
     }
-    text::work_pos = text::text_base;
-    text::next_char();
-    text::marks[text::doc_start] = text::work_pos;
+    store_test::work.pos = text::text_base;
+    text::next_char(store_test::work);
+    text::marks[text::doc_start] = store_test::work.pos;
     std::string kept;
     for (int i = 0; i < n; ++i) {
         if ((i / 40) % 2) {
-            text::delete_cell();
+            text::delete_cell(store_test::work);
         } else {
             kept += doc[i];
-            text::next_char();
+            text::next_char(store_test::work);
         }
     }
     return kept;
@@ -583,20 +588,20 @@ std::string fragment(int n) {
 TEST_F(Store, CompleteAndRepeatedCompaction) {
     std::string kept = fragment(5000);
     // A block-long run in the middle: delete 600 characters after 1000.
-    text::work_pos = text::text_base;
+    store_test::work.pos = text::text_base;
     for (int i = 0; i <= 1000; ++i)
-        text::next_char();
-    text::marks[text::save_pos] = text::work_pos;
+        text::next_char(store_test::work);
+    text::marks[text::save_pos] = store_test::work.pos;
     for (int i = 0; i < 600; ++i)
-        text::delete_cell();
+        text::delete_cell(store_test::work);
     kept.erase(1000, 600);
-    text::marks[text::edit_pos] = text::work_pos;
+    text::marks[text::edit_pos] = store_test::work.pos;
     text::marks[text::doc_start] = Pos(text::text_base + 1);
     int edit_index = byte_index(text::marks[text::edit_pos]);
     const uint16_t used = text::blocks_used;
 
     KeyFeed none(-1, 0);
-    EXPECT_EQ(text::text_comp(), 1);
+    EXPECT_EQ(editor::comp_pass(), 1);
     EXPECT_EQ(raw_text(), "\n" + kept);
     EXPECT_EQ(byte_index(text::marks[text::edit_pos]), edit_index);
     EXPECT_EQ(byte_index(text::marks[text::save_pos]), edit_index);
@@ -610,7 +615,7 @@ TEST_F(Store, CompleteAndRepeatedCompaction) {
         }
     }
     // The blocks emptied by the moves go on the second pass.
-    EXPECT_EQ(text::text_comp(), 1);
+    EXPECT_EQ(editor::comp_pass(), 1);
     EXPECT_LT(text::blocks_used, used);
     // What remains: the text's blocks, the block of the first end byte and
     // the one holding the other end bytes.
@@ -620,24 +625,24 @@ TEST_F(Store, CompleteAndRepeatedCompaction) {
     EXPECT_EQ(check_chain(), "");
     // A third pass finds nothing more to do.
     uint16_t after = text::blocks_used;
-    EXPECT_EQ(text::text_comp(), 1);
+    EXPECT_EQ(editor::comp_pass(), 1);
     EXPECT_EQ(text::blocks_used, after);
 }
 
 TEST_F(Store, AKeyEndsCompactionAndWaitsInPendingKey) {
     std::string kept = fragment(3000);
     int doc_index = byte_index(text::marks[text::doc_start]);
-    text::comp_poll_every = 1;
+    editor::comp_poll_every = 1;
     for (int after : {0, 1, 7, 300, 2000}) {
         SCOPED_TRACE(after);
         KeyFeed feed(after, 'k');
-        EXPECT_EQ(text::text_comp(), 0);
+        EXPECT_EQ(editor::comp_pass(), 0);
         EXPECT_EQ(term::pending_key, 'k');
         EXPECT_EQ(raw_text(), "\n" + kept);
         EXPECT_EQ(byte_index(text::marks[text::doc_start]), doc_index);
         EXPECT_EQ(check_chain(), "");
     }
-    text::comp_poll_every = 1024;
+    editor::comp_poll_every = 1024;
 }
 
 TEST(StoreMessages, ReleaseFailureAndBrokenChain) {
@@ -648,7 +653,7 @@ TEST(StoreMessages, ReleaseFailureAndBrokenChain) {
     text::text_buf = 0x1234;
     {
         KeyFeed feed(0, '\r');
-        EXPECT_EQ(text::set_buf(), 1);
+        EXPECT_EQ(ui::make_store(), 1);
     }
     EXPECT_TRUE(shown_at_key("Error freeing pointer!")) << screen_at_key;
     text::null_buf();
@@ -659,9 +664,9 @@ TEST(StoreMessages, ReleaseFailureAndBrokenChain) {
     text::set_link_next(b[2], b[0]);
     clear_screen_mem();
     KeyFeed feed(3000, 'k');
-    text::comp_poll_every = 1;
-    EXPECT_EQ(text::text_comp(), 0);
-    text::comp_poll_every = 1024;
+    editor::comp_poll_every = 1;
+    EXPECT_EQ(editor::comp_pass(), 0);
+    editor::comp_poll_every = 1024;
     EXPECT_TRUE(shown("Deallocating first blk!") || shown_at_key("Deallocating first blk!"))
         << screen_at_key;
     EXPECT_EQ(text::link_prev(b[0]), 0);

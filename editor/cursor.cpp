@@ -1,0 +1,7 @@
+#include "editor/cursor.h"
+
+namespace editor {
+
+text::Cursor work;
+
+} // namespace editor
