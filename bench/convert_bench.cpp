@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/paper.h"
-#include "print/convert.h"
+#include "convert/convert.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // user, title, copies, options[, file]) it writes a PDF to standard output.
 #include "platform/host_io.h"
 #include "platform/paper.h"
-#include "print/convert.h"
-#include "print/page_image.h"
+#include "convert/convert.h"
+#include "convert/page_image.h"
 
 #include <cstring>
 #include <string>

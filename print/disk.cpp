@@ -7,7 +7,6 @@
 #include "platform/dos_files.h"
 #include "platform/paper.h"
 #include "platform/run.h"
-#include "print/page_image.h"
 
 #include <cstdio>
 #include <cstring>

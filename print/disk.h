@@ -11,6 +11,9 @@
 
 namespace print {
 
+// Lines on one form when nothing else is said: 11 inches at 6 lines an inch.
+constexpr int default_form_lines = 66;
+
 constexpr int image_raw = 0;  // the stream byte for byte
 constexpr int image_pdf = 1;  // the printed pages as a PDF
 constexpr int image_text = 2; // the printed pages as UTF-8 text

@@ -6,7 +6,7 @@
 #include "pdf_tools.h"
 
 #include "core/params.h"
-#include "print/page_image.h"
+#include "convert/page_image.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/params.h"
-#include "print/convert.h"
+#include "convert/convert.h"
 #include "support/files.h"
 #include "support/run.h"
 

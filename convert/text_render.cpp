@@ -1,6 +1,6 @@
-#include "print/text_render.h"
+#include "convert/text_render.h"
 
-#include "print/page_image.h"
+#include "convert/page_image.h"
 #include "term/cp437.h"
 
 namespace print {

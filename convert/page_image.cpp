@@ -1,4 +1,4 @@
-#include "print/page_image.h"
+#include "convert/page_image.h"
 
 #include <array>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "print/convert.h"
+#include "convert/convert.h"
 
-#include "print/page_image.h"
-#include "print/pdf_render.h"
-#include "print/text_render.h"
+#include "convert/page_image.h"
+#include "convert/pdf_render.h"
+#include "convert/text_render.h"
 
 namespace print {
 

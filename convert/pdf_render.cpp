@@ -1,7 +1,7 @@
-#include "print/pdf_render.h"
+#include "convert/pdf_render.h"
 
 #include "platform/paper.h"
-#include "print/page_image.h"
+#include "convert/page_image.h"
 #include "term/cp437.h"
 
 #include <cairo-pdf.h>

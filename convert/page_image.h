@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "print/disk.h"
+
 namespace print {
 
 // Flags of a cell, from the strikes and the printer state when struck.
@@ -27,8 +29,6 @@ constexpr uint16_t pitch_pica = 1000;      // 10 per inch, the page grid
 constexpr uint16_t pitch_elite = 1200;     // 12 per inch
 constexpr uint16_t pitch_condensed = 1714; // 17.14 per inch (pica condensed)
 
-// Lines on one form when nothing else is said: 11 inches at 6 lines an inch.
-constexpr int default_form_lines = 66;
 
 // One printing column. ch 0 means nothing was struck there (a blank the
 // head passed over); a struck space is ' '. over is a second, different
