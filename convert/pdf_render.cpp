@@ -1,7 +1,7 @@
 #include "convert/pdf_render.h"
 
-#include "platform/paper.h"
 #include "convert/page_image.h"
+#include "platform/paper.h"
 #include "term/cp437.h"
 
 #include <cairo-pdf.h>

@@ -2,10 +2,10 @@
 // to UTF-8 text, from a file or standard input to a file or standard
 // output. Called with the five or six arguments of a CUPS filter (job,
 // user, title, copies, options[, file]) it writes a PDF to standard output.
-#include "platform/host_io.h"
-#include "platform/paper.h"
 #include "convert/convert.h"
 #include "convert/page_image.h"
+#include "platform/host_io.h"
+#include "platform/paper.h"
 
 #include <cstring>
 #include <string>

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/paper.h"
 #include "convert/convert.h"
+#include "platform/paper.h"
 
 namespace {
 

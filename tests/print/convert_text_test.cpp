@@ -5,8 +5,8 @@
 // character), with the user attributes of the sample parameter file.
 #include "pdf_tools.h"
 
-#include "core/params.h"
 #include "convert/page_image.h"
+#include "core/params.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // pdftoppm), and print streams converted through the program's entry.
 #pragma once
 
-#include "core/params.h"
 #include "convert/convert.h"
+#include "core/params.h"
 #include "support/files.h"
 #include "support/run.h"
 
