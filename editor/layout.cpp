@@ -159,248 +159,359 @@ uint16_t tab_target(const Ruler& r, uint16_t col, uint16_t right) {
     return col <= r.left ? r.left : col;
 }
 
-} // namespace
+// Where a layout reads and what it lays out with: the line start of the
+// mode's table, its ruler and its cell array.
+struct Source {
+    Pos start;
+    const Ruler* ruler;
+    Cell* cells;
+};
 
-void layout_line(uint16_t mode, uint16_t row, uint16_t column, text::Cursor& cur) {
+// The line start, ruler and cells of mode and row. The editing row takes
+// line_pos and cur_ruler even when it is also win_top or win_penult.
+Source choose_line(uint16_t mode, uint16_t row, bool editing, const text::Cursor& cur) {
     const core::Settings& s = core::settings;
-    const bool screen = mode != lay_print;
-    const bool editing = mode == lay_column || (screen && row == s.win_bottom);
-    Cell* const cells = screen ? edit_cells : line_cells;
-    const Ruler* r = &cur_ruler;
-    Pos start = marks[text::line_pos];
-    if (mode == lay_print) {
-        r = &print_ruler;
-    } else if (mode == lay_work) {
-        r = &top_ruler;
-        start = cur.pos;
-    } else if (mode == lay_row && !editing && row == s.win_penult) {
-        r = &pen_ruler;
-        start = marks[text::pen_line];
-    } else if (mode == lay_row && !editing && row == s.win_top) {
-        r = &top_ruler;
-        start = marks[text::top_line];
-    }
+    if (mode == lay_print) return {marks[text::line_pos], &print_ruler, line_cells};
+    if (mode == lay_work) return {cur.pos, &top_ruler, edit_cells};
+    if (mode == lay_row && !editing && row == s.win_penult)
+        return {marks[text::pen_line], &pen_ruler, edit_cells};
+    if (mode == lay_row && !editing && row == s.win_top)
+        return {marks[text::top_line], &top_ruler, edit_cells};
+    return {marks[text::line_pos], &cur_ruler, edit_cells};
+}
 
-    cell_count = 0;
-    cells[0] = cell_end;
-    if (!text::store_ready()) return;
-    // The count stays local while the cells are built: a global one would be
-    // reloaded after every byte store (the cursor, the cells) it may alias.
-    uint16_t count = 0;
+// A centred line's progress: none for other lines; head while its marker and
+// "C" are still to come as cells 0 and 1; body once the fill has reached its margin.
+enum class Centre : uint8_t { none, head, body };
+
+// One line's walk. The cells are built in a copy and copied back at the end:
+// stores into a global array of bytes could alias every other global the
+// walk reads. The arrays come first and aligned, so that the copies in and
+// out move whole aligned words.
+struct Walk {
+    alignas(16) Cell out[cells_max + 1];
+    alignas(16) Pos at[cells_max + 1]; // where the character of each counted cell lies; 0 for fill
+
+    uint16_t mode;
+    uint16_t column; // lay_column's cell for the edit position
+    bool editing;    // the editing row: first_break is kept, a ruler line's stash is cleared
+    const Ruler* ruler;
+    int left;  // the text's first column
+    int right; // the last column a character may take
+    bool ruler_line;
+    Centre centre = Centre::none;
+
+    uint16_t count = 0; // counted cells so far
     uint16_t ccol = col_none;
-    Pos at[cells_max + 1]; // where the character of each counted cell lies; 0 for fill
-    // The cells are built in a copy and copied back at the end: stores into
-    // a global array of bytes could alias every other global the loop reads.
-    Cell out[cells_max + 1];
-    std::memcpy(out, cells, sizeof out);
-    if (editing) first_break = 0;
 
-    // The LF before the line: an LF at the start is that LF itself.
-    Pos lf_cell = 0; // that LF's cell, when found before the start
-    marks[text::lay_pos] = start;
-    cur.pos = start;
-    if (text::get_char(cur) == text::ch_lf) {
-        text::next_char(cur);
-    } else if (!lf_before(cur, &lf_cell)) {
-        insert_lf(cur);
-    }
-    const Pos line = cur.pos;
-    marks[text::lay_pos] = line;
-
-    int left = r->left;
-    int right = r->right;
-    const bool format = cur.ch == text::ch_format;
-    const bool ruler_line = format && is_ruler_line(line);
-    int centred = 0; // 1: cells 0 and 1 hold the marker and the "C"
-    if (ruler_line) {
-        left = 0;
-        right = 126;
-    } else if (format) {
-        int new_left = 0;
-        if (upper(next_skip_lf(cur)) == 'C') {
-            const Pos c = cur.pos;
-            const bool cd = upper(next_skip_lf(cur)) == 'D' && next_skip_lf(cur) == ':';
-            if (!cd) {
-                cur.pos = c;
-                text::get_char(cur);
-                new_left = centre_left(cur, left, right);
-                if (new_left < 0)
-                    new_left = left;
-                else
-                    centred = 1;
-            }
-        }
-        left = new_left;
-    } else if (starts_paragraph(cur, lf_cell) && r->para != ruler_no_para) {
-        left = r->para;
-    }
-
-    // The fill before the text leaves room for at least one character.
-    if (!centred) {
-        while (count < left && count < cells_max - 1)
-            at[count] = 0, out[count++] = cell_fill;
-    }
-    cur.pos = line;
-    text::get_char(cur);
-
-    bool pending = false;
+    bool pending = false; // a separator was counted since the last break point
     bool have_break = false;
     Pos break_pos = 0;
     uint16_t break_col = 0;
-    bool hyphen = false;
-    bool placed = false;
-    bool stay = false; // the end byte is the last byte of the store: nothing after it
+    bool hyphen = false; // the syllable hyphen stands after the last counted cell
+    bool placed = false; // lay_column: the edit position has been set
+    bool stay = false;   // the end byte is the last byte of the store: nothing after it
     // A line takes at least one character whatever the ruler: a text column
     // (left margin or paragraph beginning) right of the right margin would
     // otherwise end the line before its first character, and the layout of
     // the following lines would never get past it.
     bool taken = false;
-    const uint8_t* const bytes = text::store_bytes();
+};
+
+// Fill cells from the current count up to column `to`, never past `max`.
+void fill_to(Walk& w, int to, uint16_t max) {
+    uint16_t n = w.count;
+    while (n < to && n < max) {
+        w.at[n] = 0;
+        w.out[n] = cell_fill;
+        ++n;
+    }
+    w.count = n;
+}
+
+// Steps over the LF before the line that starts at `start`, or inserts one
+// (also at the buffer start); an LF at the start is that LF itself. Returns
+// the line's first cell, with cur on it, in lay_pos; *lf_cell is the LF's
+// cell when it was found before the start, else stays 0.
+Pos step_past_lf_before(text::Cursor& cur, Pos start, Pos* lf_cell) {
+    marks[text::lay_pos] = start;
+    cur.pos = start;
+    if (text::get_char(cur) == text::ch_lf) {
+        text::next_char(cur);
+    } else if (!lf_before(cur, lf_cell)) {
+        insert_lf(cur);
+    }
+    marks[text::lay_pos] = cur.pos;
+    return cur.pos;
+}
+
+// The left margin of a format line, cur on its marker: column 0, or the
+// centring column of a "C" line that fits and holds no tab ("CD:" lines are
+// continuations and start at 0). A "C" line too wide keeps the ruler's margin.
+int format_left(Walk& w, text::Cursor& cur) {
+    if (upper(next_skip_lf(cur)) != 'C') return 0;
+    const Pos c = cur.pos;
+    if (upper(next_skip_lf(cur)) == 'D' && next_skip_lf(cur) == ':') return 0;
+    cur.pos = c;
+    text::get_char(cur);
+    const int centre_at = centre_left(cur, w.left, w.right);
+    if (centre_at < 0) return w.left;
+    w.centre = Centre::head;
+    return centre_at;
+}
+
+// The margins of the line whose first cell is cur: a ruler line spans 0 to
+// 126, a format line starts as format_left says, and the first line of a
+// paragraph at the ruler's paragraph column unless it has none. cur may move.
+void set_margins(Walk& w, text::Cursor& cur, Pos line, Pos lf_cell) {
+    w.left = w.ruler->left;
+    w.right = w.ruler->right;
+    const bool format = cur.ch == text::ch_format;
+    w.ruler_line = format && is_ruler_line(line);
+    if (w.ruler_line) {
+        w.left = 0;
+        w.right = 126;
+    } else if (format) {
+        w.left = format_left(w, cur);
+    } else if (starts_paragraph(cur, lf_cell) && w.ruler->para != ruler_no_para) {
+        w.left = w.ruler->para;
+    }
+}
+
+// The character at p, bound for cell col, follows a separator or carries a
+// syllable mark within the margin: the line may wrap before it.
+void note_break(Walk& w, Pos p, uint16_t col) {
+    w.have_break = true;
+    w.break_pos = p;
+    w.break_col = col;
+}
+
+// What a run of plain cells leaves to do: read on, end the line (its cells
+// are full), or lay out the character at cur, which wraps, by the general step.
+enum class Run : uint8_t { more, full, wraps };
+
+// A run of plain cells inside one block, read straight from the bytes: each
+// is its character alone, and the next one follows it directly. The run
+// stops with its block, when the cells are full, or short of a cell that
+// would wrap the line. Its state stays in locals: stores of cells could
+// alias the walk's fields.
+Run plain_run(Walk& w, text::Cursor& cur, const uint8_t* bytes) {
+    const Pos run = cur.pos;
+    const uint16_t run_count = w.count;
+    uint16_t count = run_count;
+    bool pending = w.pending;
+    Pos q = run;
+    const unsigned block_room = text::block_last - text::offset_of(q) + 1u;
+    const unsigned cell_room = cells_max - count;
+    const Pos stop = Pos(q + (block_room < cell_room ? block_room : cell_room) - 1);
+    // A character beyond `limit` wraps the line; the line's first character
+    // never does.
+    const int limit = w.taken || count <= w.right ? w.right : count;
+    uint16_t first_blank = first_break;
+    bool wraps = false;
+    uint8_t ch = bytes[q];
     for (;;) {
-        // A run of plain cells inside one block is read straight from the
-        // bytes: each is its character alone, and the next one follows it
-        // directly. The run stops short of a cell that would wrap the line,
-        // leaving that cell and every other kind to the general steps below.
-        if ((mode != lay_column || placed) && centred != 1 &&
-            plain_kinds.kind[bytes[cur.pos]] != not_plain) {
-            const Pos run = cur.pos;
-            const uint16_t run_count = count;
-            Pos q = run;
-            // The run ends with its block, or where the cells are full.
-            const unsigned block_room = text::block_last - text::offset_of(q) + 1u;
-            const unsigned cell_room = cells_max - count;
-            const Pos stop = Pos(q + (block_room < cell_room ? block_room : cell_room) - 1);
-            // A character beyond `limit` wraps the line; the line's first
-            // character never does.
-            const int limit = taken || count <= right ? right : count;
-            uint16_t first_blank = first_break;
-            bool wraps = false;
-            uint8_t ch = bytes[q];
-            for (;;) {
-                if (plain_kinds.kind[ch] == plain_blank) {
-                    pending = true;
-                    if (first_blank == 0) first_blank = count;
-                } else {
-                    if (count > limit) {
-                        wraps = true;
-                        break;
-                    }
-                    if (pending) {
-                        have_break = true, break_pos = q, break_col = count;
-                        pending = false;
-                    }
-                }
-                out[count] = {0, ch};
-                at[count] = q;
-                ++count;
-                if (q == stop) break;
-                ch = bytes[q + 1];
-                if (plain_kinds.kind[ch] == not_plain) break;
-                ++q;
-            }
-            if (count > run_count) taken = true;
-            if (editing) first_break = first_blank;
-            // The cursor on a cell of the run: its column.
-            const Pos edit = marks[text::edit_pos];
-            if (edit >= run && edit < run + (count - run_count))
-                ccol = uint16_t(run_count + (edit - run));
-            cur.pos = q;
-            cur.ch = bytes[q];
-            cur.attr = 0;
-            if (!wraps) {
-                text::next_char(cur);
-                if (count >= cells_max) break;
-                continue;
-            }
-        }
-        const Pos p = cur.pos;
-        // A column inside fill cells places the cursor on the next character.
-        if (mode == lay_column && !placed && count >= column) {
-            marks[text::edit_pos] = p;
-            placed = true;
-        }
-        if (marks[text::edit_pos] == p) ccol = count;
-        const uint8_t ch = cur.ch;
-        if (ch == text::ch_lf) { // an old soft line end inside the line
-            text::delete_cell(cur);
-            text::get_char(cur);
-            continue;
-        }
-        if (editing && ruler_line && (cur.attr & 0x7F)) {
-            cur.attr = text::attr_flag; // the stash is not shown while the line is edited
-            ui::report(text::put_cell(cur));
-            cur.pos = p;
-            text::get_char(cur);
-        }
-        out[count] = {cur.attr, ch};
-        at[count] = p;
-        if (is_hard_end(ch)) {
-            ++count;
-            text::next_char(cur);
-            stay = cur.pos == p;
-            break;
-        }
-        const bool blank = is_blank(ch);
-        if (!blank && centred != 1) {
-            if (pending) {
-                have_break = true, break_pos = p, break_col = count;
-                pending = false;
-            }
-            if ((cur.attr & text::attr_syll) && count <= right)
-                have_break = true, break_pos = p, break_col = count;
-            if (count > right && taken) {
-                if (!have_break || int(break_col) - 1 <= left || ruler_line) break;
-                cur.pos = break_pos;
-                text::get_char(cur);
-                count = break_col;
-                if ((cur.attr & text::attr_syll) && break_col > 0 &&
-                    !is_blank(out[break_col - 1].ch)) {
-                    out[break_col] = cell_hyphen;
-                    hyphen = true;
-                }
+        if (plain_kinds.kind[ch] == plain_blank) {
+            pending = true;
+            if (first_blank == 0) first_blank = count;
+        } else {
+            if (count > limit) {
+                wraps = true;
                 break;
             }
+            if (pending) {
+                note_break(w, q, count);
+                pending = false;
+            }
         }
-        if (blank) {
-            pending = true;
-            if (editing && first_break == 0) first_break = count;
-        }
+        w.out[count] = {0, ch};
+        w.at[count] = q;
         ++count;
-        taken = true;
-        if (centred == 1 && count == 2) { // after the marker and the "C"
-            centred = 2;
-            while (count < left && count < cells_max)
-                at[count] = 0, out[count++] = cell_fill;
-        } else if (ch == text::ch_tab) {
-            const uint16_t to = tab_target(*r, count, uint16_t(right));
-            while (count < to && count < cells_max)
-                at[count] = 0, out[count++] = cell_fill;
-        }
+        if (q == stop) break;
+        ch = bytes[q + 1];
+        if (plain_kinds.kind[ch] == not_plain) break;
+        ++q;
+    }
+    w.count = count;
+    w.pending = pending;
+    if (count > run_count) w.taken = true;
+    if (w.editing) first_break = first_blank;
+    // The cursor on a cell of the run: its column.
+    const Pos edit = marks[text::edit_pos];
+    if (edit >= run && edit < run + (count - run_count))
+        w.ccol = uint16_t(run_count + (edit - run));
+    cur.pos = q;
+    cur.ch = bytes[q];
+    cur.attr = 0;
+    if (wraps) return Run::wraps;
+    text::next_char(cur);
+    return count >= cells_max ? Run::full : Run::more;
+}
+
+// The line is full at the character at cur and ends: before that character
+// when no break point is to be had (none, one at the left margin, or a ruler
+// line), else back at the break point, cur and the count with it; a syllable
+// break that follows no separator shows the syllable hyphen.
+void end_at_margin(Walk& w, text::Cursor& cur) {
+    if (!w.have_break || int(w.break_col) - 1 <= w.left || w.ruler_line) return;
+    cur.pos = w.break_pos;
+    text::get_char(cur);
+    w.count = w.break_col;
+    if ((cur.attr & text::attr_syll) && w.break_col > 0 && !is_blank(w.out[w.break_col - 1].ch)) {
+        w.out[w.break_col] = cell_hyphen;
+        w.hyphen = true;
+    }
+}
+
+// The break decision at the character at cur, not a separator and not in
+// a centred line's head: it is a break point after a separator, or with a
+// syllable mark within the margin. True when it lies beyond the right margin
+// and the line ends (the line's first character never does).
+bool ends_before(Walk& w, text::Cursor& cur) {
+    if (w.pending) {
+        note_break(w, cur.pos, w.count);
+        w.pending = false;
+    }
+    if ((cur.attr & text::attr_syll) && w.count <= w.right) note_break(w, cur.pos, w.count);
+    if (w.count <= w.right || !w.taken) return false;
+    end_at_margin(w, cur);
+    return true;
+}
+
+// A ruler line's character on the editing row loses the attribute bits the
+// ruler reader stashed on it, keeping an empty prefix; cur reads it again.
+void clear_stash(text::Cursor& cur) {
+    const Pos p = cur.pos;
+    cur.attr = text::attr_flag;
+    ui::report(text::put_cell(cur));
+    cur.pos = p;
+    text::get_char(cur);
+}
+
+// Counts the cell of ch just stored: a separator is pending and may be the
+// editing row's first_break; after the "C" of a centred line the fill runs
+// to its margin, after a tab to the next stop. Returns false when the line ends.
+bool count_cell(Walk& w, text::Cursor& cur, uint8_t ch) {
+    if (is_blank(ch)) {
+        w.pending = true;
+        if (w.editing && first_break == 0) first_break = w.count;
+    }
+    ++w.count;
+    w.taken = true;
+    if (w.centre == Centre::head && w.count == 2) {
+        w.centre = Centre::body;
+        fill_to(w, w.left, cells_max);
+    } else if (ch == text::ch_tab) {
+        fill_to(w, tab_target(*w.ruler, w.count, uint16_t(w.right)), cells_max);
+    }
+    text::next_char(cur);
+    return w.count < cells_max;
+}
+
+// Lays out the cell at cur, whatever it holds. An old soft line end is
+// removed and the next cell read; a hard return or the end byte ends the
+// line, counted. Returns false when the line ends.
+bool general_cell(Walk& w, text::Cursor& cur) {
+    const Pos p = cur.pos;
+    // A column inside fill cells places the cursor on the next character.
+    if (w.mode == lay_column && !w.placed && w.count >= w.column) {
+        marks[text::edit_pos] = p;
+        w.placed = true;
+    }
+    if (marks[text::edit_pos] == p) w.ccol = w.count;
+    const uint8_t ch = cur.ch;
+    if (ch == text::ch_lf) {
+        text::delete_cell(cur);
+        text::get_char(cur);
+        return true;
+    }
+    if (w.editing && w.ruler_line && (cur.attr & 0x7F)) clear_stash(cur);
+    w.out[w.count] = {cur.attr, ch};
+    w.at[w.count] = p;
+    if (is_hard_end(ch)) {
+        ++w.count;
         text::next_char(cur);
-        if (count >= cells_max) break;
+        w.stay = cur.pos == p;
+        return false;
     }
+    if (!is_blank(ch) && w.centre != Centre::head && ends_before(w, cur)) return false;
+    return count_cell(w, cur, ch);
+}
 
-    // A column beyond the line (or past its wrap) places the cursor on its last
-    // character.
-    if (mode == lay_column && (!placed || ccol >= count)) {
-        uint16_t i = count;
-        while (i > 0 && at[i - 1] == 0)
+// Walks the line from cur to its end, runs of plain cells read in one go;
+// cur is left where the line ended.
+void walk_line(Walk& w, text::Cursor& cur) {
+    const uint8_t* const bytes = text::store_bytes();
+    for (;;) {
+        if ((w.mode != lay_column || w.placed) && w.centre != Centre::head &&
+            plain_kinds.kind[bytes[cur.pos]] != not_plain) {
+            const Run r = plain_run(w, cur, bytes);
+            if (r == Run::more) continue;
+            if (r == Run::full) return;
+        }
+        if (!general_cell(w, cur)) return;
+    }
+}
+
+// Closes the cells: lay_column's column beyond the line (or past its wrap)
+// places the cursor on the line's last character; a cursor column not on a
+// counted cell is col_none; the end cell follows the hyphen when there is one.
+void finish_cells(Walk& w, Cell* cells, bool screen) {
+    if (w.mode == lay_column && (!w.placed || w.ccol >= w.count)) {
+        uint16_t i = w.count;
+        while (i > 0 && w.at[i - 1] == 0)
             --i;
-        if (i > 0) marks[text::edit_pos] = at[i - 1], ccol = uint16_t(i - 1);
+        if (i > 0) {
+            marks[text::edit_pos] = w.at[i - 1];
+            w.ccol = uint16_t(i - 1);
+        }
     }
-    if (ccol >= count) ccol = col_none;
-    out[count + (hyphen ? 1 : 0)] = cell_end;
-    cell_count = count;
-    std::memcpy(cells, out, sizeof out);
-    if (screen) cursor_col = ccol;
+    if (w.ccol >= w.count) w.ccol = col_none;
+    w.out[w.count + (w.hyphen ? 1 : 0)] = cell_end;
+    cell_count = w.count;
+    std::memcpy(cells, w.out, sizeof w.out);
+    if (screen) cursor_col = w.ccol;
+}
 
-    // The LF after the line.
-    if (!stay) {
-        if (text::get_char(cur) == text::ch_lf)
-            text::next_char(cur);
-        else if (!lf_before(cur))
-            insert_lf(cur);
-    }
+// The LF after the line, at cur where it ended: an LF there is stepped
+// over, else one is inserted unless one stands before; nothing follows an
+// end byte that is the store's last.
+void step_past_lf_after(const Walk& w, text::Cursor& cur) {
+    if (w.stay) return;
+    if (text::get_char(cur) == text::ch_lf)
+        text::next_char(cur);
+    else if (!lf_before(cur))
+        insert_lf(cur);
+}
+
+} // namespace
+
+void layout_line(uint16_t mode, uint16_t row, uint16_t column, text::Cursor& cur) {
+    const bool screen = mode != lay_print;
+    const bool editing = mode == lay_column || (screen && row == core::settings.win_bottom);
+    const Source src = choose_line(mode, row, editing, cur);
+    cell_count = 0;
+    src.cells[0] = cell_end;
+    if (!text::store_ready()) return;
+    Walk w; // the cell arrays are filled as the walk goes
+    w.mode = mode;
+    w.column = column;
+    w.editing = editing;
+    w.ruler = src.ruler;
+    std::memcpy(w.out, src.cells, sizeof w.out);
+    if (editing) first_break = 0;
+
+    Pos lf_cell = 0;
+    const Pos line = step_past_lf_before(cur, src.start, &lf_cell);
+    set_margins(w, cur, line, lf_cell);
+    // The fill before the text leaves room for at least one character.
+    if (w.centre == Centre::none) fill_to(w, w.left, cells_max - 1);
+    cur.pos = line;
+    text::get_char(cur);
+
+    walk_line(w, cur);
+    finish_cells(w, src.cells, screen);
+    step_past_lf_after(w, cur);
     marks[text::next_line] = cur.pos;
 }
 
