@@ -1,7 +1,6 @@
 #include "app/hooks.h"
 
 #include "commands/hot_keys.h"
-#include "docs/rescue.h"
 #include "term/hooks.h"
 #include "ui/char_notice.h"
 
@@ -10,7 +9,6 @@ namespace app {
 void install_hooks() {
     term::hooks.message = ui::key_message;
     term::hooks.hot_key = commands::run_hot_key;
-    term::hooks.hangup = docs::rescue_text;
 }
 
 } // namespace app

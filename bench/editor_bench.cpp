@@ -97,7 +97,7 @@ void fresh_program(bool ansi) {
     platform::near_heap_init();
     text::text_buf = 0; // the heap was made again: the old store is gone
     if (ansi) {
-        term::tty_utf8 = 1;
+        term::tty_info.utf8 = 1;
         term::alloc_shadow();
         core::settings.shadow_made = 1;
         term::backend.ansi_sink = count_ansi;
@@ -107,7 +107,7 @@ void fresh_program(bool ansi) {
     text::null_buf();
     app::install_hooks();
     term::backend.kbd_source = scripted_key;
-    term::pending_key = 0;
+    term::key_state.pending_key = 0;
 }
 
 void end_program() {

@@ -51,7 +51,7 @@ int scripted() {
         const int b = keys.bytes[keys.at++];
         return b;
     }
-    if (!keys.stopped && !term::kbd_peek) {
+    if (!keys.stopped && !term::key_state.kbd_peek) {
         keys.stop = clock_type::now();
         keys.stopped = true;
     }
@@ -92,7 +92,7 @@ void open_doc(const std::string& name, const std::string& bytes) {
     text::null_buf();
     app::install_hooks();
     term::backend.kbd_source = scripted;
-    term::pending_key = 0;
+    term::key_state.pending_key = 0;
     core::set_field(core::settings.doc_name, sizeof core::settings.doc_name, name.c_str());
     if (app::edit_doc(1) != 0) std::abort();
     core::settings.in_doc = 1;

@@ -401,13 +401,13 @@ void dispatch(uint8_t key) {
         for (uint8_t k : b.keys) {
             if (k != key || !k) continue;
             for (uint8_t s : alt_standins)
-                if (key == s) term::alt_flag = 1;
-            if (b.alt_only && !(term::alt_flag && !term::ctrl_flag)) return;
+                if (key == s) term::key_state.alt_flag = 1;
+            if (b.alt_only && !(term::key_state.alt_flag && !term::key_state.ctrl_flag)) return;
             // Moves give the typing attributes to the characters they pass.
             if (b.changes || type_attr) text::text_changed = 1;
             if (b.dialogue) finish_cut_paints();
             b.action(key);
-            if (b.relayout && !term::readers_end) relayout = 1;
+            if (b.relayout && !term::key_state.readers_end) relayout = 1;
             return;
         }
     }
@@ -433,7 +433,7 @@ void text_entry(uint8_t key) {
         return;
     }
     insert_burst(type_attr, key);
-    if (term::readers_end) return; // the step is void: the text was loaded again
+    if (term::key_state.readers_end) return; // the step is void: the text was loaded again
     after_edit();
     relayout = 0;
 }
@@ -487,8 +487,8 @@ void idle_turn(uint8_t& key) {
         term::redraw_text();
         show_page_line();
         status_dirty = 1;
-        if (!term::pending_key) repaint_editing_line();
-        if (term::pending_key) {
+        if (!term::key_state.pending_key) repaint_editing_line();
+        if (term::key_state.pending_key) {
             show_col_and_char();
             show_column(cursor_col);
             if (!key) key = next_key();
@@ -507,7 +507,7 @@ void idle_turn(uint8_t& key) {
     if (ansi && term::shadow_repaint.pending) {
         term::shadow_repaint.pending = 0;
         term::redraw_text();
-        if (!term::pending_key) {
+        if (!term::key_state.pending_key) {
             repaint_editing_line();
             show_column(cursor_col);
             show_col_and_char();
@@ -553,7 +553,7 @@ void open_view(uint16_t reenter) {
     cur_page = 1;
     cur_line = 1;
     block_reset();
-    term::last_key = 0;
+    term::key_state.last_key = 0;
     // A key parked before the edit began is the next one typed: it stays.
     // A view built again in ANSI mode is sent whole from the cleared shadow.
     term::shadow_repaint.pending = reenter && term::repaint_interruptible() ? 1 : 0;
@@ -599,9 +599,9 @@ void open_view(uint16_t reenter) {
 } // namespace
 
 void finish_cut_paints() {
-    term::look_ahead_held = 1;
+    term::key_state.look_ahead_held = 1;
     editor::finish_paints();
-    term::look_ahead_held = 0;
+    term::key_state.look_ahead_held = 0;
 }
 
 void restart_view() {
@@ -621,7 +621,7 @@ uint16_t run_editor(uint16_t reenter) {
     for (;;) {
         // The document was loaded again under the last step: whatever it was
         // doing has ended, and the view starts again on the reloaded text.
-        if (term::readers_end) {
+        if (term::key_state.readers_end) {
             term::end_readers_done();
             leave = 0;
             term::clear_screen();
@@ -640,7 +640,8 @@ uint16_t run_editor(uint16_t reenter) {
         }
         docs::rescue_track();
         show_column(cursor_col);
-        if (term::last_key != k::up && term::last_key != k::down) want_col = text_col;
+        if (term::key_state.last_key != k::up && term::key_state.last_key != k::down)
+            want_col = text_col;
         editor::work.pos = marks[text::edit_pos];
         text::get_char(editor::work);
         show_col_and_char();
@@ -651,14 +652,14 @@ uint16_t run_editor(uint16_t reenter) {
         if (!key) {
             while (!key)
                 idle_turn(key);
-            if (term::readers_end) continue;
+            if (term::key_state.readers_end) continue;
             // The idle work may have laid out lines after it read the key:
             // the key acts from the cursor, as one read at once does.
             editor::work.pos = marks[text::edit_pos];
             text::get_char(editor::work);
         }
         comp_passes = 0;
-        if (is_text_key(key) && !term::alt_flag && !term::ctrl_flag)
+        if (is_text_key(key) && !term::key_state.alt_flag && !term::key_state.ctrl_flag)
             text_entry(key);
         else
             dispatch(key);

@@ -200,7 +200,7 @@ void help(uint16_t topic, uint16_t page) {
         platform::near_free(under);
     } else {
         term::shadow_state.frozen = 0;
-        term::pending_key = 0;
+        term::key_state.pending_key = 0;
         while (term::get_key() != 0) {
         }
         term::redraw_screen();

@@ -103,7 +103,7 @@ bool escape_pressed() {
         return false;
     }
     poll_left = search_poll_every ? static_cast<uint16_t>(search_poll_every - 1) : 0;
-    if (!term::key_ready() || term::pending_key != term::keys::esc) return false;
+    if (!term::key_ready() || term::key_state.pending_key != term::keys::esc) return false;
     term::take_key();
     return true;
 }

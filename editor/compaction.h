@@ -12,7 +12,7 @@ namespace editor {
 extern uint16_t comp_poll_every;
 
 // One compaction pass, its complaints shown: 1 when it reached the end of
-// the text, 0 when a key ended it (the key is left in term::pending_key).
+// the text, 0 when a key ended it (the key is left in term::key_state.pending_key).
 uint16_t comp_pass();
 
 } // namespace editor

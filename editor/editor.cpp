@@ -49,8 +49,8 @@ void insert_burst(uint8_t attr, uint8_t ch) {
         editor::work.pos = marks[text::edit_pos];
         // A look-ahead: another key stays parked for the loop, with its flags.
         if (!term::key_ready()) return;
-        const uint8_t k = term::pending_key;
-        if (!is_text_key(k) || term::pending_alt || term::pending_ctrl) return;
+        const uint8_t k = term::key_state.pending_key;
+        if (!is_text_key(k) || term::key_state.pending_alt || term::key_state.pending_ctrl) return;
         // A key typed ahead goes in as it would go in typed alone: with the
         // typing attributes (also after F9's plain marker), and in type-over
         // mode only where that mode inserts as well.
@@ -172,7 +172,7 @@ void walk_to_end() {
     for (;;) {
         // A look-ahead that never presents: Escape stops the walk; any other
         // key stays parked and is handled when the walk has ended.
-        if (term::key_ready() && term::pending_key == k::esc) {
+        if (term::key_ready() && term::key_state.pending_key == k::esc) {
             term::get_key();
             break;
         }

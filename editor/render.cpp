@@ -344,13 +344,13 @@ void finish_paints() {
         // The window moved: the counters moved with it, as after the idle
         // redraw.
         show_page_line();
-        if (!term::shadow_repaint.pending && !term::pending_key) {
+        if (!term::shadow_repaint.pending && !term::key_state.pending_key) {
             full_redraw = 1;
             layout_line(lay_row, settings.win_bottom, 0, cur);
             paint_line(settings.win_bottom, 0);
         }
     }
-    if (!term::pending_key && stale_rows) {
+    if (!term::key_state.pending_key && stale_rows) {
         stale_rows = 0;
         full_redraw = 1;
         layout_line(lay_row, settings.win_bottom, 0, cur);

@@ -209,7 +209,7 @@ void edit(uint8_t kind, uint8_t where, uint8_t value) {
         keys_after = value * 3;
         editor::comp_pass();
         keys_after = -1;
-        term::pending_key = 0; // the editor takes the key before its next idle pass
+        term::key_state.pending_key = 0; // the editor takes the key before its next idle pass
         break;
     case 5: {
         unsigned m = value % text::mark_count;

@@ -232,7 +232,7 @@ Outcome decide(const Word& w, std::size_t& pos) {
     for (;;) {
         uint16_t key = term::wait_key();
         uint8_t c = uint8_t(key);
-        if (c >= 'a' && c <= 'z' && !term::alt_flag) c = uint8_t(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'z' && !term::key_state.alt_flag) c = uint8_t(c - 'a' + 'A');
         if (c >= '1' && c <= '9' && std::size_t(c - '1') < offers.size()) {
             pos = replace_word(run.doc, w, offers[c - '1']);
             ++run.replaced;

@@ -31,8 +31,8 @@ void put_byte(char b) {
 }
 
 void pay_owed() {
-    void (*owed)() = ansi_owed;
-    ansi_owed = nullptr;
+    void (*owed)() = ansi_stream.owed;
+    ansi_stream.owed = nullptr;
     if (owed) owed();
 }
 
@@ -45,7 +45,7 @@ void put_shown(unsigned char ch, bool as_glyph = false) {
     bool passes = (ch >= 0x20 && ch < 0x7F) || (control && !as_glyph);
     if (passes) {
         put_byte(char(ch));
-    } else if (tty_utf8) {
+    } else if (tty_info.utf8) {
         char u[4];
         int n = cp437_utf8(ch, u);
         for (int i = 0; i < n; ++i)
@@ -58,23 +58,22 @@ void put_shown(unsigned char ch, bool as_glyph = false) {
 } // namespace
 
 AnsiStream ansi_stream;
-void (*ansi_owed)() = nullptr;
 
 void ansi_putc(unsigned char ch) {
-    if (ansi_owed) pay_owed();
+    if (ansi_stream.owed) pay_owed();
     ++ansi_stream.total;
     if (ch == '\n') put_byte('\r');
     put_shown(ch);
 }
 
 void direct_out(unsigned char ch) {
-    if (ansi_owed) pay_owed();
+    if (ansi_stream.owed) pay_owed();
     ++ansi_stream.total;
     put_shown(ch);
 }
 
 void cell_out(unsigned char ch) {
-    if (ansi_owed) pay_owed();
+    if (ansi_stream.owed) pay_owed();
     ++ansi_stream.total;
     put_shown(ch, true);
 }
@@ -100,7 +99,7 @@ void ansi_printf(const char* fmt, ...) {
 }
 
 void ansi_flush() {
-    if (ansi_owed) pay_owed();
+    if (ansi_stream.owed) pay_owed();
     send_buffer();
 }
 

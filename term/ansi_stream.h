@@ -25,20 +25,20 @@ void ansi_flush();
 // that entered it so far (total, counted before any translation; the output
 // primitives compare it to know whether anyone else moved the cursor), and
 // hold: while set (the terminal is too small to show the screen and shows a
-// notice instead), flushed bytes are dropped. Written by term/ansi_stream.cpp,
-// except hold, which ansi_follow_size (term/shadow.cpp) sets and clears.
+// notice instead), flushed bytes are dropped; and owed, a cursor move the
+// output primitives owe (null: none), which the stream makes, once, before
+// any other byte enters it and before it is flushed, so a position that is
+// moved on from before anything is written costs nothing. Written by
+// term/ansi_stream.cpp, except hold, which ansi_follow_size (term/shadow.cpp)
+// sets and clears, and owed, which term/output.cpp sets and clears (and the
+// stream clears when it makes the move).
 struct AnsiStream {
     char buf[8192];
     std::size_t used = 0;
     std::size_t total = 0;
     int hold = 0;
+    void (*owed)() = nullptr;
 };
 extern AnsiStream ansi_stream;
-
-// A cursor move the output primitives owe (0: none): it is made, once,
-// before any other byte enters the stream and before the stream is flushed,
-// so a position that is moved on from before anything is written costs
-// nothing. Term's own: only term/output sets it; no other layer does.
-extern void (*ansi_owed)();
 
 } // namespace term

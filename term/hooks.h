@@ -17,9 +17,6 @@ struct Hooks {
     void (*message)(const key_notice* notice);
     // get_key: carries out a global hot key; get_key then returns 0.
     void (*hot_key)(uint8_t code);
-    // SIGHUP or SIGTERM: rescues unsaved text before the terminal is given
-    // back and the program ends. Async-signal-safe.
-    void (*hangup)();
 };
 extern Hooks hooks;
 

@@ -6,6 +6,7 @@
 #include "term/ansi_stream.h"
 #include "term/hooks.h"
 #include "term/key_decode.h"
+#include "term/keyboard.h"
 #include "term/tty.h"
 #include "term/video.h"
 
@@ -33,6 +34,8 @@ constexpr int64_t peek_gap_ns = 1'000'000;
 constexpr int in_fd = 0;
 constexpr int out_fd = 1;
 
+// The device: the decoder, the bytes read and decoded but not delivered, and
+// the idle pacing. Written by term/kbd_device.cpp only.
 struct kbd_device {
     key_decoder dec;
     uint8_t queue[key_out_max];
@@ -49,18 +52,35 @@ struct kbd_device {
 
 kbd_device kbd;
 
-// The decoder's notices, oldest first, until get_key takes them; notice_new:
-// one came since the last empty poll, which then returns without waiting.
+// The decoder's notices, oldest first, until get_key takes them (count of
+// them from head); fresh: one came since the last empty poll, which then
+// returns without waiting. Written by kbd_keep_notice, kbd_notice and
+// dos_key_in only.
 constexpr int notices_max = 8;
-key_notice notices[notices_max];
-int notice_head = 0, notice_count = 0;
-bool notice_new = false;
+struct NoticeQueue {
+    key_notice items[notices_max];
+    int head = 0, count = 0;
+    bool fresh = false;
+};
+NoticeQueue notice_queue;
 
-termios saved_tio;
-bool saved_valid = false;
+// The modes raw mode changed and must give back: the terminal's modes found
+// at the first kbd_raw_on (saved_tio, once saved_valid), whether raw_on_seq
+// was written (out_tty: so raw_off_seq must be) and whether modifyOtherKeys
+// was asked for (other_keys: so it must be reset). Written by kbd_raw_on only,
+// never inside a signal handler; kbd_raw_off, which may run in one, reads it.
+struct RawModes {
+    termios saved_tio;
+    bool saved_valid = false;
+    bool out_tty = false;
+    bool other_keys = false;
+};
+RawModes raw_modes;
+
+// 1 while raw mode is on: set by kbd_raw_on, cleared by kbd_raw_off, which
+// runs inside the end, crash and stop handlers (tty_restore), so it stays a
+// lone volatile sig_atomic_t, the one kind of object a handler may write.
 volatile sig_atomic_t raw_active = 0;
-bool out_tty = false;    // raw_on_seq was written, so raw_off_seq must be
-bool other_keys = false; // modifyOtherKeys was asked for, so it must be reset
 
 // Meta as an ESC prefix and bracketed paste: each is saved, set, and at the
 // end cleared and restored (a terminal without the save keeps it cleared).
@@ -180,12 +200,10 @@ int idle_wait() {
 
 } // namespace
 
-int kbd_peek = 0;
-
 int dos_key_in() {
     if (backend.kbd_source) {
         int b = backend.kbd_source();
-        if (b < 0 && !kbd_peek) {
+        if (b < 0 && !key_state.kbd_peek) {
             present();
             ansi_flush();
             ++kbd.credit;
@@ -193,7 +211,7 @@ int dos_key_in() {
         }
         return b;
     }
-    if (kbd_peek) {
+    if (key_state.kbd_peek) {
         const int64_t now = now_ns();
         const bool look = now - kbd.peek_ns >= peek_gap_ns;
         if (look) kbd.peek_ns = now;
@@ -206,8 +224,8 @@ int dos_key_in() {
         kbd.last_empty = false;
         return b;
     }
-    if (notice_new) { // the reader shows it before anything waits
-        notice_new = false;
+    if (notice_queue.fresh) { // the reader shows it before anything waits
+        notice_queue.fresh = false;
         return -1;
     }
     present();
@@ -222,19 +240,19 @@ int dos_key_in() {
 void kbd_keep_notice(key_decoder& d) {
     key_notice n;
     if (!key_notice_take(d, n)) return;
-    if (notice_count == notices_max) { // the oldest goes
-        notice_head = (notice_head + 1) % notices_max;
-        --notice_count;
+    if (notice_queue.count == notices_max) { // the oldest goes
+        notice_queue.head = (notice_queue.head + 1) % notices_max;
+        --notice_queue.count;
     }
-    notices[(notice_head + notice_count++) % notices_max] = n;
-    notice_new = true;
+    notice_queue.items[(notice_queue.head + notice_queue.count++) % notices_max] = n;
+    notice_queue.fresh = true;
 }
 
 bool kbd_notice(key_notice& n) {
-    if (!notice_count) return false;
-    n = notices[notice_head];
-    notice_head = (notice_head + 1) % notices_max;
-    --notice_count;
+    if (!notice_queue.count) return false;
+    n = notice_queue.items[notice_queue.head];
+    notice_queue.head = (notice_queue.head + 1) % notices_max;
+    --notice_queue.count;
     return true;
 }
 
@@ -261,14 +279,14 @@ void kbd_raw_on() {
     kbd.last_empty = false;
     if (raw_active || !isatty(in_fd)) return;
     const char* term_name = std::getenv("TERM");
-    kbd.dec.terminal = tty_linux ? uint8_t(kt_linux) : key_terminal_of(term_name);
+    kbd.dec.terminal = tty_info.linux_console ? uint8_t(kt_linux) : key_terminal_of(term_name);
     // The modes found at the first start are the ones given back, also after a
     // child program that left the terminal otherwise.
-    if (!saved_valid) {
-        if (tcgetattr(in_fd, &saved_tio) != 0) return;
-        saved_valid = true;
+    if (!raw_modes.saved_valid) {
+        if (tcgetattr(in_fd, &raw_modes.saved_tio) != 0) return;
+        raw_modes.saved_valid = true;
     }
-    termios t = saved_tio;
+    termios t = raw_modes.saved_tio;
     t.c_iflag &= ~tcflag_t(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK | INPCK);
     t.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     t.c_cflag = (t.c_cflag & ~tcflag_t(CSIZE | PARENB)) | CS8;
@@ -276,19 +294,20 @@ void kbd_raw_on() {
     t.c_cc[VTIME] = 0;
     if (tcsetattr(in_fd, TCSANOW, &t) != 0) return;
     raw_active = 1;
-    out_tty = isatty(out_fd);
-    if (!out_tty) return;
+    raw_modes.out_tty = isatty(out_fd);
+    if (!raw_modes.out_tty) return;
     write_all(raw_on_seq, sizeof raw_on_seq - 1);
-    other_keys =
+    raw_modes.other_keys =
         kbd.dec.terminal == kt_xterm && key_modify_other_keys(term_name, std::getenv("TMUX"));
-    if (other_keys) write_all(other_keys_on, sizeof other_keys_on - 1);
+    if (raw_modes.other_keys) write_all(other_keys_on, sizeof other_keys_on - 1);
 }
 
 void kbd_raw_off() {
     if (!raw_active) return;
-    if (out_tty && other_keys) write_all(other_keys_off, sizeof other_keys_off - 1);
-    if (out_tty) write_all(raw_off_seq, sizeof raw_off_seq - 1);
-    tcsetattr(in_fd, TCSANOW, &saved_tio);
+    if (raw_modes.out_tty && raw_modes.other_keys)
+        write_all(other_keys_off, sizeof other_keys_off - 1);
+    if (raw_modes.out_tty) write_all(raw_off_seq, sizeof raw_off_seq - 1);
+    tcsetattr(in_fd, TCSANOW, &raw_modes.saved_tio);
     raw_active = 0;
 }
 

@@ -37,10 +37,10 @@ void kbd_due_polls(uint32_t polls);
 // 100 us; every empty poll counts at least one.
 uint32_t kbd_idle_credit();
 
-// Non-zero while a look-ahead poll runs (a repaint or compaction checking for
-// a key between two steps): the poll then neither brings the screen up to
-// date nor waits, and does not count towards idleness.
-extern int kbd_peek;
+// While key_state.kbd_peek (term/keyboard.h) is non-zero a look-ahead poll
+// runs (a repaint or compaction checking for a key between two steps): the
+// poll then neither brings the screen up to date nor waits, and does not
+// count towards idleness.
 
 // Raw mode (only when standard input is a terminal): no echo, no line
 // editing, no signals, no flow control, Return as 0Dh; bracketed paste and

@@ -13,20 +13,11 @@
 
 namespace term {
 
-uint8_t alt_flag = 0;
-uint8_t ctrl_flag = 0;
-uint8_t last_key = 0;
-uint8_t pending_key = 0;
-uint8_t pending_alt = 0;
-uint8_t pending_ctrl = 0;
-uint8_t readers_end = 0;
-uint8_t look_ahead_held = 0;
+KeyState key_state;
 
 namespace {
 
 using core::settings;
-
-uint8_t end_turn = 0; // the Escape of readers_end was given last
 
 // Scan-code ranges that raise a flag, both ends included.
 struct scan_range {
@@ -106,10 +97,10 @@ void hand_notices() {
 // A reader takes the key: only now do the flags, last_key and a standing
 // message change, and a hot key is carried out (0 is returned then).
 uint16_t take(const Key& key) {
-    alt_flag = key.alt;
-    ctrl_flag = key.ctrl;
+    key_state.alt_flag = key.alt;
+    key_state.ctrl_flag = key.ctrl;
     if (settings.msg_shown && hooks.message) hooks.message(nullptr);
-    last_key = key.code;
+    key_state.last_key = key.code;
     if (is_hot_key(key.code)) {
         if (hooks.hot_key) hooks.hot_key(key.code);
         return 0;
@@ -120,27 +111,27 @@ uint16_t take(const Key& key) {
 } // namespace
 
 void end_readers() {
-    readers_end = 1;
-    end_turn = 0;
-    pending_key = 0;
+    key_state.readers_end = 1;
+    key_state.end_turn = 0;
+    key_state.pending_key = 0;
     kbd_drop_input();
 }
 
 void end_readers_done() {
-    readers_end = 0;
-    pending_key = 0;
+    key_state.readers_end = 0;
+    key_state.pending_key = 0;
 }
 
 uint16_t get_key() {
-    if (readers_end) {
-        pending_key = 0;
-        end_turn ^= 1;
-        return end_turn ? keys::esc : 0;
+    if (key_state.readers_end) {
+        key_state.pending_key = 0;
+        key_state.end_turn ^= 1;
+        return key_state.end_turn ? keys::esc : 0;
     }
     Key key;
-    if (pending_key) {
-        key = {pending_key, pending_alt, pending_ctrl};
-        pending_key = 0;
+    if (key_state.pending_key) {
+        key = {key_state.pending_key, key_state.pending_alt, key_state.pending_ctrl};
+        key_state.pending_key = 0;
         hand_notices();
         return take(key);
     }
@@ -154,21 +145,21 @@ uint16_t take_key() {
 }
 
 uint16_t key_ready() {
-    if (readers_end) {
-        pending_key = keys::esc;
-        pending_alt = pending_ctrl = 0;
+    if (key_state.readers_end) {
+        key_state.pending_key = keys::esc;
+        key_state.pending_alt = key_state.pending_ctrl = 0;
         return 1;
     }
-    if (look_ahead_held) return 0;
-    if (pending_key) return 1;
+    if (key_state.look_ahead_held) return 0;
+    if (key_state.pending_key) return 1;
     Key key;
-    ++kbd_peek;
+    ++key_state.kbd_peek;
     const bool got = read_key(key);
-    --kbd_peek;
+    --key_state.kbd_peek;
     if (!got) return 0;
-    pending_key = key.code;
-    pending_alt = key.alt;
-    pending_ctrl = key.ctrl;
+    key_state.pending_key = key.code;
+    key_state.pending_alt = key.alt;
+    key_state.pending_ctrl = key.ctrl;
     return 1;
 }
 

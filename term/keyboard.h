@@ -13,13 +13,33 @@
 
 namespace term {
 
-extern uint8_t alt_flag; // the last key was Alt with a letter, digit, minus, = or F-key
-extern uint8_t
-    ctrl_flag;           // the last key was Ctrl with an F-key, PrtSc, Left, Right, End, PgDn, Home
-extern uint8_t last_key; // code of the last key read, after folding, hot keys included
-extern uint8_t pending_key; // the key parked by key_ready, 0 when empty
-extern uint8_t pending_alt; // its Alt and Ctrl flags, which it raises when taken
-extern uint8_t pending_ctrl;
+// The key state: what the last key taken was, the key a look-ahead parked,
+// and how the readers are being ended. Written by get_key and key_ready
+// (term/keyboard.cpp) unless a field says otherwise.
+struct KeyState {
+    // The last key was Alt with a letter, digit, minus, = or F-key; also set
+    // by the edit loop (commands/) for the Ctrl keys that stand for Alt keys.
+    uint8_t alt_flag = 0;
+    // The last key was Ctrl with an F-key, PrtSc, Left, Right, End, PgDn, Home.
+    uint8_t ctrl_flag = 0;
+    // Code of the last key read, after folding, hot keys included; the edit
+    // loop clears it when an edit starts.
+    uint8_t last_key = 0;
+    // The key parked by key_ready, 0 when empty; get_key takes it, end_readers
+    // and end_readers_done empty it, and so do the help screens (commands/),
+    // which drop the keys typed while they were shown.
+    uint8_t pending_key = 0;
+    uint8_t pending_alt = 0; // its Alt and Ctrl flags, which it raises when taken
+    uint8_t pending_ctrl = 0;
+    // See end_readers below; written by end_readers and end_readers_done.
+    uint8_t readers_end = 0;
+    uint8_t end_turn = 0; // the Escape of readers_end was given last
+    // See below; written by the edit loop (commands/edit_loop.cpp) only.
+    uint8_t look_ahead_held = 0;
+    // Non-zero while key_ready's look-ahead poll runs (term/kbd_device.h).
+    int kbd_peek = 0;
+};
+extern KeyState key_state;
 
 // Set when the document was loaded again under the running readers (the
 // spelling checker's hot key during an edit): each reader ends what it was
@@ -28,13 +48,13 @@ extern uint8_t pending_ctrl;
 // and key_ready reports Escape parked, so paints and walks stop too; keys
 // typed ahead of the reload are dropped. The edit loop, back in control,
 // clears it (end_readers_done) and builds its view on the reloaded text.
-extern uint8_t readers_end;
+// (key_state.readers_end)
 void end_readers();
 void end_readers_done();
 
 // While set, a look-ahead reports no key and reads none: a paint that must
 // be whole before a dialogue opens is not cut short by keys typed ahead.
-extern uint8_t look_ahead_held;
+// (key_state.look_ahead_held)
 
 // Reads the console once without waiting; ch and extended are both 0 when
 // no key is waiting. For an extended key ch is the scan code and extended 1.

@@ -80,7 +80,7 @@ void owe_move(uint16_t col, uint16_t row) {
     ansi_pen.owed_col = col;
     ansi_pen.owed_row = row;
     ansi_pen.owed = true;
-    ansi_owed = pay_move;
+    ansi_stream.owed = pay_move;
 }
 
 // The bytes each character takes on the terminal, made for the UTF-8
@@ -94,13 +94,13 @@ ShownLens shown_lens;
 // Bytes of a character on the terminal (every byte written into a cell
 // shows as a glyph and moves the cursor one cell on).
 uint8_t shown_len(uint8_t ch) {
-    if (shown_lens.made_for != tty_utf8) {
+    if (shown_lens.made_for != tty_info.utf8) {
         char u[4];
         for (int c = 0; c < 256; ++c) {
             bool passes = c >= 0x20 && c < 0x7F;
-            shown_lens.len[c] = uint8_t(passes || !tty_utf8 ? 1 : cp437_utf8(uint8_t(c), u));
+            shown_lens.len[c] = uint8_t(passes || !tty_info.utf8 ? 1 : cp437_utf8(uint8_t(c), u));
         }
-        shown_lens.made_for = tty_utf8;
+        shown_lens.made_for = tty_info.utf8;
     }
     return shown_lens.len[ch];
 }
@@ -130,7 +130,7 @@ int rewrite_cost(uint16_t col, uint16_t row) {
 void pay_move() {
     if (!ansi_pen.owed) return;
     ansi_pen.owed = false;
-    ansi_owed = nullptr;
+    ansi_stream.owed = nullptr;
     const uint16_t col = ansi_pen.owed_col, row = ansi_pen.owed_row;
     const bool k = known() && row < 25 && col < 80;
     if (k && ansi_pen.col == col && ansi_pen.row == row) return;
@@ -658,7 +658,7 @@ bool ansi_cursor(uint16_t& col, uint16_t& row) {
 
 void ansi_forget() {
     ansi_pen.owed = false;
-    ansi_owed = nullptr;
+    ansi_stream.owed = nullptr;
     ansi_pen.tracked_total = SIZE_MAX;
     view_forget();
 }

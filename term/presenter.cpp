@@ -105,16 +105,16 @@ void add_csi(int n, char f) {
 }
 
 void prepare_glyphs() {
-    if (glyphs.utf8 == tty_utf8) return;
+    if (glyphs.utf8 == tty_info.utf8) return;
     for (int c = 0; c < 256; ++c) {
-        if (tty_utf8) {
+        if (tty_info.utf8) {
             glyphs.len[c] = uint8_t(cp437_utf8(uint8_t(c), glyphs.text[c]));
         } else {
             glyphs.text[c][0] = cp437_ascii(uint8_t(c));
             glyphs.len[c] = 1;
         }
     }
-    glyphs.utf8 = tty_utf8;
+    glyphs.utf8 = tty_info.utf8;
 }
 
 bool is_blank(uint32_t look) {
@@ -150,7 +150,7 @@ uint32_t erased(int p) {
         if ((mono_look(uint8_t(p)) & 0x77) != 0x07) return unknown;
         return uint32_t(' ') << 8 | 0x07;
     }
-    if (!tty_bce) return unknown;
+    if (!tty_info.bce) return unknown;
     return uint32_t(' ') << 8 | (uint32_t(p) & 0x70);
 }
 
@@ -163,7 +163,7 @@ void set_pen(uint8_t attr) {
 
 // Whether some pen erases cells to blanks that look like look.
 bool can_erase(uint32_t look) {
-    return is_blank(look) && (shown.mono ? (look & 0x77) == 0x07 : tty_bce != 0);
+    return is_blank(look) && (shown.mono ? (look & 0x77) == 0x07 : tty_info.bce != 0);
 }
 
 // Makes the pen erase to blanks that look like look; false when no pen can.
@@ -409,9 +409,9 @@ void start_full() {
 }
 
 Palette colour_palette() {
-    if (tty_linux) return Palette::ansi16;
-    if (tty_colours >= 0x1000000) return Palette::rgb;
-    if (tty_colours >= 256) return Palette::xterm256;
+    if (tty_info.linux_console) return Palette::ansi16;
+    if (tty_info.colours >= 0x1000000) return Palette::rgb;
+    if (tty_info.colours >= 256) return Palette::xterm256;
     return Palette::ansi16;
 }
 
@@ -433,7 +433,7 @@ const char* sgr_of(uint8_t attr, int mono_adapter) {
     // Not a record: the text returned, which outlives the rendition table
     // it is copied from until the next call; written here only.
     static char s[64];
-    renditions_use(mono_adapter ? Palette::mono : colour_palette(), tty_linux);
+    renditions_use(mono_adapter ? Palette::mono : colour_palette(), tty_info.linux_console);
     std::snprintf(s, sizeof s, "%s", sgr_full(attr));
     return s;
 }
@@ -475,7 +475,7 @@ const char* present_frame(int cols, int rows, std::size_t& n) {
         shown.full = true;
     shown.mono = now_mono;
     shown.palette = now_palette;
-    renditions_use(shown.palette, tty_linux);
+    renditions_use(shown.palette, tty_info.linux_console);
     prepare_glyphs();
 
     bool visible = video.cursor_row < height && video.cursor_col < width;

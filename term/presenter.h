@@ -7,7 +7,7 @@
 // drawn first, and the cursor is hidden only around a large frame. Autowrap
 // is off, so the last cell never scrolls. A monochrome adapter (vid_seg
 // B000h) shows its own renditions; a colour adapter the 16 terminal colours
-// or the PC's own palette (tty_colours).
+// or the PC's own palette (tty_info.colours).
 #pragma once
 
 #include <cstddef>

@@ -328,16 +328,16 @@ void repaint_all() {
 } // namespace
 
 void ansi_follow_size() {
-    if (!tty_active || (size_follow.known && !tty_winch)) return;
+    if (!tty_state.active || (size_follow.known && !tty_state.winch)) return;
     bool first = !size_follow.known;
     size_follow.known = true;
-    tty_winch = 0;
-    tty_size(tty_cols, tty_rows);
-    if (tty_cols < 80 || tty_rows < 25) {
+    tty_state.winch = 0;
+    tty_size(tty_info.cols, tty_info.rows);
+    if (tty_info.cols < 80 || tty_info.rows < 25) {
         ansi_flush();
         if (!size_follow.too_small) tty_write("\0337", 2);
         char notice[256];
-        std::size_t n = small_notice(tty_cols, tty_rows, notice, sizeof notice);
+        std::size_t n = small_notice(tty_info.cols, tty_info.rows, notice, sizeof notice);
         tty_write(notice, n);
         size_follow.too_small = true;
         ansi_stream.hold = 1;

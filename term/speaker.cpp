@@ -34,8 +34,8 @@ constexpr ToneRow tones[] = {attention, quit, start, completion, error, click};
 void speaker_tone(uint16_t cycles, uint16_t high, uint16_t low) {
     if (settings.ansi_mode || settings.audio_off) return;
     if (backend.tone_hook) backend.tone_hook(cycles, high, low);
-    if (!tty_active || cycles == 0) return;
-    if (tty_linux) {
+    if (!tty_state.active || cycles == 0) return;
+    if (tty_info.linux_console) {
         // One busy-wait count stands for 1/35000 s of a cycle: the error
         // tone is 1 kHz for 0.2 s, the others keep their relative pitch
         // and length.

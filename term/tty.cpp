@@ -1,9 +1,10 @@
-// tty_active is 1 exactly between a tty_start that found a terminal and the
+// tty_state.active is 1 exactly between a tty_start that found a terminal and the
 // matching tty_restore or tty_suspend; only then do the sequences that undo
 // the take-over have anything to undo.
 #include "term/tty.h"
 
 #include "core/settings.h"
+#include "platform/rescue.h"
 #include "term/ansi_stream.h"
 #include "term/hooks.h"
 #include "term/kbd_device.h"
@@ -11,6 +12,7 @@
 #include "term/presenter.h"
 #include "term/std_io.h"
 #include "term/video.h"
+#include "text/rescue.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -23,19 +25,10 @@
 
 namespace term {
 
-int tty_active = 0;
-int tty_utf8 = 0;
-int tty_linux = 0;
-int tty_colours = 16;
-int tty_bce = 1;
-int tty_cols = 80, tty_rows = 25;
-volatile std::sig_atomic_t tty_winch = 0;
-volatile std::sig_atomic_t tty_continued = 0;
+TtyInfo tty_info;
+TtyState tty_state;
 
 namespace {
-
-volatile std::sig_atomic_t in_fatal = 0;
-int handlers_set = 0;
 
 // Faults (and aborts): the text is rescued as far as it can be, then the
 // signal ends the program as it would have.
@@ -50,7 +43,16 @@ constexpr int end_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGXCPU};
 // then comes back short, as on a full disk, and the save reports it.
 constexpr int idle_signals[] = {SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,   SIGVTALRM,
                                 SIGPROF, SIGPWR,  SIGIO,   SIGSTKFLT, SIGXFSZ};
-struct sigaction old_crash[sizeof crash_signals / sizeof crash_signals[0]];
+constexpr std::size_t crash_count = sizeof crash_signals / sizeof crash_signals[0];
+
+// The signal handlers: installed (once, by the first tty_start) and, for
+// the crash signals, the actions they replaced, which on_crash puts back
+// before the signal is delivered again. Written by install_handlers only.
+struct Handlers {
+    int installed = 0;
+    struct sigaction old_crash[crash_count];
+};
+Handlers handlers;
 
 const char enter_console[] = "\033[?1049h\033[?7l\033[?25l";
 const char enter_ansi[] = "\033[?1049h\033[?7l";
@@ -97,9 +99,9 @@ void deliver_default(int sig) {
 }
 
 void on_end(int sig) {
-    if (!in_fatal) {
-        in_fatal = 1;
-        if (hooks.hangup) hooks.hangup();
+    if (!tty_state.in_fatal) {
+        tty_state.in_fatal = 1;
+        rescue_text();
         tty_restore();
     }
     deliver_default(sig);
@@ -110,14 +112,14 @@ void on_idle(int) {}
 void on_crash(int sig, siginfo_t* info, void*) {
     // Best effort: the store may be what is broken, so a second fault while
     // rescuing goes straight to the default action.
-    if (!in_fatal) {
-        in_fatal = 1;
-        if (hooks.hangup) hooks.hangup();
+    if (!tty_state.in_fatal) {
+        tty_state.in_fatal = 1;
+        rescue_text();
     }
     tty_restore();
-    for (std::size_t i = 0; i < sizeof crash_signals / sizeof crash_signals[0]; ++i) {
+    for (std::size_t i = 0; i < crash_count; ++i) {
         if (crash_signals[i] != sig) continue;
-        struct sigaction old = old_crash[i];
+        struct sigaction old = handlers.old_crash[i];
         if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) old.sa_handler = SIG_DFL;
         sigaction(sig, &old, nullptr);
     }
@@ -128,17 +130,15 @@ void on_crash(int sig, siginfo_t* info, void*) {
 }
 
 void on_winch(int) {
-    tty_winch = 1;
+    tty_state.winch = 1;
 }
-
-volatile std::sig_atomic_t stopped_active = 0;
 
 // A stop asked for with kill (Ctrl-Z is a key in raw mode): the shell gets
 // its terminal back while the program is stopped.
 void on_tstp(int) {
     const int saved_errno = errno;
-    if (tty_active && !in_fatal) {
-        stopped_active = 1;
+    if (tty_state.active && !tty_state.in_fatal) {
+        tty_state.stopped = 1;
         tty_restore();
     }
     deliver_default(SIGTSTP); // stops here until SIGCONT
@@ -154,12 +154,12 @@ void on_tstp(int) {
 // present takes the terminal back and repaints it, since the shell may have
 // drawn over it and set its modes meanwhile.
 void on_cont(int) {
-    if (tty_active || stopped_active) tty_continued = 1;
+    if (tty_state.active || tty_state.stopped) tty_state.continued = 1;
 }
 
 void install_handlers() {
-    if (handlers_set) return;
-    handlers_set = 1;
+    if (handlers.installed) return;
+    handlers.installed = 1;
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
     sigfillset(&sa.sa_mask);
@@ -171,8 +171,8 @@ void install_handlers() {
     sigemptyset(&sa.sa_mask);
     sa.sa_sigaction = on_crash;
     sa.sa_flags = SA_SIGINFO;
-    for (std::size_t i = 0; i < sizeof crash_signals / sizeof crash_signals[0]; ++i)
-        sigaction(crash_signals[i], &sa, &old_crash[i]);
+    for (std::size_t i = 0; i < crash_count; ++i)
+        sigaction(crash_signals[i], &sa, &handlers.old_crash[i]);
 
     std::memset(&sa, 0, sizeof sa);
     sigemptyset(&sa.sa_mask);
@@ -200,8 +200,8 @@ void take_over() {
         ansi_forget(); // the terminal was someone else's until now
     } else
         raw_write(enter_console, sizeof enter_console - 1);
-    tty_active = 1;
-    tty_size(tty_cols, tty_rows);
+    tty_state.active = 1;
+    tty_size(tty_info.cols, tty_info.rows);
     presenter_reset();
 }
 
@@ -234,14 +234,14 @@ void tty_detect() {
     const char* lc = std::getenv("LC_ALL");
     if (!lc || !*lc) lc = std::getenv("LC_CTYPE");
     if (!lc || !*lc) lc = std::getenv("LANG");
-    tty_utf8 = has_utf8(lc);
+    tty_info.utf8 = has_utf8(lc);
     char kb = 0;
-    tty_linux = isatty(1) && ioctl(1, KDGKBTYPE, &kb) == 0;
+    tty_info.linux_console = isatty(1) && ioctl(1, KDGKBTYPE, &kb) == 0;
     const char* t = std::getenv("TERM");
-    tty_colours = colours_of(t, std::getenv("COLORTERM"));
+    tty_info.colours = colours_of(t, std::getenv("COLORTERM"));
     // GNU screen erases with the default colours unless told otherwise; tmux,
     // which may also call itself "screen", erases with the current ones.
-    tty_bce =
+    tty_info.bce =
         !(t && std::strncmp(t, "screen", 6) == 0 && !has_word(t, "bce") && !std::getenv("TMUX"));
 }
 
@@ -261,33 +261,41 @@ void tty_start() {
     if (isatty(1)) take_over();
 }
 
+void rescue_text() {
+    platform::rescue_unlock();
+    char where[platform::rescue_path_size];
+    if (!text::rescue_store(where, sizeof where)) return;
+    tty_restore();
+    platform::rescue_say(where);
+}
+
 void tty_restore() {
-    if (!tty_active) return;
-    tty_active = 0;
+    if (!tty_state.active) return;
+    tty_state.active = 0;
     raw_write(leave, sizeof leave - 1);
     kbd_raw_off();
 }
 
 void tty_suspend() {
-    if (!tty_active) return;
+    if (!tty_state.active) return;
     present();
     ansi_flush();
     tty_restore();
 }
 
 void tty_resume() {
-    if (tty_active || backend.tty_disabled || !isatty(1)) return;
+    if (tty_state.active || backend.tty_disabled || !isatty(1)) return;
     take_over();
 }
 
 void tty_continue() {
-    tty_continued = 0;
-    const bool stopped = stopped_active != 0;
-    stopped_active = 0;
+    tty_state.continued = 0;
+    const bool stopped = tty_state.stopped != 0;
+    tty_state.stopped = 0;
     if (backend.tty_disabled || !isatty(1)) return;
     if (!stopped) {
-        if (!tty_active) return; // handed to a child program meanwhile
-        tty_active = 0;
+        if (!tty_state.active) return; // handed to a child program meanwhile
+        tty_state.active = 0;
         kbd_raw_off();
     }
     uint16_t col = 0, row = 0;
@@ -295,7 +303,7 @@ void tty_continue() {
     take_over();
     // The shadow is painted again, the cursor put back where it stood.
     if (cursor_known) move_cursor(col, row);
-    tty_winch = 1;
+    tty_state.winch = 1;
 }
 
 void tty_write(const char* s, std::size_t n) {

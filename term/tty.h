@@ -10,15 +10,41 @@
 
 namespace term {
 
-extern int tty_active;  // 1 while the terminal is taken over
-extern int tty_utf8;    // 1 when the locale's character set is UTF-8
-extern int tty_linux;   // 1 on the Linux console (KDMKTONE tones, bright as bold)
-extern int tty_colours; // 16, 256, or 0x1000000 (24-bit): what the terminal says it shows
-extern int tty_bce;     // 1 when an erase fills with the current background colour
-extern int tty_cols, tty_rows;
-extern volatile std::sig_atomic_t tty_winch; // set by SIGWINCH, cleared by present
-// Set when the program goes on after a stop; present then calls tty_continue.
-extern volatile std::sig_atomic_t tty_continued;
+// What the terminal is and can do. Written by tty_detect at start-up, and
+// the size by take_over, present and ansi_follow_size (at the take-over and
+// after each resize); tests set them to stand for the terminal they mean.
+struct TtyInfo {
+    int utf8 = 0;          // 1 when the locale's character set is UTF-8
+    int linux_console = 0; // 1 on the Linux console (KDMKTONE tones, bright as bold)
+    int colours = 16;      // 16, 256, or 0x1000000 (24-bit): what the terminal says it shows
+    int bce = 1;           // 1 when an erase fills with the current background colour
+    int cols = 80, rows = 25;
+};
+extern TtyInfo tty_info;
+
+// What the signal handlers and the program tell each other. Every field is
+// a volatile sig_atomic_t, each its own object, read and written one at a
+// time and never the record whole, so a handler writes each as safely as a
+// lone one.
+struct TtyState {
+    // 1 while the terminal is taken over: set by take_over; cleared by
+    // tty_restore (also inside the end, crash and stop handlers) and by
+    // tty_continue.
+    volatile std::sig_atomic_t active = 0;
+    // A resize to follow: set by SIGWINCH and tty_continue, cleared by
+    // present and ansi_follow_size.
+    volatile std::sig_atomic_t winch = 0;
+    // The program goes on after a stop: set by SIGCONT; present then calls
+    // tty_continue, which clears it.
+    volatile std::sig_atomic_t continued = 0;
+    // The terminal was given back for a stop: set by the SIGTSTP handler,
+    // cleared by tty_continue.
+    volatile std::sig_atomic_t stopped = 0;
+    // A signal that ends the program is being handled: set by the end and
+    // crash handlers, so the rescue runs once and a stop no longer restores.
+    volatile std::sig_atomic_t in_fatal = 0;
+};
+extern TtyState tty_state;
 
 // Reads the locale, the terminal's type and colours and what standard
 // output is; sends nothing.
@@ -30,6 +56,12 @@ bool tty_type_usable(const char* term_type);
 // terminal that cannot be driven gets a one-line error on standard error,
 // and the program ends with status 1.
 void tty_start();
+// The rescue when the program is ended by a signal: removes the in-use
+// markers this copy made (platform/rescue.h); when the store holds changed
+// text, writes it in the document format to a rescue file (text/rescue.h),
+// gives the terminal back and says on standard error where the text went or
+// why it could not. Async-signal-safe; the end and crash handlers run it.
+void rescue_text();
 // Gives the terminal back: renditions reset, cursor shown, autowrap on, the
 // shell's screen back, cooked mode. Async-signal-safe; a second call does
 // nothing.

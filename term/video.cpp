@@ -102,8 +102,8 @@ uint16_t equipment_word() {
 }
 
 void present() {
-    if (tty_continued) tty_continue();
-    if (!tty_active || backend.tty_disabled) return;
+    if (tty_state.continued) tty_continue();
+    if (!tty_state.active || backend.tty_disabled) return;
     if (core::settings.ansi_mode) {
         ansi_follow_size();
         return;
@@ -115,13 +115,13 @@ void present() {
         video.presented_total = ansi_stream.total;
         presenter_reset();
     }
-    if (tty_winch) {
-        tty_winch = 0;
-        tty_size(tty_cols, tty_rows);
+    if (tty_state.winch) {
+        tty_state.winch = 0;
+        tty_size(tty_info.cols, tty_info.rows);
         presenter_reset();
     }
     std::size_t n;
-    const char* frame = present_frame(tty_cols, tty_rows, n);
+    const char* frame = present_frame(tty_info.cols, tty_info.rows, n);
     if (n) tty_write(frame, n);
 }
 

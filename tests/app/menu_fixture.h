@@ -155,7 +155,7 @@ class ConsoleTest : public ::testing::Test {
         ui::clock_reset();
         script = Script{};
         term::backend.kbd_source = scripted_key;
-        term::pending_key = 0;
+        term::key_state.pending_key = 0;
     }
 
     void TearDown() override {

@@ -26,6 +26,7 @@
 #include "platform/dos_files.h"
 #include "platform/rescue.h"
 #include "support/tmux.h"
+#include "term/tty.h"
 #include "text/store_fixture.h"
 
 namespace {
@@ -219,7 +220,7 @@ class RescueWriter : public ::testing::Test {
         const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(fd, 2);
         close(fd);
-        docs::rescue_text();
+        term::rescue_text();
         dup2(keep, 2);
         close(keep);
         const std::string said = read_file(err);

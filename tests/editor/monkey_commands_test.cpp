@@ -193,7 +193,7 @@ void run(bool ansi, long count) {
     text::text_buf = 0;
     if (ansi) {
         core::settings.ansi_mode = 1;
-        term::tty_utf8 = 1;
+        term::tty_info.utf8 = 1;
         ASSERT_EQ(term::alloc_shadow(), 1);
         core::settings.shadow_made = 1;
         term::backend.ansi_sink = ignore_output;
@@ -208,7 +208,7 @@ void run(bool ansi, long count) {
     keys_in.seed = seed && *seed ? std::strtoull(seed, nullptr, 10) : 14;
     keys_in.left = count;
     term::backend.kbd_source = next_byte;
-    term::pending_key = 0;
+    term::key_state.pending_key = 0;
     signal(SIGALRM, out_of_time);
     alarm(120);
 

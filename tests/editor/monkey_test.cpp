@@ -359,7 +359,7 @@ void watchdog(int) {
 
 int monkey_key() {
     // Key by key: a look-ahead finds nothing, only a waiting reader gets keys.
-    if (monkey.key_by_key && term::kbd_peek) return -1;
+    if (monkey.key_by_key && term::key_state.kbd_peek) return -1;
     while (monkey.at < monkey.queue.size() && monkey.queue[monkey.at] == sized_gap)
         monkey.size_gap();
     if (monkey.bursts && monkey.settled && monkey.at >= monkey.queue.size() &&
@@ -368,8 +368,8 @@ int monkey_key() {
     const bool gap_begins =
         monkey.at < monkey.queue.size() && monkey.queue[monkey.at] < 0 && monkey.check_owed;
     // A look-ahead sees the gap but leaves its first poll to the waiting reader.
-    if (gap_begins && term::kbd_peek) return -1;
-    if (gap_begins && !term::pending_key) {
+    if (gap_begins && term::key_state.kbd_peek) return -1;
+    if (gap_begins && !term::key_state.pending_key) {
         // The first waiting poll after a burst: every key of it has been handled.
         monkey.check_owed = false;
         ++monkey.model_checks;
@@ -427,7 +427,7 @@ void run_monkey(bool ansi, long keys, Style style = Style::random, MonkeyRun* ou
     text::text_buf = 0; // the heap was made again
     if (ansi) {
         core::settings.ansi_mode = 1;
-        term::tty_utf8 = 1;
+        term::tty_info.utf8 = 1;
         ASSERT_EQ(term::alloc_shadow(), 1);
         core::settings.shadow_made = 1;
         term::backend.ansi_sink = discard;
@@ -450,7 +450,7 @@ void run_monkey(bool ansi, long keys, Style style = Style::random, MonkeyRun* ou
     monkey.key_by_key = style == Style::key_by_key;
     monkey.no_help = burst_style;
     term::backend.kbd_source = monkey_key;
-    term::pending_key = 0;
+    term::key_state.pending_key = 0;
     signal(SIGALRM, watchdog);
     alarm(10);
 

@@ -427,13 +427,13 @@ TEST_F(RenderAnsi, WaitingKeyStopsThePaintAndTheRedrawFinishesIt) {
     key_at = 0;
     editor::layout_line(editor::lay_row, settings.win_bottom, 0);
     editor::paint_line(settings.win_bottom, 0);
-    EXPECT_EQ(term::pending_key, 'k');
+    EXPECT_EQ(term::key_state.pending_key, 'k');
     EXPECT_EQ(editor::full_redraw, 0);
     EXPECT_EQ(term::shadow_repaint.pending, 1);
     feed(vt);
     EXPECT_EQ(vt.row_text(settings.win_bottom), "second.line<") << "nothing was sent";
     EXPECT_EQ(shadow_row(settings.win_bottom), "Second.line<");
-    term::pending_key = 0; // the reader takes the key
+    term::key_state.pending_key = 0; // the reader takes the key
     term::redraw_text();
     feed(vt);
     for (int r = settings.win_top; r <= settings.win_bottom + 2; ++r)

@@ -111,7 +111,7 @@ class WindowTest : public ::testing::Test {
         key_bytes.clear();
         key_at = 0;
         term::backend.kbd_source = scripted_key;
-        term::pending_key = 0;
+        term::key_state.pending_key = 0;
         for (unsigned i = 0; i < 80 * 25; ++i) {
             term::video_mem[i * 2] = ' ';
             term::video_mem[i * 2 + 1] = 0x07;
@@ -163,7 +163,7 @@ class WindowTest : public ::testing::Test {
         if (want_ansi && !shadow_on) {
             settings.ansi_mode = 1;
             settings.mono = 1;
-            term::tty_utf8 = 1;
+            term::tty_info.utf8 = 1;
             ASSERT_EQ(term::alloc_shadow(), 1);
             saved_sink = term::backend.ansi_sink;
             term::backend.ansi_sink = catch_ansi;

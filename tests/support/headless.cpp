@@ -11,6 +11,7 @@
 #include "term/ansi_stream.h"
 #include "term/hooks.h"
 #include "term/kbd_device.h"
+#include "term/keyboard.h"
 #include "term/shadow.h"
 #include "term/video.h"
 
@@ -119,7 +120,7 @@ void at_exit() {
 
 // The keyboard: one DOS byte a poll from the script, -1 while waiting.
 int next_key() {
-    if (waiting_reads_only && term::kbd_peek) return -1;
+    if (waiting_reads_only && term::key_state.kbd_peek) return -1;
     for (;;) {
         if (step >= script->size()) {
             if (settle-- > 0) return -1;

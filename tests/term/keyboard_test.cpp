@@ -59,14 +59,14 @@ TEST_F(KeyboardTest, CodesAndFlagsOfTheKeyTable) {
     for (const KeyCase& c : key_cases) {
         SCOPED_TRACE(c.name);
         // Set both flags first: a key must clear what it does not raise.
-        term::alt_flag = 1;
-        term::ctrl_flag = 1;
+        term::key_state.alt_flag = 1;
+        term::key_state.ctrl_flag = 1;
         for (int b : c.bytes)
             script.bytes.push_back(b);
         EXPECT_EQ(term::get_key(), c.code);
-        EXPECT_EQ(term::alt_flag, c.alt);
-        EXPECT_EQ(term::ctrl_flag, c.ctrl);
-        EXPECT_EQ(term::last_key, c.code);
+        EXPECT_EQ(term::key_state.alt_flag, c.alt);
+        EXPECT_EQ(term::key_state.ctrl_flag, c.ctrl);
+        EXPECT_EQ(term::key_state.last_key, c.code);
         EXPECT_TRUE(keys_used());
     }
 }
@@ -76,12 +76,12 @@ TEST_F(KeyboardTest, NoKeyLeavesTheStateAlone) {
     ASSERT_EQ(term::get_key(), 0x9E);
     raw({-1});
     EXPECT_EQ(term::get_key(), 0);
-    EXPECT_EQ(term::alt_flag, 1);
-    EXPECT_EQ(term::ctrl_flag, 0);
-    EXPECT_EQ(term::last_key, 0x9E);
+    EXPECT_EQ(term::key_state.alt_flag, 1);
+    EXPECT_EQ(term::key_state.ctrl_flag, 0);
+    EXPECT_EQ(term::key_state.last_key, 0x9E);
     // Nothing at all waiting: the same.
     EXPECT_EQ(term::get_key(), 0);
-    EXPECT_EQ(term::last_key, 0x9E);
+    EXPECT_EQ(term::key_state.last_key, 0x9E);
 }
 
 TEST_F(KeyboardTest, RawKeyReportsExtendedKeysWithTheirScanCode) {
@@ -102,13 +102,13 @@ TEST_F(KeyboardTest, KeyReadyKeepsTheKeyForOneReader) {
     raw({'k'});
     EXPECT_EQ(term::key_ready(), 1);
     EXPECT_EQ(term::key_ready(), 1);
-    EXPECT_EQ(term::pending_key, 'k');
+    EXPECT_EQ(term::key_state.pending_key, 'k');
     EXPECT_TRUE(keys_used());
     // The reader takes the slot; the keyboard itself has nothing more.
-    term::pending_key = 0;
+    term::key_state.pending_key = 0;
     EXPECT_EQ(term::get_key(), 0);
     EXPECT_EQ(term::key_ready(), 0);
-    EXPECT_EQ(term::pending_key, 0);
+    EXPECT_EQ(term::key_state.pending_key, 0);
 }
 
 TEST_F(KeyboardTest, WaitKeyGoesOnPastEmptyPolls) {
@@ -138,23 +138,23 @@ TEST_F(KeyboardTest, AParkedKeyIsTheNextKeyOfEveryReader) {
     ui::prompt("Document not found!");
     raw({0, 0x1E, 'b', 0x17}); // Alt-A, b, Ctrl-W (a hot key)
     EXPECT_EQ(term::key_ready(), 1);
-    EXPECT_EQ(term::last_key, 'a');
-    EXPECT_EQ(term::alt_flag, 0);
+    EXPECT_EQ(term::key_state.last_key, 'a');
+    EXPECT_EQ(term::key_state.alt_flag, 0);
     EXPECT_EQ(message(), "Document not found!") << "a look-ahead leaves the message";
     EXPECT_EQ(term::wait_key(), 0x9E) << "the parked key comes before the ones behind it";
-    EXPECT_EQ(term::alt_flag, 1);
-    EXPECT_EQ(term::last_key, 0x9E);
+    EXPECT_EQ(term::key_state.alt_flag, 1);
+    EXPECT_EQ(term::key_state.last_key, 0x9E);
     EXPECT_EQ(message(), "");
     EXPECT_EQ(term::key_ready(), 1);
-    EXPECT_EQ(term::alt_flag, 1) << "the parked b does not clear the flag yet";
+    EXPECT_EQ(term::key_state.alt_flag, 1) << "the parked b does not clear the flag yet";
     EXPECT_EQ(term::get_key(), 'b');
-    EXPECT_EQ(term::alt_flag, 0);
+    EXPECT_EQ(term::key_state.alt_flag, 0);
     const ChildPrograms programs;
     EXPECT_EQ(term::key_ready(), 1);
     EXPECT_EQ(programs.ran(), "") << "a parked hot key waits for its reader";
     EXPECT_EQ(term::get_key(), 0);
     EXPECT_EQ(programs.ran(), "copy -Q\n");
-    EXPECT_EQ(term::last_key, 0x17);
+    EXPECT_EQ(term::key_state.last_key, 0x17);
 }
 
 // Hot keys: the real programs run (stand-ins named by exe_path and
@@ -176,7 +176,7 @@ TEST_F(KeyboardTest, HotKeysRunBetweenASaveAndARestoreOfTheScreen) {
             script.bytes.push_back(b);
 
         EXPECT_EQ(term::get_key(), 0);
-        EXPECT_EQ(term::last_key, codes[i]);
+        EXPECT_EQ(term::key_state.last_key, codes[i]);
         EXPECT_EQ(programs.ran(), runs[i]);
         EXPECT_EQ(std::memcmp(before, term::video_mem, sizeof before), 0)
             << "the screen is back after the program:\n"
@@ -242,7 +242,7 @@ TEST_F(KeyboardTest, NoHeapForTheSaveMeansNothingIsStarted) {
     EXPECT_EQ(trimmed(text_at(settings.msg_col, settings.msg_row, 40)),
               "No memory for saving window!");
     EXPECT_EQ(settings.msg_shown, 1);
-    EXPECT_EQ(term::last_key, 0xAC);
+    EXPECT_EQ(term::key_state.last_key, 0xAC);
 }
 
 // After a reload under the running readers each one ends as on Escape: a
@@ -259,12 +259,12 @@ TEST_F(KeyboardTest, EndedReadersGetEscapeUntilTheEditLoopIsBack) {
     while (term::get_key() != 0)
         ASSERT_LT(++drained, 3) << "a loop that empties the keyboard ends";
     EXPECT_EQ(term::key_ready(), 1);
-    EXPECT_EQ(term::pending_key, 0x1B);
+    EXPECT_EQ(term::key_state.pending_key, 0x1B);
     EXPECT_EQ(term::wait_key(), 0x1B);
-    EXPECT_EQ(term::last_key, 'a');
+    EXPECT_EQ(term::key_state.last_key, 'a');
     EXPECT_EQ(message(), "Document not found!");
     term::end_readers_done();
-    EXPECT_EQ(term::pending_key, 0);
+    EXPECT_EQ(term::key_state.pending_key, 0);
     EXPECT_EQ(term::get_key(), 'b');
     EXPECT_EQ(message(), "");
 }

@@ -57,10 +57,10 @@ class Output : public ::testing::Test {
         platform::near_heap_init();
         std::memset(video_mem, 0, sizeof video_mem);
         backend.ansi_sink = catch_bytes;
-        tty_utf8 = 1;
+        tty_info.utf8 = 1;
         backend.kbd_source = scripted_key;
         quiet = -1;
-        pending_key = 0;
+        key_state.pending_key = 0;
         ansi_pen.sgr = 0;
         shadow_repaint.resume_row = -1;
         shadow_repaint.pending = 0;
@@ -370,7 +370,7 @@ TEST_F(Output, AnsiStreamShowsGlyphsAndTurnsLineFeedsIntoCrLf) {
     direct_out(0xB0);
     ansi_putc(0x1B);
     EXPECT_EQ(take(), "\xE2\x95\x94\xE2\x98\xBA\r\n\xE2\x97\x8B\n\xE2\x96\x91\x1B");
-    tty_utf8 = 0;
+    tty_info.utf8 = 0;
     ansi_putc(0xC9);
     ansi_putc(0x01);
     ansi_putc(0x07);
@@ -480,10 +480,10 @@ TEST_F(Output, RedrawTextPaintsNonBlankCellsAndResumesAfterAKey) {
     take();
     quiet = 85;
     redraw_text();
-    EXPECT_EQ(pending_key, 'k');
+    EXPECT_EQ(key_state.pending_key, 'k');
     EXPECT_EQ(shadow_repaint.pending, 1);
     EXPECT_EQ(shadow_repaint.resume_row, 5);
-    pending_key = 0;
+    key_state.pending_key = 0;
     take();
     redraw_text();
     EXPECT_EQ(take(), "\033[0m\033[07;1H\033[0K\033[07;1Hz")
@@ -498,11 +498,11 @@ TEST_F(Output, RedrawTextPaintsNonBlankCellsAndResumesAfterAKey) {
     quiet = 10;
     redraw_text();
     EXPECT_EQ(shadow_repaint.resume_row, 6);
-    pending_key = 0;
+    key_state.pending_key = 0;
     quiet = 85;
     redraw_text();
     EXPECT_EQ(shadow_repaint.resume_row, 4);
-    pending_key = 0;
+    key_state.pending_key = 0;
     take();
     redraw_text();
     EXPECT_EQ(take(), "\033[0m\033[05;07Hc");
@@ -544,7 +544,7 @@ TEST_F(Output, RedrawScreenRepaintsTheOwnedRowsAndKeepsTheKey) {
     ansi_puts("\033[2J"); // someone else's bytes: painted whole again
     quiet = 3;
     redraw_screen();
-    EXPECT_EQ(pending_key, 'k');
+    EXPECT_EQ(key_state.pending_key, 'k');
     EXPECT_EQ(shadow_repaint.pending, 1);
     EXPECT_EQ(shadow_repaint.resume_row, -1) << "redraw_screen always starts at top_row";
 }

@@ -127,14 +127,14 @@ class Frames : public ::testing::Test {
     void SetUp() override {
         settings = core::Settings{};
         use(Colours::c16);
-        term::tty_utf8 = 1;
-        term::tty_linux = 0;
-        term::tty_bce = 1;
+        term::tty_info.utf8 = 1;
+        term::tty_info.linux_console = 0;
+        term::tty_info.bce = 1;
     }
     void use(Colours m) {
         mode = m;
         settings.vid_seg = m == Colours::mono ? 0xB000 : 0xB800;
-        term::tty_colours = m == Colours::rgb ? 0x1000000 : m == Colours::c256 ? 256 : 16;
+        term::tty_info.colours = m == Colours::rgb ? 0x1000000 : m == Colours::c256 ? 256 : 16;
         std::memset(term::video_mem, 0, sizeof term::video_mem);
         blank_screen(0x07);
         term::bios_set_cursor(0, 25);
@@ -263,8 +263,8 @@ TEST_F(Frames, TenThousandRandomFramesShowExactlyScreenMemory) {
     Random rnd{0x9E3779B97F4A7C15ull};
     long frames = 0, bytes = 0;
     for (const Setup& s : setups) {
-        term::tty_bce = s.bce;
-        term::tty_utf8 = s.utf8;
+        term::tty_info.bce = s.bce;
+        term::tty_info.utf8 = s.utf8;
         use(s.mode);
         for (int f = 0; f < 1250; ++f, ++frames) {
             for (int i = rnd.below(3) + 1; i > 0; --i)
@@ -376,11 +376,11 @@ TEST_F(Frames, EveryAttributeClassShowsThePcPalette) {
         setenv("COLORTERM", e.colorterm, 1);
         setenv("TERM", e.term, 1);
         term::tty_detect();
-        term::tty_linux = 0;
+        term::tty_info.linux_console = 0;
         Colours m = e.mode;
         use(m);
         term::tty_detect(); // use() set the colours by hand: take the terminal's
-        term::tty_linux = 0;
+        term::tty_info.linux_console = 0;
         term::presenter_reset();
         settings.mono = 0;
         for (int i = 0; i < int(std::size(classes)); ++i) {
@@ -417,7 +417,7 @@ TEST_F(Frames, NoColorShowsNoColourWhateverTheTerminalSays) {
     unsetenv("NO_COLOR");
     unsetenv("COLORTERM");
     ASSERT_EQ(equipment & 0x30, 0x30) << "a monochrome adapter";
-    term::tty_colours = 0x1000000;
+    term::tty_info.colours = 0x1000000;
     settings.vid_seg = 0xB000; // what start-up chooses for that adapter
     settings.mono = 1;
     term::presenter_reset();

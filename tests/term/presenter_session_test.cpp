@@ -102,10 +102,10 @@ TEST_F(Session, ConsoleFramesShowEveryScreenOfASession) {
         SCOPED_TRACE(seg == 0xB000 ? "monochrome" : "colour");
         core::settings = core::Settings{};
         core::settings.vid_seg = seg;
-        term::tty_utf8 = 1;
-        term::tty_linux = 0;
-        term::tty_colours = 16;
-        term::tty_bce = 1;
+        term::tty_info.utf8 = 1;
+        term::tty_info.linux_console = 0;
+        term::tty_info.colours = 16;
+        term::tty_info.bce = 1;
         term::presenter_reset();
         VtermScreen vt;
         vt.feed("\033[?7l");

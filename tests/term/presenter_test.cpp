@@ -34,10 +34,10 @@ class Presenter : public ::testing::Test {
     void SetUp() override {
         settings = core::Settings{};
         settings.vid_seg = 0xB800;
-        term::tty_utf8 = 1;
-        term::tty_linux = 0;
-        term::tty_colours = 16;
-        term::tty_bce = 1;
+        term::tty_info.utf8 = 1;
+        term::tty_info.linux_console = 0;
+        term::tty_info.colours = 16;
+        term::tty_info.bce = 1;
         std::memset(term::video_mem, 0, sizeof term::video_mem);
         for (int r = 0; r < 25; ++r)
             for (int c = 0; c < 80; ++c)
@@ -72,7 +72,7 @@ TEST_F(Presenter, EveryCodePage437GlyphAppearsInItsCell) {
 }
 
 TEST_F(Presenter, WithoutUtf8EveryCodeIsItsNearestAscii) {
-    term::tty_utf8 = 0;
+    term::tty_info.utf8 = 0;
     for (int c = 0; c < 256; ++c)
         poke(c / 32, c % 32, uint8_t(c), 0x07);
     std::string f = show();
@@ -224,9 +224,9 @@ TEST_F(Presenter, SmallTerminalGetsANoticeAndTheScreenComesBackAfterResize) {
 }
 
 TEST_F(Presenter, LinuxConsoleGetsBrightAsBold) {
-    term::tty_linux = 1;
+    term::tty_info.linux_console = 1;
     EXPECT_STREQ(term::sgr_of(0x1F, 0), "\033[0;1;37;44m");
-    term::tty_linux = 0;
+    term::tty_info.linux_console = 0;
     EXPECT_STREQ(term::sgr_of(0x1F, 0), "\033[0;97;44m");
     EXPECT_STREQ(term::sgr_of(0xF4, 0), "\033[0;5;31;47m");
 }

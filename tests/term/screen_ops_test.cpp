@@ -43,9 +43,9 @@ class ScreenOps : public ::testing::Test {
         platform::near_heap_init();
         std::memset(video_mem, 0, sizeof video_mem);
         backend.ansi_sink = test::catch_ansi;
-        tty_utf8 = 1;
+        tty_info.utf8 = 1;
         backend.kbd_source = [] { return -1; }; // no key ever waits
-        pending_key = 0;
+        key_state.pending_key = 0;
         ansi_pen.sgr = 0;
         shadow_repaint.resume_row = -1;
         shadow_repaint.pending = 0;

@@ -3,15 +3,20 @@
 // a normal exit and after SIGTERM, SIGHUP or a crash signal; the usage text
 // waits for Enter on the normal screen; a small terminal gets a notice and
 // the screen comes back when it grows.
+#include "docs/docfile.h"
+#include "platform/rescue.h"
 #include "support/fake_clock.h"
 #include "support/tmux.h"
-#include "term/hooks.h"
 #include "term/tty.h"
+#include "text/store.h"
+#include "text/store_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -213,36 +218,40 @@ TEST_F(Tty, SmallTerminalShowsANoticeAndResizingRepaints) {
 
 namespace {
 
-// The rescue hook on SIGTERM and SIGHUP: it runs before the program ends,
-// and the program still ends by the signal.
-int rescue_fd = -1;
-void rescue() {
-    (void)!write(rescue_fd, "R", 1);
-}
-
-TEST(HangupHook, RunsOnTermAndHupAndTheSignalStillEndsTheProgram) {
+// The rescue on SIGTERM and SIGHUP: it runs before the program ends, the
+// changed text of the store is found in the rescue file, and the program
+// still ends by the signal.
+TEST(HangupRescue, RunsOnTermAndHupAndTheSignalStillEndsTheProgram) {
     for (int sig : {SIGTERM, SIGHUP}) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
+        SCOPED_TRACE(strsignal(sig));
+        char tmpl[] = "/tmp/qe-hangup-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        const fs::path dir = tmpl;
         pid_t pid = fork();
         if (pid == 0) {
-            close(fds[0]);
-            rescue_fd = fds[1];
-            term::hooks.hangup = rescue;
+            if (chdir(dir.c_str()) != 0) _exit(2);
+            const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(err, 2);
+            close(err);
+            if (!store_test::fresh_store()) _exit(3);
+            platform::rescue_prepare(""); // an untitled text
+            text::Cursor c;
+            c.pos = text::marks[text::doc_start];
+            for (char ch : std::string("typed so far"))
+                text::insert_cell(c, 0, uint8_t(ch));
+            docs::set_doc_start(); // as after a load: the document starts at the text
+            text::text_changed = 1;
             term::tty_start(); // standard output is no terminal: handlers only
             raise(sig);
             _exit(0);
         }
-        close(fds[1]);
-        char got = 0;
-        ssize_t n = read(fds[0], &got, 1);
-        close(fds[0]);
         int st = 0;
         waitpid(pid, &st, 0);
-        EXPECT_EQ(n, 1) << "signal " << sig;
-        EXPECT_EQ(got, 'R');
-        ASSERT_TRUE(WIFSIGNALED(st));
+        ASSERT_TRUE(WIFSIGNALED(st)) << "status " << st;
         EXPECT_EQ(WTERMSIG(st), sig);
+        EXPECT_EQ(slurp(dir / "UNTITLED.R01"), "typed so far");
+        EXPECT_EQ(slurp(dir / "stderr.txt"), "qe: unsaved text written to UNTITLED.R01\n");
+        fs::remove_all(dir);
     }
 }
 

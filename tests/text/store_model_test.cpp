@@ -186,8 +186,9 @@ TEST(StoreModel, RandomEditsKeepTextAndMarks) {
             uint16_t done = editor::comp_pass();
             EXPECT_EQ(done, key_given ? 0 : 1);
             if (!done) {
-                EXPECT_EQ(term::pending_key, 'k');
-                term::pending_key = 0; // the editor takes the key before its next idle pass
+                EXPECT_EQ(term::key_state.pending_key, 'k');
+                term::key_state.pending_key =
+                    0; // the editor takes the key before its next idle pass
             }
             comp_key_after = -1;
             ++compactions;

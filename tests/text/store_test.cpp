@@ -69,7 +69,7 @@ struct KeyFeed {
         polls_left = after;
         key_byte = key;
         term::backend.kbd_source = feed_key;
-        term::pending_key = 0;
+        term::key_state.pending_key = 0;
     }
     ~KeyFeed() {
         polls_left = -1;
@@ -637,7 +637,7 @@ TEST_F(Store, AKeyEndsCompactionAndWaitsInPendingKey) {
         SCOPED_TRACE(after);
         KeyFeed feed(after, 'k');
         EXPECT_EQ(editor::comp_pass(), 0);
-        EXPECT_EQ(term::pending_key, 'k');
+        EXPECT_EQ(term::key_state.pending_key, 'k');
         EXPECT_EQ(raw_text(), "\n" + kept);
         EXPECT_EQ(byte_index(text::marks[text::doc_start]), doc_index);
         EXPECT_EQ(check_chain(), "");

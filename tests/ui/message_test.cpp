@@ -263,7 +263,7 @@ TEST_F(MessageTest, AHotKeyInAFieldLeavesTheFieldWaiting) {
     EXPECT_EQ(programs.ran(), "shell\n");
     EXPECT_STREQ(buf, "MEMOX");
     EXPECT_EQ(during, "MEMOX") << "the field is back and takes the next key";
-    EXPECT_EQ(term::last_key, k::enter);
+    EXPECT_EQ(term::key_state.last_key, k::enter);
 }
 
 TEST_F(MessageTest, FieldOnTheMessageLineSurvivesItsMessages) {

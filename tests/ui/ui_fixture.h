@@ -169,10 +169,10 @@ class ConsoleTest : public ::testing::Test {
         }
         script = Script{};
         term::backend.kbd_source = scripted_key;
-        term::pending_key = 0;
-        term::last_key = 0;
-        term::alt_flag = 0;
-        term::ctrl_flag = 0;
+        term::key_state.pending_key = 0;
+        term::key_state.last_key = 0;
+        term::key_state.alt_flag = 0;
+        term::key_state.ctrl_flag = 0;
         ui::clock_reset();
     }
 
