@@ -69,7 +69,7 @@ void load_once() {
     editor::work.pos = marks[text::doc_start];
     for (char c : full_document())
         text::insert_byte(editor::work, static_cast<uint8_t>(c));
-    editor::work.pos = text::text_base;
+    editor::work.pos = text::store.text_base;
     text::get_char(editor::work);
     text::next_char(editor::work);
     for (text::Pos& m : text::marks)
@@ -107,7 +107,7 @@ void walk(benchmark::State& state) {
     }
     doc_lines = lines;
     state.counters["lines"] = lines;
-    state.counters["blocks"] = text::blocks_used;
+    state.counters["blocks"] = text::store.blocks_used;
     state.counters["line_moves/s"] =
         benchmark::Counter(2.0 * lines, benchmark::Counter::kIsIterationInvariantRate);
 }

@@ -437,7 +437,7 @@ Pos first_used(Pos p) {
 // Free bytes count for nothing here: "the first two bytes" are the first two
 // non-free ones, which is also what write_doc sees first.
 void set_doc_start() {
-    const Pos first = first_used(text::text_base);
+    const Pos first = first_used(text::store.text_base);
     Pos second = first;
     text::next_byte(second);
     second = first_used(second);
@@ -456,7 +456,7 @@ void set_doc_start() {
 // leading LF when it is loaded again.
 uint16_t del_extra_nl() {
     uint16_t deleted = 0;
-    const Pos first = first_used(text::text_base);
+    const Pos first = first_used(text::store.text_base);
     text::Cursor cur{text::marks[text::doc_start]};
     uint8_t prev = text::ch_end;
     if (seg[first] == text::ch_lf && first != text::marks[text::doc_start]) prev = text::ch_lf;

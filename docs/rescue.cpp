@@ -58,7 +58,7 @@ void rescue_text() {
     bool ok = fd >= 0;
     // The bytes as write_doc writes them: from the buffer start, free bytes
     // left out, a leading LF only before a format line, up to the end byte.
-    p = skip_free(text::text_base);
+    p = skip_free(text::store.text_base);
     if (text::byte_at(p) == text::ch_lf) {
         text::Pos n = p;
         text::next_byte(n);

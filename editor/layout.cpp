@@ -64,7 +64,7 @@ void insert_lf(text::Cursor& cur) {
     Pos lf = cur.pos;
     do
         text::prev_byte(lf);
-    while (text::byte_at(lf) == text::ch_free && lf != text::text_base);
+    while (text::byte_at(lf) == text::ch_free && lf != text::store.text_base);
     settle_marks(lf, cur.pos);
     text::get_char(cur);
 }
@@ -74,7 +74,7 @@ void insert_lf(text::Cursor& cur) {
 uint16_t lf_before(text::Cursor& cur, Pos* at = nullptr) {
     const Pos here = cur.pos;
     uint16_t lf = 0;
-    if (here != text::text_base) {
+    if (here != text::store.text_base) {
         text::prev_char(cur);
         lf = cur.pos != here && cur.ch == text::ch_lf;
         if (lf && at) *at = cur.pos;
@@ -96,7 +96,7 @@ uint16_t starts_paragraph(text::Cursor& cur, Pos lf_cell) {
         text::prev_char(cur); // the LF before the line
     }
     uint16_t para = 1;
-    if (cur.pos != text::text_base) {
+    if (cur.pos != text::store.text_base) {
         const Pos lf = cur.pos;
         text::prev_char(cur);
         para = cur.pos == lf || cur.ch == text::ch_cr;

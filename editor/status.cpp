@@ -108,8 +108,8 @@ void draw_status() {
 }
 
 uint16_t fill_percent() {
-    const unsigned usable = text::blocks_max + 1u;
-    const unsigned pct = text::blocks_used * 100u / (usable ? usable : 1u);
+    const unsigned usable = text::store.blocks_max + 1u;
+    const unsigned pct = text::store.blocks_used * 100u / (usable ? usable : 1u);
     return static_cast<uint16_t>(pct ? pct : 1);
 }
 

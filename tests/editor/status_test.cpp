@@ -39,8 +39,8 @@ TEST_F(Status, StatusRowAndRule) {
 TEST_F(Status, FillGaugeClasses) {
     textdoc::load("");
     EXPECT_EQ(editor::fill_percent(), 1) << "an empty store shows 1 %, never 0 %";
-    text::blocks_used = 80;
-    text::blocks_max = 99;
+    text::store.blocks_used = 80;
+    text::store.blocks_max = 99;
     EXPECT_EQ(editor::fill_percent(), 80);
     struct GaugeCase {
         uint16_t pct;
