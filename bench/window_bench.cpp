@@ -86,10 +86,10 @@ void open_at_start() {
     marks[text::edit_pos] = marks[text::line_pos] = marks[text::top_line] = marks[text::pen_line] =
         marks[text::doc_start];
     editor::reset_rulers();
-    editor::page_mode = 1;
-    editor::cur_page = 1;
-    editor::cur_line = 1;
-    editor::blank_rows = uint16_t(settings.win_bottom - settings.win_top);
+    editor::win.page_mode = 1;
+    editor::win.cur_page = 1;
+    editor::win.cur_line = 1;
+    editor::win.blank_rows = uint16_t(settings.win_bottom - settings.win_top);
     editor::layout_line(editor::lay_row, settings.win_bottom, 0);
     editor::paint_line(settings.win_bottom, 0);
 }
@@ -103,7 +103,7 @@ void walk(benchmark::State& state) {
             ++lines;
         while (editor::dn_window()) {
         }
-        benchmark::DoNotOptimize(editor::cur_line);
+        benchmark::DoNotOptimize(editor::win.cur_line);
     }
     doc_lines = lines;
     state.counters["lines"] = lines;

@@ -59,8 +59,8 @@ uint16_t fail(const char* message) {
 uint16_t ask(bool forward, uint16_t replace, uint16_t key) {
     term::move_cursor(0, 25);
     settings.cur_attr = term::attr_of(0);
-    if (!editor::ext_mode && editor::marker_col <= settings.right_col)
-        term::put_char_at(settings.plain_chars ? '-' : 0xC4, editor::marker_col,
+    if (!editor::render.ext_mode && editor::status.marker_col <= settings.right_col)
+        term::put_char_at(settings.plain_chars ? '-' : 0xC4, editor::status.marker_col,
                           static_cast<uint16_t>(settings.win_bottom + 1));
     term::goto_cell(1, static_cast<uint16_t>(settings.top_row + 1));
     if (term::arrow_glyphs())
@@ -245,7 +245,7 @@ uint16_t run(bool forward, uint16_t replace, uint16_t key) {
     const uint16_t len = static_cast<uint16_t>(std::strlen(settings.find_default));
     if (!(forward ? scan_fwd(pat, len) : scan_back(pat, len))) return 0;
     if (replace) replace_occurrence(len);
-    editor::full_redraw = 1;
+    editor::render.full_redraw = 1;
     clear_prompt_rows();
     return 1;
 }

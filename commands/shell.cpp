@@ -105,7 +105,7 @@ void reload_checked_doc() {
     docs::rescue_track();
     // Under an edit every reader ends what it was doing first; the edit loop
     // then builds the view (a print job is no edit: its view comes at once).
-    if (editor::editing)
+    if (editor::render.editing)
         term::end_readers();
     else
         commands::restart_view();

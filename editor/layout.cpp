@@ -166,18 +166,18 @@ void layout_line(uint16_t mode, uint16_t row, uint16_t column, text::Cursor& cur
     const bool screen = mode != lay_print;
     const bool editing = mode == lay_column || (screen && row == s.win_bottom);
     Cell* const cells = screen ? edit_cells : line_cells;
-    const Ruler* r = &cur_ruler;
+    const Ruler* r = &rulers.cur_ruler;
     Pos start = marks[text::line_pos];
     if (mode == lay_print) {
-        r = &print_ruler;
+        r = &rulers.print_ruler;
     } else if (mode == lay_work) {
-        r = &top_ruler;
+        r = &rulers.top_ruler;
         start = cur.pos;
     } else if (mode == lay_row && !editing && row == s.win_penult) {
-        r = &pen_ruler;
+        r = &rulers.pen_ruler;
         start = marks[text::pen_line];
     } else if (mode == lay_row && !editing && row == s.win_top) {
-        r = &top_ruler;
+        r = &rulers.top_ruler;
         start = marks[text::top_line];
     }
 

@@ -191,7 +191,7 @@ struct Monkey {
         else if (r < 6)
             gap = next() % 14000;
         else
-            gap = uint32_t(std::max(0, int(editor::idle_count) + int(next() % 5) - 2));
+            gap = uint32_t(std::max(0, int(editor::typing.idle_count) + int(next() % 5) - 2));
         // At least one empty poll, so that every burst is compared.
         if (gap == 0) gap = 1;
         queue.erase(queue.begin() + long(at));
