@@ -87,16 +87,25 @@ namespace {
 constexpr uint16_t idle_console = 10000;
 constexpr uint16_t idle_ansi = 500;
 
-// State of the running edit.
-uint8_t leave = 0;
-uint16_t result = 0;
-uint8_t relayout = 0;
-uint8_t status_dirty = 0;
-uint8_t ansi_attr_shown = 0xFF;
-// Compaction passes that ran to their end since the last key. After two
-// the store is compact and its emptied blocks released: a further pass, like
-// the attribute prompt drawn again, would change nothing, so it is not due.
-uint8_t comp_passes = 0;
+// State of the running edit: leave, 1 once a command ends the edit, which
+// then returns result (1: run the editor again); relayout, 1 when the editing
+// line is to be laid out again before the next key; status_dirty, 1 when
+// ANSI mode's idle pass is to bring the status row up to date;
+// ansi_attr_shown, the cursor_attr that pass last showed (FFh: none);
+// comp_passes, the compaction passes that ran to their end since the last
+// key. After two the store is compact and its emptied blocks released: a
+// further pass, like the attribute prompt drawn again, would change nothing,
+// so it is not due. Written by commands/edit_loop.cpp only; run_editor sets
+// it up at the start of each edit.
+struct EditRun {
+    uint8_t leave = 0;
+    uint16_t result = 0;
+    uint8_t relayout = 0;
+    uint8_t status_dirty = 0;
+    uint8_t ansi_attr_shown = 0xFF;
+    uint8_t comp_passes = 0;
+};
+EditRun edit_run;
 
 // The next key, the parked one first; 0 when none waits.
 uint8_t next_key() {
@@ -160,8 +169,8 @@ void act_doc_end(uint8_t) {
     walk_to_end();
 }
 void act_reenter(uint8_t) {
-    result = 1;
-    leave = 1;
+    edit_run.result = 1;
+    edit_run.leave = 1;
     term::clear_shadow();
 }
 
@@ -266,16 +275,16 @@ void act_read_input(uint8_t) {
 // Escape cancels a marked block beginning; otherwise it ends the edit like End.
 void act_escape(uint8_t) {
     if (cancel_block()) return;
-    result = 0;
-    if (docs::save_doc(1) == 1) leave = 1;
+    edit_run.result = 0;
+    if (docs::save_doc(1) == 1) edit_run.leave = 1;
 }
 void act_end_edit(uint8_t) {
-    result = 0;
-    if (docs::save_doc(1) == 1) leave = 1;
+    edit_run.result = 0;
+    if (docs::save_doc(1) == 1) edit_run.leave = 1;
 }
 void act_save_end(uint8_t) {
-    result = 0;
-    leave = docs::save_doc(0) == 1 ? 1 : 0;
+    edit_run.result = 0;
+    edit_run.leave = docs::save_doc(0) == 1 ? 1 : 0;
     ui::clear_msg();
 }
 void act_save(uint8_t) {
@@ -284,8 +293,8 @@ void act_save(uint8_t) {
 }
 void act_quit(uint8_t) {
     if (docs::quit_question()) {
-        result = 0;
-        leave = 1;
+        edit_run.result = 0;
+        edit_run.leave = 1;
     }
 }
 void act_help(uint8_t) {
@@ -393,7 +402,7 @@ void dispatch(uint8_t key) {
             if (b.changes || typing.type_attr) text::text_changed = 1;
             if (b.dialogue) finish_cut_paints();
             b.action(key);
-            if (b.relayout && !term::readers_end) relayout = 1;
+            if (b.relayout && !term::readers_end) edit_run.relayout = 1;
             return;
         }
     }
@@ -414,14 +423,14 @@ void text_entry(uint8_t key) {
             ui::report(text::put_cell(editor::work));
             text::next_char(editor::work);
             after_edit();
-            relayout = 0;
+            edit_run.relayout = 0;
         }
         return;
     }
     insert_burst(typing.type_attr, key);
     if (term::readers_end) return; // the step is void: the text was loaded again
     after_edit();
-    relayout = 0;
+    edit_run.relayout = 0;
 }
 
 // Polls until the next idle moment at which a turn has something to do:
@@ -429,7 +438,7 @@ void text_entry(uint8_t key) {
 // next tone; never while nothing is due.
 uint32_t next_due(bool ansi) {
     if ((ansi && term::shadow_repaint.pending) || render.stale_rows) return 0;
-    uint32_t due = comp_passes < 2 ? typing.idle_count : term::no_due;
+    uint32_t due = edit_run.comp_passes < 2 ? typing.idle_count : term::no_due;
     if (status.fill_pct > 98 && status.fill_warn < due) due = status.fill_warn;
     return due;
 }
@@ -444,8 +453,8 @@ void count_off(uint16_t& counter, uint32_t c) {
 // arrived meanwhile. The poll waits until the next due moment, and the time
 // it waited counts as that many polls.
 void idle_turn(uint8_t& key) {
-    if (status_dirty) {
-        status_dirty = 0;
+    if (edit_run.status_dirty) {
+        edit_run.status_dirty = 0;
         show_column(cursor_col);
     }
     // ANSI mode idles its own way: idle passes every 500 polls, not 10,000,
@@ -458,7 +467,7 @@ void idle_turn(uint8_t& key) {
     if (pct != status.fill_pct) {
         status.fill_pct = pct;
         show_fill();
-        status_dirty = 1;
+        edit_run.status_dirty = 1;
     }
     if (status.fill_pct > 98) {
         if (status.fill_warn == 0) {
@@ -472,7 +481,7 @@ void idle_turn(uint8_t& key) {
         term::shadow_repaint.pending = 0;
         term::redraw_text();
         show_page_line();
-        status_dirty = 1;
+        edit_run.status_dirty = 1;
         if (!term::pending_key) repaint_editing_line();
         if (term::pending_key) {
             show_col_and_char();
@@ -498,18 +507,18 @@ void idle_turn(uint8_t& key) {
             show_column(cursor_col);
             show_col_and_char();
             show_page_line();
-            status_dirty = 1;
+            edit_run.status_dirty = 1;
         }
     }
     if (!ansi) {
-        status_dirty = 1;
+        edit_run.status_dirty = 1;
         show_attr_bar(1);
-    } else if (typing.cursor_attr != ansi_attr_shown) {
-        status_dirty = 1;
+    } else if (typing.cursor_attr != edit_run.ansi_attr_shown) {
+        edit_run.status_dirty = 1;
         show_attr_bar(1);
-        ansi_attr_shown = typing.cursor_attr;
+        edit_run.ansi_attr_shown = typing.cursor_attr;
     }
-    if (editor::comp_pass() && comp_passes < 2) ++comp_passes;
+    if (editor::comp_pass() && edit_run.comp_passes < 2) ++edit_run.comp_passes;
 }
 
 // Every row above the editing line counts as blank when the view is built
@@ -545,14 +554,14 @@ void open_view(uint16_t reenter) {
     term::shadow_repaint.pending = reenter && term::repaint_interruptible() ? 1 : 0;
     term::shadow_repaint.resume_row = -1;
     render.stale_rows = 0;
-    comp_passes = 0;
+    edit_run.comp_passes = 0;
     typing.want_col = rulers.top_ruler.left;
     undel_buf[0] = undel_end;
-    leave = 0;
-    result = 0;
-    relayout = 1;
-    status_dirty = 0;
-    ansi_attr_shown = 0xFF;
+    edit_run.leave = 0;
+    edit_run.result = 0;
+    edit_run.relayout = 1;
+    edit_run.status_dirty = 0;
+    edit_run.ansi_attr_shown = 0xFF;
 
     marks[text::line_pos] = marks[text::doc_start];
     marks[text::top_line] = marks[text::doc_start];
@@ -579,7 +588,7 @@ void open_view(uint16_t reenter) {
     text::get_char(editor::work);
     typing.cursor_attr = editor::work.attr;
     show_attr_bar(1);
-    ansi_attr_shown = typing.cursor_attr; // read by ANSI mode's idle pass only
+    edit_run.ansi_attr_shown = typing.cursor_attr; // read by ANSI mode's idle pass only
 }
 
 } // namespace
@@ -609,19 +618,19 @@ uint16_t run_editor(uint16_t reenter) {
         // doing has ended, and the view starts again on the reloaded text.
         if (term::readers_end) {
             term::end_readers_done();
-            leave = 0;
+            edit_run.leave = 0;
             term::clear_screen();
             restart_view();
         }
-        if (leave) {
+        if (edit_run.leave) {
             render.editing = 0;
-            return result;
+            return edit_run.result;
         }
-        if (relayout) {
+        if (edit_run.relayout) {
             layout_line(lay_row, settings.win_bottom, 0);
             if (cursor_col == col_none) line_end();
             if (text::get_char(editor::work) != text::ch_end) paint_line(settings.win_bottom, 0);
-            relayout = 0;
+            edit_run.relayout = 0;
             paint_rest();
         }
         docs::rescue_track();
@@ -633,7 +642,7 @@ uint16_t run_editor(uint16_t reenter) {
         show_column(cursor_col);
         term::idle_credit(); // time spent in dialogues is not the editor's idle time
         uint8_t key = next_key();
-        status_dirty = 0;
+        edit_run.status_dirty = 0;
         if (!key) {
             while (!key)
                 idle_turn(key);
@@ -643,7 +652,7 @@ uint16_t run_editor(uint16_t reenter) {
             editor::work.pos = marks[text::edit_pos];
             text::get_char(editor::work);
         }
-        comp_passes = 0;
+        edit_run.comp_passes = 0;
         if (is_text_key(key) && !term::alt_flag && !term::ctrl_flag)
             text_entry(key);
         else

@@ -85,24 +85,31 @@ uint16_t ask(bool forward, uint16_t replace, uint16_t key) {
     return 1;
 }
 
+// The keyboard polls of one scan: the calls left before the next look, and
+// whether a key was waiting when the scan began. Written by begin_polls and
+// escape_pressed only.
+struct Polls {
+    uint16_t left = 0;
+    bool typed_ahead = false;
+};
+Polls polls;
+
 // Once every search_poll_every calls a look at the keyboard: true for
 // Escape, which is taken. Any other key typed during a scan stays parked
 // and acts after the command, as it would have if typed a moment later.
 // A key already waiting when the scan began was typed ahead of it: it is
 // the command's next key, never its interrupt, as when typed a moment later.
-uint16_t poll_left = 0;
-bool typed_ahead = false;
 void begin_polls() {
-    poll_left = 0;
-    typed_ahead = term::key_ready() != 0;
+    polls.left = 0;
+    polls.typed_ahead = term::key_ready() != 0;
 }
 bool escape_pressed() {
-    if (typed_ahead) return false;
-    if (poll_left) {
-        --poll_left;
+    if (polls.typed_ahead) return false;
+    if (polls.left) {
+        --polls.left;
         return false;
     }
-    poll_left = search_poll_every ? static_cast<uint16_t>(search_poll_every - 1) : 0;
+    polls.left = search_poll_every ? static_cast<uint16_t>(search_poll_every - 1) : 0;
     if (!term::key_ready() || term::pending_key != term::keys::esc) return false;
     term::take_key();
     return true;
