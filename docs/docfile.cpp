@@ -93,7 +93,9 @@ bool rest_is_end_bytes(int h, uint8_t* scratch) {
     }
 }
 
-// The file as it was when loaded or last saved under its name.
+// The file as it was when loaded or last saved under its name. Written by
+// note_on_disk only (after read_doc's load and docs/save.cpp's save);
+// changed_on_disk compares the file with it.
 struct disk_rec {
     char name[name_size] = "";
     platform::file_stamp stamp;
@@ -299,7 +301,8 @@ uint16_t file_exists(char* name) {
 
 namespace {
 
-// The in-use markers this copy made and has not removed yet.
+// The in-use markers this copy made and has not removed yet. A table of its
+// own, not part of a record: written by lock_doc and unlock_doc only.
 constexpr int max_held = 4;
 char held[max_held][derived_size];
 
