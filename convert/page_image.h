@@ -29,7 +29,6 @@ constexpr uint16_t pitch_pica = 1000;      // 10 per inch, the page grid
 constexpr uint16_t pitch_elite = 1200;     // 12 per inch
 constexpr uint16_t pitch_condensed = 1714; // 17.14 per inch (pica condensed)
 
-
 // One printing column. ch 0 means nothing was struck there (a blank the
 // head passed over); a struck space is ' '. over is a second, different
 // character struck on the same cell (0 = none), drawn on top of ch.
@@ -53,6 +52,8 @@ struct PageImage {
     int form_lines = default_form_lines;
 };
 
+// The converter's parsed pages: written by convert/page_image.cpp only
+// (parse_stream, clear_page_image); the page writers read it.
 extern PageImage page_image;
 
 // Parses n bytes of a print stream into page_image. A page ends at a form
