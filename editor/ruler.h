@@ -29,9 +29,10 @@ constexpr uint16_t ruler_max_tabs = 20;
 // top_line, pen_line and line_pos; print_ruler, the ruler of printing (real
 // columns, never shifted); changed, raised by read_ruler and rpmts and
 // cleared by set_all and res_all. Written by editor/ (reset_rulers, the
-// ruler reads, the window carrying them along, the painter's look at the
-// editing line's ruler) and by print/engine.cpp, which reads ruler lines
-// into print_ruler.
+// ruler reads, the window carrying them along; the window's page moves and
+// the painter lend top_ruler the editing line's ruler for a layout and put
+// it back) and by print/engine.cpp, which reads ruler lines into
+// print_ruler.
 struct Rulers {
     Ruler top_ruler = {0, ruler_no_para, 79, {ruler_tab_end}};
     Ruler pen_ruler = top_ruler;
