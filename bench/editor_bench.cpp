@@ -95,7 +95,7 @@ void fresh_program(bool ansi) {
     core::settings.ansi_mode = ansi ? 1 : 0;
     core::params = core::Params{};
     platform::near_heap_init();
-    text::text_buf = 0; // the heap was made again: the old store is gone
+    text::store.text_buf = 0; // the heap was made again: the old store is gone
     if (ansi) {
         term::tty_info.utf8 = 1;
         term::alloc_shadow();

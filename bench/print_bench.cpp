@@ -42,7 +42,7 @@ std::string document() {
 
 void load(const std::string& d) {
     platform::near_heap_init();
-    text::text_buf = 0;
+    text::store.text_buf = 0;
     text::set_buf();
     text::null_buf();
     const text::Pos end = text::marks[text::doc_start];
@@ -50,7 +50,7 @@ void load(const std::string& d) {
         editor::work.pos = end;
         text::insert_cell(editor::work, 0, uint8_t(c));
     }
-    editor::work.pos = text::text_base;
+    editor::work.pos = text::store.text_base;
     text::get_char(editor::work);
     while (editor::work.ch == text::ch_lf)
         text::next_char(editor::work);

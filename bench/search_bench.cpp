@@ -86,7 +86,7 @@ void open_doc(const std::string& name, const std::string& bytes) {
     core::settings.audio_off = 1;
     core::params = core::Params{};
     platform::near_heap_init();
-    text::text_buf = 0;
+    text::store.text_buf = 0;
     docs::set_glyphs();
     text::set_buf();
     text::null_buf();

@@ -24,7 +24,7 @@ int no_key() {
 
 void fresh() {
     platform::near_heap_init();
-    text::text_buf = 0;
+    text::store.text_buf = 0;
     text::set_buf();
     text::null_buf();
     term::backend.kbd_source = no_key;
@@ -51,7 +51,7 @@ void BM_TypeAtEnd(benchmark::State& state) {
         state.ResumeTiming();
         type_at_cursor(typed);
     }
-    state.counters["blocks"] = text::blocks_used;
+    state.counters["blocks"] = text::store.blocks_used;
     state.SetItemsProcessed(state.iterations() * typed);
 }
 BENCHMARK(BM_TypeAtEnd)->Unit(benchmark::kMillisecond);
@@ -67,7 +67,7 @@ void BM_TypeBeforeText(benchmark::State& state) {
         state.ResumeTiming();
         type_at_cursor(typed - 4096);
     }
-    state.counters["blocks"] = text::blocks_used;
+    state.counters["blocks"] = text::store.blocks_used;
     state.SetItemsProcessed(state.iterations() * (typed - 4096));
 }
 BENCHMARK(BM_TypeBeforeText)->Unit(benchmark::kMillisecond);
@@ -95,12 +95,12 @@ void BM_CompactFragmented(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         fragment();
-        before = text::blocks_used;
+        before = text::store.blocks_used;
         state.ResumeTiming();
         benchmark::DoNotOptimize(editor::comp_pass());
         state.PauseTiming();
         editor::comp_pass(); // the second pass releases the emptied blocks
-        after = text::blocks_used;
+        after = text::store.blocks_used;
         state.ResumeTiming();
     }
     state.counters["blocks_before"] = before;

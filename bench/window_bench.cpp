@@ -69,7 +69,7 @@ void load_once() {
     editor::work.pos = marks[text::doc_start];
     for (char c : full_document())
         text::insert_byte(editor::work, static_cast<uint8_t>(c));
-    editor::work.pos = text::text_base;
+    editor::work.pos = text::store.text_base;
     text::get_char(editor::work);
     text::next_char(editor::work);
     for (text::Pos& m : text::marks)
@@ -86,10 +86,10 @@ void open_at_start() {
     marks[text::edit_pos] = marks[text::line_pos] = marks[text::top_line] = marks[text::pen_line] =
         marks[text::doc_start];
     editor::reset_rulers();
-    editor::page_mode = 1;
-    editor::cur_page = 1;
-    editor::cur_line = 1;
-    editor::blank_rows = uint16_t(settings.win_bottom - settings.win_top);
+    editor::win.page_mode = 1;
+    editor::win.cur_page = 1;
+    editor::win.cur_line = 1;
+    editor::win.blank_rows = uint16_t(settings.win_bottom - settings.win_top);
     editor::layout_line(editor::lay_row, settings.win_bottom, 0);
     editor::paint_line(settings.win_bottom, 0);
 }
@@ -103,11 +103,11 @@ void walk(benchmark::State& state) {
             ++lines;
         while (editor::dn_window()) {
         }
-        benchmark::DoNotOptimize(editor::cur_line);
+        benchmark::DoNotOptimize(editor::win.cur_line);
     }
     doc_lines = lines;
     state.counters["lines"] = lines;
-    state.counters["blocks"] = text::blocks_used;
+    state.counters["blocks"] = text::store.blocks_used;
     state.counters["line_moves/s"] =
         benchmark::Counter(2.0 * lines, benchmark::Counter::kIsIterationInvariantRate);
 }

@@ -6,15 +6,15 @@
 namespace commands {
 
 void toggle_attr(uint8_t bit) {
-    type_attr = static_cast<uint8_t>(type_attr ^ bit);
-    if (type_attr & bit)
+    typing.type_attr = static_cast<uint8_t>(typing.type_attr ^ bit);
+    if (typing.type_attr & bit)
         term::start_tone();
     else
         term::completion_tone();
 }
 
 void clear_attrs() {
-    type_attr = 0;
+    typing.type_attr = 0;
     term::completion_tone();
 }
 

@@ -13,10 +13,8 @@ namespace commands {
 
 // The attribute state lives with the window and the painter, which read it
 // on every move and paint.
-using editor::cursor_attr;
-using editor::ext_mode;
-using editor::shown_attr;
-using editor::type_attr;
+using editor::render;
+using editor::typing;
 
 // Flips bit in type_attr: the start tone when it comes on, the completion
 // tone when it goes off.

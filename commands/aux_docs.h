@@ -7,6 +7,9 @@
 
 namespace commands {
 
+// The last input document name, offered again by the next read_input_doc.
+// A name field of its own, not part of a record: written by read_input_doc's
+// name prompt only.
 extern char input_name[30];
 
 // "ENTER Name of KIND Document: " and the name edited in place (at most 29

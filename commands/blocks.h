@@ -9,6 +9,8 @@
 
 namespace commands {
 
+// One flag outside a record, the block commands' only state (the beginning
+// itself is the mark block_pos): written by commands/blocks.cpp only.
 extern uint8_t block_marked;
 
 // move 1 MOVE, 0 COPY; either key marks a beginning. A block whose end lies

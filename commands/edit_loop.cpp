@@ -39,27 +39,16 @@ using text::Pos;
 // The editor's operations and state that the loop drives.
 using editor::after_edit;
 using editor::attr_byte;
-using editor::blank_rows;
 using editor::col_none;
-using editor::cur_line;
-using editor::cur_page;
-using editor::cur_ruler;
-using editor::cursor_attr;
 using editor::cursor_col;
 using editor::del_left;
 using editor::del_right;
 using editor::draw_ruler;
 using editor::draw_status;
-using editor::editing;
-using editor::ext_mode;
 using editor::ext_resume;
 using editor::ext_suspend;
-using editor::fill_pct;
 using editor::fill_percent;
-using editor::fill_warn;
 using editor::finish_stale_rows;
-using editor::full_redraw;
-using editor::idle_count;
 using editor::insert_burst;
 using editor::is_hard_end;
 using editor::is_text_key;
@@ -69,54 +58,60 @@ using editor::lf_move;
 using editor::line_down;
 using editor::line_end;
 using editor::line_up;
-using editor::loop_waiting;
 using editor::normal_rows;
 using editor::page_back;
 using editor::page_fwd;
-using editor::page_mode;
 using editor::paint_line;
 using editor::paint_rest;
+using editor::render;
 using editor::reset_rulers;
 using editor::rt_move;
+using editor::rulers;
 using editor::show_attr_bar;
 using editor::show_col_and_char;
 using editor::show_column;
 using editor::show_fill;
 using editor::show_page_line;
-using editor::shown_attr;
-using editor::stale_rows;
-using editor::text_col;
+using editor::status;
 using editor::toggle_insert;
-using editor::top_ruler;
-using editor::type_attr;
+using editor::typing;
 using editor::undel_buf;
 using editor::undel_end;
 using editor::undelete;
 using editor::up_window;
 using editor::walk_to_end;
-using editor::want_col;
+using editor::win;
 
 namespace {
 
 constexpr uint16_t idle_console = 10000;
 constexpr uint16_t idle_ansi = 500;
 
-// State of the running edit.
-uint8_t leave = 0;
-uint16_t result = 0;
-uint8_t relayout = 0;
-uint8_t status_dirty = 0;
-uint8_t ansi_attr_shown = 0xFF;
-// Compaction passes that ran to their end since the last key. After two
-// the store is compact and its emptied blocks released: a further pass, like
-// the attribute prompt drawn again, would change nothing, so it is not due.
-uint8_t comp_passes = 0;
+// State of the running edit: leave, 1 once a command ends the edit, which
+// then returns result (1: run the editor again); relayout, 1 when the editing
+// line is to be laid out again before the next key; status_dirty, 1 when
+// ANSI mode's idle pass is to bring the status row up to date;
+// ansi_attr_shown, the cursor_attr that pass last showed (FFh: none);
+// comp_passes, the compaction passes that ran to their end since the last
+// key. After two the store is compact and its emptied blocks released: a
+// further pass, like the attribute prompt drawn again, would change nothing,
+// so it is not due. Written by commands/edit_loop.cpp only; run_editor sets
+// it up at the start of each edit.
+struct EditRun {
+    uint8_t leave = 0;
+    uint16_t result = 0;
+    uint8_t relayout = 0;
+    uint8_t status_dirty = 0;
+    uint8_t ansi_attr_shown = 0xFF;
+    uint8_t comp_passes = 0;
+};
+EditRun edit_run;
 
 // The next key, the parked one first; 0 when none waits.
 uint8_t next_key() {
-    loop_waiting = 1;
+    render.loop_waiting = 1;
     const uint8_t k = static_cast<uint8_t>(term::get_key());
-    loop_waiting = 0;
+    render.loop_waiting = 0;
     return k;
 }
 
@@ -124,7 +119,7 @@ uint8_t next_key() {
 // editing line without its attributes: that line is painted again over it,
 // every cell (the page-start marker lost its class too).
 void repaint_editing_line() {
-    full_redraw = 1;
+    render.full_redraw = 1;
     layout_line(lay_row, settings.win_bottom, 0);
     paint_line(settings.win_bottom, 0);
 }
@@ -157,9 +152,9 @@ void act_line_finish(uint8_t) {
 }
 
 void page_move(uint16_t (*move)()) {
-    if (page_mode) {
+    if (win.page_mode) {
         move();
-        cursor_col = cur_ruler.left;
+        cursor_col = rulers.cur_ruler.left;
         show_column(cursor_col);
     }
     paint_rest();
@@ -174,8 +169,8 @@ void act_doc_end(uint8_t) {
     walk_to_end();
 }
 void act_reenter(uint8_t) {
-    result = 1;
-    leave = 1;
+    edit_run.result = 1;
+    edit_run.leave = 1;
     term::clear_shadow();
 }
 
@@ -213,15 +208,15 @@ void act_insert_mode(uint8_t) {
 }
 
 void act_page_mode(uint8_t) {
-    if (page_mode) {
-        page_mode = 0;
+    if (win.page_mode) {
+        win.page_mode = 0;
         settings.cur_attr = term::attr_of(0);
         for (uint16_t r = 1; r <= 2; ++r) {
             term::goto_cell(71, static_cast<uint16_t>(settings.top_row + r));
             term::put_plain("         ");
         }
     } else {
-        page_mode = 1;
+        win.page_mode = 1;
         show_page_line();
     }
     // The page-start marker of the editing line follows the mode at once.
@@ -230,15 +225,15 @@ void act_page_mode(uint8_t) {
 }
 
 void act_ext_mode(uint8_t) {
-    if (ext_mode) {
-        ext_mode = 0;
+    if (render.ext_mode) {
+        render.ext_mode = 0;
         normal_rows();
     } else {
-        ext_mode = 1;
+        render.ext_mode = 1;
         paint_rest();
         // With a typing attribute on, the attribute prompt ends the mode
         // again: at once, not at whichever idle moment comes first.
-        if (type_attr) show_attr_bar(1);
+        if (typing.type_attr) show_attr_bar(1);
     }
 }
 
@@ -280,16 +275,16 @@ void act_read_input(uint8_t) {
 // Escape cancels a marked block beginning; otherwise it ends the edit like End.
 void act_escape(uint8_t) {
     if (cancel_block()) return;
-    result = 0;
-    if (docs::save_doc(1) == 1) leave = 1;
+    edit_run.result = 0;
+    if (docs::save_doc(1) == 1) edit_run.leave = 1;
 }
 void act_end_edit(uint8_t) {
-    result = 0;
-    if (docs::save_doc(1) == 1) leave = 1;
+    edit_run.result = 0;
+    if (docs::save_doc(1) == 1) edit_run.leave = 1;
 }
 void act_save_end(uint8_t) {
-    result = 0;
-    leave = docs::save_doc(0) == 1 ? 1 : 0;
+    edit_run.result = 0;
+    edit_run.leave = docs::save_doc(0) == 1 ? 1 : 0;
     ui::clear_msg();
 }
 void act_save(uint8_t) {
@@ -298,8 +293,8 @@ void act_save(uint8_t) {
 }
 void act_quit(uint8_t) {
     if (docs::quit_question()) {
-        result = 0;
-        leave = 1;
+        edit_run.result = 0;
+        edit_run.leave = 1;
     }
 }
 void act_help(uint8_t) {
@@ -404,10 +399,10 @@ void dispatch(uint8_t key) {
                 if (key == s) term::key_state.alt_flag = 1;
             if (b.alt_only && !(term::key_state.alt_flag && !term::key_state.ctrl_flag)) return;
             // Moves give the typing attributes to the characters they pass.
-            if (b.changes || type_attr) text::text_changed = 1;
+            if (b.changes || typing.type_attr) text::text_changed = 1;
             if (b.dialogue) finish_cut_paints();
             b.action(key);
-            if (b.relayout && !term::key_state.readers_end) relayout = 1;
+            if (b.relayout && !term::key_state.readers_end) edit_run.relayout = 1;
             return;
         }
     }
@@ -424,27 +419,27 @@ void text_entry(uint8_t key) {
             rt_move(2);
         } else if (key != text::ch_tab) {
             editor::work.ch = key;
-            editor::work.attr = attr_byte(type_attr);
+            editor::work.attr = attr_byte(typing.type_attr);
             ui::report(text::put_cell(editor::work));
             text::next_char(editor::work);
             after_edit();
-            relayout = 0;
+            edit_run.relayout = 0;
         }
         return;
     }
-    insert_burst(type_attr, key);
+    insert_burst(typing.type_attr, key);
     if (term::key_state.readers_end) return; // the step is void: the text was loaded again
     after_edit();
-    relayout = 0;
+    edit_run.relayout = 0;
 }
 
 // Polls until the next idle moment at which a turn has something to do:
 // at once while a redraw waits, at the end of idle_count, at the gauge's
 // next tone; never while nothing is due.
 uint32_t next_due(bool ansi) {
-    if ((ansi && term::shadow_repaint.pending) || stale_rows) return 0;
-    uint32_t due = comp_passes < 2 ? idle_count : term::no_due;
-    if (fill_pct > 98 && fill_warn < due) due = fill_warn;
+    if ((ansi && term::shadow_repaint.pending) || render.stale_rows) return 0;
+    uint32_t due = edit_run.comp_passes < 2 ? typing.idle_count : term::no_due;
+    if (status.fill_pct > 98 && status.fill_warn < due) due = status.fill_warn;
     return due;
 }
 
@@ -458,8 +453,8 @@ void count_off(uint16_t& counter, uint32_t c) {
 // arrived meanwhile. The poll waits until the next due moment, and the time
 // it waited counts as that many polls.
 void idle_turn(uint8_t& key) {
-    if (status_dirty) {
-        status_dirty = 0;
+    if (edit_run.status_dirty) {
+        edit_run.status_dirty = 0;
         show_column(cursor_col);
     }
     // ANSI mode idles its own way: idle passes every 500 polls, not 10,000,
@@ -469,24 +464,24 @@ void idle_turn(uint8_t& key) {
     key = next_key();
     const uint32_t credit = term::idle_credit();
     const uint16_t pct = fill_percent();
-    if (pct != fill_pct) {
-        fill_pct = pct;
+    if (pct != status.fill_pct) {
+        status.fill_pct = pct;
         show_fill();
-        status_dirty = 1;
+        edit_run.status_dirty = 1;
     }
-    if (fill_pct > 98) {
-        if (fill_warn == 0) {
-            fill_warn = 1000;
+    if (status.fill_pct > 98) {
+        if (status.fill_warn == 0) {
+            status.fill_warn = 1000;
             term::attention_tone();
         } else {
-            count_off(fill_warn, credit);
+            count_off(status.fill_warn, credit);
         }
     }
     if (ansi && term::shadow_repaint.pending) {
         term::shadow_repaint.pending = 0;
         term::redraw_text();
         show_page_line();
-        status_dirty = 1;
+        edit_run.status_dirty = 1;
         if (!term::key_state.pending_key) repaint_editing_line();
         if (term::key_state.pending_key) {
             show_col_and_char();
@@ -496,14 +491,14 @@ void idle_turn(uint8_t& key) {
         }
     }
     if (ansi && !key) finish_stale_rows();
-    if (idle_count) {
-        count_off(idle_count, credit);
+    if (typing.idle_count) {
+        count_off(typing.idle_count, credit);
         if (!(ansi && term::shadow_repaint.pending)) return;
     }
-    idle_count = ansi ? idle_ansi : idle_console;
+    typing.idle_count = ansi ? idle_ansi : idle_console;
     editor::work.pos = marks[text::edit_pos];
     text::get_char(editor::work);
-    cursor_attr = editor::work.attr;
+    typing.cursor_attr = editor::work.attr;
     if (ansi && term::shadow_repaint.pending) {
         term::shadow_repaint.pending = 0;
         term::redraw_text();
@@ -512,18 +507,18 @@ void idle_turn(uint8_t& key) {
             show_column(cursor_col);
             show_col_and_char();
             show_page_line();
-            status_dirty = 1;
+            edit_run.status_dirty = 1;
         }
     }
     if (!ansi) {
-        status_dirty = 1;
+        edit_run.status_dirty = 1;
         show_attr_bar(1);
-    } else if (cursor_attr != ansi_attr_shown) {
-        status_dirty = 1;
+    } else if (typing.cursor_attr != edit_run.ansi_attr_shown) {
+        edit_run.status_dirty = 1;
         show_attr_bar(1);
-        ansi_attr_shown = cursor_attr;
+        edit_run.ansi_attr_shown = typing.cursor_attr;
     }
-    if (editor::comp_pass() && comp_passes < 2) ++comp_passes;
+    if (editor::comp_pass() && edit_run.comp_passes < 2) ++edit_run.comp_passes;
 }
 
 // Every row above the editing line counts as blank when the view is built
@@ -541,38 +536,38 @@ void open_view(uint16_t reenter) {
     if (!reenter) {
         settings.doc_saved = 0;
         term::clear_screen();
-        ext_mode = core::params.extended_mode ? 1 : 0;
+        render.ext_mode = core::params.extended_mode ? 1 : 0;
         marks[text::save_pos] = marks[text::edit_pos] = marks[text::doc_start];
     }
     reset_rulers();
-    type_attr = 0;
-    shown_attr = 0xFF;
-    fill_pct = 101;
-    fill_warn = 1000;
-    page_mode = 1;
-    cur_page = 1;
-    cur_line = 1;
+    typing.type_attr = 0;
+    typing.shown_attr = 0xFF;
+    status.fill_pct = 101;
+    status.fill_warn = 1000;
+    win.page_mode = 1;
+    win.cur_page = 1;
+    win.cur_line = 1;
     block_reset();
     term::key_state.last_key = 0;
     // A key parked before the edit began is the next one typed: it stays.
     // A view built again in ANSI mode is sent whole from the cleared shadow.
     term::shadow_repaint.pending = reenter && term::repaint_interruptible() ? 1 : 0;
     term::shadow_repaint.resume_row = -1;
-    stale_rows = 0;
-    comp_passes = 0;
-    want_col = top_ruler.left;
+    render.stale_rows = 0;
+    edit_run.comp_passes = 0;
+    typing.want_col = rulers.top_ruler.left;
     undel_buf[0] = undel_end;
-    leave = 0;
-    result = 0;
-    relayout = 1;
-    status_dirty = 0;
-    ansi_attr_shown = 0xFF;
+    edit_run.leave = 0;
+    edit_run.result = 0;
+    edit_run.relayout = 1;
+    edit_run.status_dirty = 0;
+    edit_run.ansi_attr_shown = 0xFF;
 
     marks[text::line_pos] = marks[text::doc_start];
     marks[text::top_line] = marks[text::doc_start];
     marks[text::pen_line] = marks[text::doc_start];
     editor::work.pos = marks[text::edit_pos];
-    blank_rows = static_cast<uint16_t>(settings.win_bottom - settings.win_top);
+    win.blank_rows = static_cast<uint16_t>(settings.win_bottom - settings.win_top);
     if (reenter) blank_window_rows();
     layout_line(lay_row, settings.win_bottom, 0);
     paint_line(settings.win_bottom, 0);
@@ -585,15 +580,15 @@ void open_view(uint16_t reenter) {
     draw_ruler();
     draw_status();
     ui::prompt("Use ALT/H for Help!");
-    if (page_mode) show_page_line();
+    if (win.page_mode) show_page_line();
     // The attribute prompt is part of the view: drawn with it, for the
     // character under the cursor, not only at the first idle moment, which
     // a key typed ahead into a dialogue may never let come.
     editor::work.pos = marks[text::edit_pos];
     text::get_char(editor::work);
-    cursor_attr = editor::work.attr;
+    typing.cursor_attr = editor::work.attr;
     show_attr_bar(1);
-    ansi_attr_shown = cursor_attr; // read by ANSI mode's idle pass only
+    edit_run.ansi_attr_shown = typing.cursor_attr; // read by ANSI mode's idle pass only
 }
 
 } // namespace
@@ -616,39 +611,38 @@ void restart_view() {
 static_assert(keys_unique(), "every key is bound once, and no text key is bound");
 
 uint16_t run_editor(uint16_t reenter) {
-    editing = 1;
+    render.editing = 1;
     open_view(reenter);
     for (;;) {
         // The document was loaded again under the last step: whatever it was
         // doing has ended, and the view starts again on the reloaded text.
         if (term::key_state.readers_end) {
             term::end_readers_done();
-            leave = 0;
+            edit_run.leave = 0;
             term::clear_screen();
             restart_view();
         }
-        if (leave) {
-            editing = 0;
-            return result;
+        if (edit_run.leave) {
+            render.editing = 0;
+            return edit_run.result;
         }
-        if (relayout) {
+        if (edit_run.relayout) {
             layout_line(lay_row, settings.win_bottom, 0);
             if (cursor_col == col_none) line_end();
             if (text::get_char(editor::work) != text::ch_end) paint_line(settings.win_bottom, 0);
-            relayout = 0;
+            edit_run.relayout = 0;
             paint_rest();
         }
         docs::rescue_track();
         show_column(cursor_col);
-        if (term::key_state.last_key != k::up && term::key_state.last_key != k::down)
-            want_col = text_col;
+        if (term::key_state.last_key != k::up && term::key_state.last_key != k::down) typing.want_col = status.text_col;
         editor::work.pos = marks[text::edit_pos];
         text::get_char(editor::work);
         show_col_and_char();
         show_column(cursor_col);
         term::idle_credit(); // time spent in dialogues is not the editor's idle time
         uint8_t key = next_key();
-        status_dirty = 0;
+        edit_run.status_dirty = 0;
         if (!key) {
             while (!key)
                 idle_turn(key);
@@ -658,7 +652,7 @@ uint16_t run_editor(uint16_t reenter) {
             editor::work.pos = marks[text::edit_pos];
             text::get_char(editor::work);
         }
-        comp_passes = 0;
+        edit_run.comp_passes = 0;
         if (is_text_key(key) && !term::key_state.alt_flag && !term::key_state.ctrl_flag)
             text_entry(key);
         else

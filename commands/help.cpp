@@ -22,8 +22,7 @@ namespace commands {
 
 namespace k = term::keys;
 
-ui::rect help_box;
-uint8_t help_placed = 0;
+HelpView help_view;
 
 namespace {
 
@@ -109,11 +108,11 @@ int open_help(const char* name, uint16_t topic, uint16_t page) {
 // Moves the box with the arrow keys (the key that started the move is not
 // applied), carrying its frame and text along. under holds the cells below.
 void move_box(uint16_t under) {
-    uint16_t box = platform::near_alloc(ui::rect_size(help_box));
+    uint16_t box = platform::near_alloc(ui::rect_size(help_view.box));
     if (box == 0) return;
-    ui::rect_save(0, help_box, box);
-    ui::rect_move(help_box, under);
-    ui::rect_save(1, help_box, box);
+    ui::rect_save(0, help_view.box, box);
+    ui::rect_move(help_view.box, under);
+    ui::rect_save(1, help_view.box, box);
     platform::near_free(box);
 }
 
@@ -144,10 +143,10 @@ void help(uint16_t topic, uint16_t page) {
         return;
     }
 
-    if (!help_placed) {
-        help_box = {10, uint16_t(core::settings.top_row + 2), 70,
-                    uint16_t(core::settings.top_row + 13)};
-        help_placed = 1;
+    if (!help_view.placed) {
+        help_view.box = {10, uint16_t(core::settings.top_row + 2), 70,
+                         uint16_t(core::settings.top_row + 13)};
+        help_view.placed = 1;
     }
     uint8_t keep = core::settings.cur_attr;
     // A box over a screen that cannot be read back (ANSI mode) is repainted
@@ -155,27 +154,27 @@ void help(uint16_t topic, uint16_t page) {
     bool console = term::screen_readable();
     uint16_t under = 0;
     if (console) {
-        under = platform::near_alloc(ui::rect_size(help_box));
+        under = platform::near_alloc(ui::rect_size(help_view.box));
         if (under == 0) {
             platform::dos_close(file.handle);
             ui::prompt("No memory for saving window!");
             return;
         }
-        ui::rect_save(0, help_box, under);
+        ui::rect_save(0, help_view.box, under);
     } else {
         term::shadow_state.frozen = 1;
     }
     core::settings.cur_attr = term::attr_of(6);
-    ui::rect_frame(help_box, 1);
+    ui::rect_frame(help_view.box, 1);
 
     bool first = true;
     for (bool done = false; !done;) {
-        if (!first) ui::rect_clear(help_box);
+        if (!first) ui::rect_clear(help_view.box);
         first = false;
         char row[row_chars + 1];
         uint16_t rows = 0;
         while (rows < page_rows && read_row(file, row)) {
-            ui::rect_text(1, uint16_t(1 + rows), help_box, row);
+            ui::rect_text(1, uint16_t(1 + rows), help_view.box, row);
             ++rows;
         }
         if (rows == 0) break;
@@ -196,7 +195,7 @@ void help(uint16_t topic, uint16_t page) {
 
     platform::dos_close(file.handle);
     if (console) {
-        ui::rect_save(1, help_box, under);
+        ui::rect_save(1, help_view.box, under);
         platform::near_free(under);
     } else {
         term::shadow_state.frozen = 0;

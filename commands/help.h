@@ -10,9 +10,13 @@
 namespace commands {
 
 // The help box and whether it has been placed yet (at the first help call,
-// from top_row); a move changes it for the rest of the run.
-extern ui::rect help_box;
-extern uint8_t help_placed;
+// from top_row); a move changes it for the rest of the run. Written by
+// commands/help.cpp only (the help tests place it afresh).
+struct HelpView {
+    ui::rect box;
+    uint8_t placed = 0;
+};
+extern HelpView help_view;
 
 // Asks "Would you like some "Help"? " and, on Y, shows the help file of topic
 // and page page by page until it ends or Escape. A missing file only shows a

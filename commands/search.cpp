@@ -59,8 +59,8 @@ uint16_t fail(const char* message) {
 uint16_t ask(bool forward, uint16_t replace, uint16_t key) {
     term::move_cursor(0, 25);
     settings.cur_attr = term::attr_of(0);
-    if (!editor::ext_mode && editor::marker_col <= settings.right_col)
-        term::put_char_at(settings.plain_chars ? '-' : 0xC4, editor::marker_col,
+    if (!editor::render.ext_mode && editor::status.marker_col <= settings.right_col)
+        term::put_char_at(settings.plain_chars ? '-' : 0xC4, editor::status.marker_col,
                           static_cast<uint16_t>(settings.win_bottom + 1));
     term::goto_cell(1, static_cast<uint16_t>(settings.top_row + 1));
     if (term::arrow_glyphs())
@@ -85,24 +85,31 @@ uint16_t ask(bool forward, uint16_t replace, uint16_t key) {
     return 1;
 }
 
+// The keyboard polls of one scan: the calls left before the next look, and
+// whether a key was waiting when the scan began. Written by begin_polls and
+// escape_pressed only.
+struct Polls {
+    uint16_t left = 0;
+    bool typed_ahead = false;
+};
+Polls polls;
+
 // Once every search_poll_every calls a look at the keyboard: true for
 // Escape, which is taken. Any other key typed during a scan stays parked
 // and acts after the command, as it would have if typed a moment later.
 // A key already waiting when the scan began was typed ahead of it: it is
 // the command's next key, never its interrupt, as when typed a moment later.
-uint16_t poll_left = 0;
-bool typed_ahead = false;
 void begin_polls() {
-    poll_left = 0;
-    typed_ahead = term::key_ready() != 0;
+    polls.left = 0;
+    polls.typed_ahead = term::key_ready() != 0;
 }
 bool escape_pressed() {
-    if (typed_ahead) return false;
-    if (poll_left) {
-        --poll_left;
+    if (polls.typed_ahead) return false;
+    if (polls.left) {
+        --polls.left;
         return false;
     }
-    poll_left = search_poll_every ? static_cast<uint16_t>(search_poll_every - 1) : 0;
+    polls.left = search_poll_every ? static_cast<uint16_t>(search_poll_every - 1) : 0;
     if (!term::key_ready() || term::key_state.pending_key != term::keys::esc) return false;
     term::take_key();
     return true;
@@ -245,7 +252,7 @@ uint16_t run(bool forward, uint16_t replace, uint16_t key) {
     const uint16_t len = static_cast<uint16_t>(std::strlen(settings.find_default));
     if (!(forward ? scan_fwd(pat, len) : scan_back(pat, len))) return 0;
     if (replace) replace_occurrence(len);
-    editor::full_redraw = 1;
+    editor::render.full_redraw = 1;
     clear_prompt_rows();
     return 1;
 }

@@ -70,7 +70,7 @@ uint16_t run_checker() {
         fail_with("Document must be written to disk first!");
         if (!docs::save_doc(0)) return fail_with("Cannot write document!");
     }
-    if (!docs::write_doc(settings.doc_name, text::text_base, docs::to_end)) return 0;
+    if (!docs::write_doc(settings.doc_name, text::store.text_base, docs::to_end)) return 0;
     const char* words[] = {settings.doc_name, settings.dict_path};
     if (!run_child(checker_name, words, 2)) fail_with("Cannot execute \"RIRIVIV.EXE\"!");
     // A document the checker left unreadable is not loaded over the text.
@@ -105,7 +105,7 @@ void reload_checked_doc() {
     docs::rescue_track();
     // Under an edit every reader ends what it was doing first; the edit loop
     // then builds the view (a print job is no edit: its view comes at once).
-    if (editor::editing)
+    if (editor::render.editing)
         term::end_readers();
     else
         commands::restart_view();

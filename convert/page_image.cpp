@@ -109,6 +109,7 @@ struct Parse {
     bool auto_fed = false;  // the current page began because the last one was full
 };
 
+// Written by the parser of this file only; parse_stream starts it afresh.
 Parse ps{nullptr, nullptr, {}, default_form_lines};
 
 int next_byte() {

@@ -52,6 +52,8 @@ struct PageImage {
     int form_lines = default_form_lines;
 };
 
+// The converter's parsed pages: written by convert/page_image.cpp only
+// (parse_stream, clear_page_image); the page writers read it.
 extern PageImage page_image;
 
 // Parses n bytes of a print stream into page_image. A page ends at a form

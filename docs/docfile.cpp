@@ -93,7 +93,9 @@ bool rest_is_end_bytes(int h, uint8_t* scratch) {
     }
 }
 
-// The file as it was when loaded or last saved under its name.
+// The file as it was when loaded or last saved under its name. Written by
+// note_on_disk only (after read_doc's load and docs/save.cpp's save);
+// changed_on_disk compares the file with it.
 struct disk_rec {
     char name[name_size] = "";
     platform::file_stamp stamp;
@@ -299,7 +301,8 @@ uint16_t file_exists(char* name) {
 
 namespace {
 
-// The in-use markers this copy made and has not removed yet.
+// The in-use markers this copy made and has not removed yet. A table of its
+// own, not part of a record: written by lock_doc and unlock_doc only.
 constexpr int max_held = 4;
 char held[max_held][derived_size];
 
@@ -437,7 +440,7 @@ Pos first_used(Pos p) {
 // Free bytes count for nothing here: "the first two bytes" are the first two
 // non-free ones, which is also what write_doc sees first.
 void set_doc_start() {
-    const Pos first = first_used(text::text_base);
+    const Pos first = first_used(text::store.text_base);
     Pos second = first;
     text::next_byte(second);
     second = first_used(second);
@@ -456,7 +459,7 @@ void set_doc_start() {
 // leading LF when it is loaded again.
 uint16_t del_extra_nl() {
     uint16_t deleted = 0;
-    const Pos first = first_used(text::text_base);
+    const Pos first = first_used(text::store.text_base);
     text::Cursor cur{text::marks[text::doc_start]};
     uint8_t prev = text::ch_end;
     if (seg[first] == text::ch_lf && first != text::marks[text::doc_start]) prev = text::ch_lf;

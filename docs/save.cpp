@@ -184,7 +184,7 @@ uint16_t save_doc(uint8_t ask) {
         if (answer != 1) return 0;
     }
     ui::prompt("SAVING Current Document on Disk:");
-    const uint16_t ok = write_doc(settings.doc_name, text::text_base, to_end);
+    const uint16_t ok = write_doc(settings.doc_name, text::store.text_base, to_end);
     blank_name_row();
     if (!ok) return 0;
     note_on_disk(settings.doc_name);

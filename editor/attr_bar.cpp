@@ -31,20 +31,20 @@ void put_in(uint16_t cls, const char* s) {
 // Class of an item's name: in type_attr and under the cursor 11, typing only
 // 6, under the cursor only 8, neither 0.
 uint16_t item_class(uint8_t bit) {
-    const bool typing = (type_attr & bit) != 0;
-    const bool under = cursor_attr != 0 && (cursor_attr & bit) != 0;
-    if (typing) return under ? 11 : 6;
+    const bool typed = (typing.type_attr & bit) != 0;
+    const bool under = typing.cursor_attr != 0 && (typing.cursor_attr & bit) != 0;
+    if (typed) return under ? 11 : 6;
     return under ? 8 : 0;
 }
 
 } // namespace
 
 void show_attr_bar(uint16_t force) {
-    if (type_attr == shown_attr && !force) return;
-    shown_attr = type_attr;
-    if (ext_mode) {
-        if (type_attr == 0) return;
-        ext_mode = 0;
+    if (typing.type_attr == typing.shown_attr && !force) return;
+    typing.shown_attr = typing.type_attr;
+    if (render.ext_mode) {
+        if (typing.type_attr == 0) return;
+        render.ext_mode = 0;
         editor::normal_rows();
         ui::prompt("<Alt/F9> to reactivate extended mode.");
     }

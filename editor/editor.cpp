@@ -63,9 +63,9 @@ void insert_burst(uint8_t attr, uint8_t ch) {
         // come one at a time, so a paragraph wraps the same way however fast
         // it is typed (a paint meanwhile goes to the shadow: a key waits).
         after_edit();
-        text_col = cursor_col; // as the loop's show_column leaves it between keys
+        status.text_col = cursor_col; // as the loop's show_column leaves it between keys
         ch = static_cast<uint8_t>(term::get_key());
-        attr = type_attr;
+        attr = typing.type_attr;
     }
 }
 

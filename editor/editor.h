@@ -11,7 +11,9 @@ namespace editor {
 
 constexpr uint16_t undel_max = 136;
 // The deleted text of the last del_right: pairs {attribute byte as read
-// (0 or 80h plus bits), character}, ended by FFh.
+// (0 or 80h plus bits), character}, ended by FFh. A buffer of its own, not
+// part of a record: del_right fills it, undelete reads it, and
+// commands/edit_loop.cpp empties it at the start of an edit.
 extern uint8_t undel_buf[undel_max * 2 + 2];
 constexpr uint8_t undel_end = 0xFF;
 

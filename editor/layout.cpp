@@ -64,7 +64,7 @@ void insert_lf(text::Cursor& cur) {
     Pos lf = cur.pos;
     do
         text::prev_byte(lf);
-    while (text::byte_at(lf) == text::ch_free && lf != text::text_base);
+    while (text::byte_at(lf) == text::ch_free && lf != text::store.text_base);
     settle_marks(lf, cur.pos);
     text::get_char(cur);
 }
@@ -74,7 +74,7 @@ void insert_lf(text::Cursor& cur) {
 uint16_t lf_before(text::Cursor& cur, Pos* at = nullptr) {
     const Pos here = cur.pos;
     uint16_t lf = 0;
-    if (here != text::text_base) {
+    if (here != text::store.text_base) {
         text::prev_char(cur);
         lf = cur.pos != here && cur.ch == text::ch_lf;
         if (lf && at) *at = cur.pos;
@@ -96,7 +96,7 @@ uint16_t starts_paragraph(text::Cursor& cur, Pos lf_cell) {
         text::prev_char(cur); // the LF before the line
     }
     uint16_t para = 1;
-    if (cur.pos != text::text_base) {
+    if (cur.pos != text::store.text_base) {
         const Pos lf = cur.pos;
         text::prev_char(cur);
         para = cur.pos == lf || cur.ch == text::ch_cr;
@@ -171,13 +171,13 @@ struct Source {
 // line_pos and cur_ruler even when it is also win_top or win_penult.
 Source choose_line(uint16_t mode, uint16_t row, bool editing, const text::Cursor& cur) {
     const core::Settings& s = core::settings;
-    if (mode == lay_print) return {marks[text::line_pos], &print_ruler, line_cells};
-    if (mode == lay_work) return {cur.pos, &top_ruler, edit_cells};
+    if (mode == lay_print) return {marks[text::line_pos], &rulers.print_ruler, line_cells};
+    if (mode == lay_work) return {cur.pos, &rulers.top_ruler, edit_cells};
     if (mode == lay_row && !editing && row == s.win_penult)
-        return {marks[text::pen_line], &pen_ruler, edit_cells};
+        return {marks[text::pen_line], &rulers.pen_ruler, edit_cells};
     if (mode == lay_row && !editing && row == s.win_top)
-        return {marks[text::top_line], &top_ruler, edit_cells};
-    return {marks[text::line_pos], &cur_ruler, edit_cells};
+        return {marks[text::top_line], &rulers.top_ruler, edit_cells};
+    return {marks[text::line_pos], &rulers.cur_ruler, edit_cells};
 }
 
 // A centred line's progress: none for other lines; head while its marker and

@@ -57,7 +57,7 @@ void lf_move(uint16_t kind) {
         term::beep();
         return;
     }
-    idle_count = idle_after_move;
+    typing.idle_count = idle_after_move;
     uint8_t prev = ' ';
     text::prev_char(editor::work);
     Pos reference = marks[text::line_pos];
@@ -69,10 +69,10 @@ void lf_move(uint16_t kind) {
     for (;;) {
         text::get_char(editor::work);
         if (editor::work.attr && !keep_attrs) {
-            idle_count = 1;
-            const uint8_t taken = static_cast<uint8_t>(editor::work.attr & ~type_attr);
+            typing.idle_count = 1;
+            const uint8_t taken = static_cast<uint8_t>(editor::work.attr & ~typing.type_attr);
             if (taken != editor::work.attr) {
-                full_redraw = 1;
+                render.full_redraw = 1;
                 // A character left with no attribute bits keeps no attribute
                 // byte: attribute 0 takes the byte out of the text.
                 editor::work.attr = (taken & ~text::attr_flag) ? taken : uint8_t(0);
@@ -82,7 +82,7 @@ void lf_move(uint16_t kind) {
         const uint8_t c = editor::work.ch;
         if (kind == 0) break;
         if (kind == 2) {
-            full_redraw = 1;
+            render.full_redraw = 1;
             if (c == text::ch_lf) break;
             const Pos here = editor::work.pos;
             text::prev_char(editor::work);
@@ -113,25 +113,25 @@ void rt_move(uint16_t kind) {
         term::beep();
         return;
     }
-    idle_count = idle_after_move;
+    typing.idle_count = idle_after_move;
     uint8_t prev = 'x';
     ensure_break(marks[text::next_line]);
     const bool keep_attrs = is_ruler_line(marks[text::line_pos]);
     editor::work.pos = marks[text::edit_pos];
     text::get_char(editor::work);
     for (;;) {
-        if (type_attr && !keep_attrs) {
-            idle_count = 1;
-            const uint8_t given = static_cast<uint8_t>(editor::work.attr | 0x80 | type_attr);
+        if (typing.type_attr && !keep_attrs) {
+            typing.idle_count = 1;
+            const uint8_t given = static_cast<uint8_t>(editor::work.attr | 0x80 | typing.type_attr);
             if (given != editor::work.attr) {
-                full_redraw = 1;
+                render.full_redraw = 1;
                 editor::work.attr = given;
                 ui::report(text::put_cell(editor::work));
             }
         }
         const uint8_t c = text::next_char(editor::work);
         if (kind == 2) {
-            full_redraw = 1;
+            render.full_redraw = 1;
             // The end of the line is its last character, as for line_end: the
             // hard return, or the character before a soft line end.
             if (c == text::ch_lf) text::prev_char(editor::work);
@@ -157,19 +157,19 @@ namespace {
 // Up or Down: the window moves one line and the cursor aims at want_col,
 // or goes to the end of a line too short for it.
 void line_move(bool down) {
-    full_redraw = 1;
+    render.full_redraw = 1;
     if (!(down ? up_window() : dn_window())) {
         term::beep();
         return;
     }
-    idle_count = idle_after_move;
-    show_column(text_col);
-    if (want_col == 0) want_col = text_col;
-    if (static_cast<int>(cell_count) - 1 < static_cast<int>(want_col)) {
+    typing.idle_count = idle_after_move;
+    show_column(status.text_col);
+    if (typing.want_col == 0) typing.want_col = status.text_col;
+    if (static_cast<int>(cell_count) - 1 < static_cast<int>(typing.want_col)) {
         line_end();
     } else {
-        layout_line(lay_column, settings.win_bottom, want_col);
-        show_column(want_col);
+        layout_line(lay_column, settings.win_bottom, typing.want_col);
+        show_column(typing.want_col);
     }
 }
 

@@ -22,15 +22,7 @@ namespace editor {
 
 using core::settings;
 
-uint16_t full_redraw = 0;
-uint8_t ruler_hidden = 0;
-uint16_t ext_saved = 0;
-uint16_t ext_mode = 0;
-uint8_t page_marker_shown = 0;
-uint8_t page_marker_attr = 0;
-uint32_t stale_rows = 0;
-uint8_t editing = 0;
-uint8_t loop_waiting = 0;
+Render render;
 
 namespace {
 
@@ -52,7 +44,8 @@ void hide_stamp(uint16_t marker) {
 }
 
 bool page_start_here(uint8_t glyph, uint16_t row, uint16_t col) {
-    return glyph == ' ' && page_mode && cur_line == 1 && row == settings.win_bottom && col == 0;
+    return glyph == ' ' && win.page_mode && win.cur_line == 1 && row == settings.win_bottom &&
+           col == 0;
 }
 
 uint8_t cell_class(const Cell& cell) {
@@ -99,11 +92,11 @@ void shift_shown(term::RowPainter& painter, uint16_t row, uint16_t width) {
 void follow_ruler(uint16_t row, bool continued) {
     if (row != settings.win_bottom) return;
     if (continued) {
-        ruler_hidden = 1;
+        render.ruler_hidden = 1;
         return;
     }
-    if (ruler_hidden && !ext_mode) draw_ruler();
-    ruler_hidden = 0;
+    if (render.ruler_hidden && !render.ext_mode) draw_ruler();
+    render.ruler_hidden = 0;
 }
 
 // A paint cut short left its row unfinished on the terminal (the shadow
@@ -114,16 +107,16 @@ void mark_stale(uint16_t row) {
         term::shadow_repaint.pending = 1;
         term::shadow_repaint.resume_row = -1;
     } else if (row < 32) {
-        stale_rows |= 1u << row;
+        render.stale_rows |= 1u << row;
     }
 }
 
 bool is_stale(uint16_t row) {
-    return row < 32 && (stale_rows >> row & 1u);
+    return row < 32 && (render.stale_rows >> row & 1u);
 }
 
 void clear_stale(uint16_t row) {
-    if (row < 32) stale_rows &= ~(1u << row);
+    if (row < 32) render.stale_rows &= ~(1u << row);
 }
 
 // A row on a terminal that repaints interruptibly: the painter sends only
@@ -136,7 +129,7 @@ void paint_ansi(uint16_t row) {
     uint16_t c = 0;
     bool continued = false;
     bool marker = false;
-    term::RowPainter painter(row, full_redraw || is_stale(row));
+    term::RowPainter painter(row, render.full_redraw || is_stale(row));
     if (painter.wants_shift()) shift_shown(painter, row, width);
     for (uint16_t i = 0; edit_cells[i].ch != 0xFF; ++i) {
         painter.poll();
@@ -148,7 +141,7 @@ void paint_ansi(uint16_t row) {
         painter.cell(c, s.glyph, s.attr, !s.marker && (cell.attr & 0x80));
         if (s.marker) {
             marker = true;
-            page_marker_attr = cell.attr;
+            render.page_marker_attr = cell.attr;
         }
         ++c;
         if (c >= width && row == settings.win_bottom && !continued &&
@@ -161,7 +154,7 @@ void paint_ansi(uint16_t row) {
     const uint16_t out_row = painter.row();
     painter.blank_tail(c, width);
     settings.cur_attr = term::attr_of(0);
-    full_redraw = 0;
+    render.full_redraw = 0;
     const bool quiet = painter.quiet();
     if (quiet) {
         mark_stale(row);
@@ -170,7 +163,7 @@ void paint_ansi(uint16_t row) {
         clear_stale(row);
         if (continued) clear_stale(out_row);
     }
-    if (row == settings.win_bottom) page_marker_shown = marker;
+    if (row == settings.win_bottom) render.page_marker_shown = marker;
     follow_ruler(row, continued);
 }
 
@@ -207,7 +200,7 @@ void paint_all(uint16_t row, bool later) {
             settings.cur_attr = term::attr_of(10);
             g = term::arrow_glyph(0x1A);
             marker = true;
-            page_marker_attr = cell.attr;
+            render.page_marker_attr = cell.attr;
         }
         put(g);
         ++c;
@@ -223,7 +216,7 @@ void paint_all(uint16_t row, bool later) {
     term::wait_retrace();
     for (; c < width; ++c)
         put(' ');
-    if (row == settings.win_bottom) page_marker_shown = marker;
+    if (row == settings.win_bottom) render.page_marker_shown = marker;
     follow_ruler(row, continued);
 }
 
@@ -253,7 +246,7 @@ void after_edit() {
     using text::marks;
     marks[text::edit_pos] = editor::work.pos;
     const uint16_t all_blank = static_cast<uint16_t>(settings.win_bottom - settings.win_top);
-    if (blank_rows < all_blank && (first_break == 0 || text_col <= first_break)) {
+    if (win.blank_rows < all_blank && (first_break == 0 || status.text_col <= first_break)) {
         layout_line(lay_row, settings.win_penult, 0);
         if (marks[text::next_line] != marks[text::line_pos]) {
             // The line above took text from the editing line.
@@ -279,19 +272,19 @@ void after_edit() {
 }
 
 void paint_rest(text::Cursor& cur) {
-    if (!ext_mode) return;
-    const Ruler top = top_ruler;
+    if (!render.ext_mode) return;
+    const Ruler top = rulers.top_ruler;
     if (cursor_col != col_none) {
-        top_ruler.left = cur_ruler.left;
-        top_ruler.right = cur_ruler.right;
-        for (std::size_t i = 0; i < sizeof top_ruler.tabs; ++i)
-            top_ruler.tabs[i] = cur_ruler.tabs[i];
+        rulers.top_ruler.left = rulers.cur_ruler.left;
+        rulers.top_ruler.right = rulers.cur_ruler.right;
+        for (std::size_t i = 0; i < sizeof rulers.top_ruler.tabs; ++i)
+            rulers.top_ruler.tabs[i] = rulers.cur_ruler.tabs[i];
         // The rows below are walked with a cursor of their own.
         text::Cursor row_cur;
         for (uint16_t r = 1; r <= 3; ++r) {
             row_cur.pos = text::marks[text::next_line];
             if (text::get_char(row_cur) == text::ch_end) {
-                top_ruler = top;
+                rulers.top_ruler = top;
                 normal_rows();
                 return;
             }
@@ -299,39 +292,40 @@ void paint_rest(text::Cursor& cur) {
             paint_line(static_cast<uint16_t>(settings.text_bottom + r), 0);
         }
     }
-    top_ruler = top;
+    rulers.top_ruler = top;
     settle_editing_line(cur);
 }
 
 void normal_rows() {
-    const uint16_t kept = ext_mode;
-    ext_mode = 0;
+    const uint16_t kept = render.ext_mode;
+    render.ext_mode = 0;
     settings.cur_attr = term::attr_of(0);
     const uint16_t width = static_cast<uint16_t>(settings.right_col + 1);
     for (uint16_t r = settings.text_bottom; r <= settings.text_bottom + 3; ++r)
         term::blank_cells(settings.left_col, r, width);
     draw_ruler();
-    ruler_hidden = 0;
-    page_marker_shown = 0;
-    stale_rows = 0; // the rows below the window were all written again
+    render.ruler_hidden = 0;
+    render.page_marker_shown = 0;
+    render.stale_rows = 0; // the rows below the window were all written again
     show_column(cursor_col);
     show_attr_bar(1);
     settle_editing_line(editor::work);
-    ext_mode = kept;
+    render.ext_mode = kept;
 }
 
 void finish_stale_rows() {
-    if (!stale_rows) return;
-    stale_rows = 0;
-    full_redraw = 1;
+    if (!render.stale_rows) return;
+    render.stale_rows = 0;
+    render.full_redraw = 1;
     settle_editing_line(editor::work);
     paint_rest();
 }
 
 void finish_paints() {
-    if (!term::repaint_interruptible() || !editing || loop_waiting || term::shadow_state.frozen)
+    if (!term::repaint_interruptible() || !render.editing || render.loop_waiting ||
+        term::shadow_state.frozen)
         return;
-    if (!term::shadow_repaint.pending && !stale_rows) return;
+    if (!term::shadow_repaint.pending && !render.stale_rows) return;
     using text::marks;
     const uint16_t offset = settings.vid_offset;
     const uint8_t attr = settings.cur_attr;
@@ -345,14 +339,14 @@ void finish_paints() {
         // redraw.
         show_page_line();
         if (!term::shadow_repaint.pending && !term::key_state.pending_key) {
-            full_redraw = 1;
+            render.full_redraw = 1;
             layout_line(lay_row, settings.win_bottom, 0, cur);
             paint_line(settings.win_bottom, 0);
         }
     }
-    if (!term::key_state.pending_key && stale_rows) {
-        stale_rows = 0;
-        full_redraw = 1;
+    if (!term::key_state.pending_key && render.stale_rows) {
+        render.stale_rows = 0;
+        render.full_redraw = 1;
         layout_line(lay_row, settings.win_bottom, 0, cur);
         paint_line(settings.win_bottom, 0);
         paint_rest(cur); // the rows below, with the editing line's ruler
@@ -367,21 +361,21 @@ void finish_paints() {
 }
 
 void ext_suspend() {
-    if (ext_mode) {
-        ext_saved = ext_mode;
-        ext_mode = 0;
+    if (render.ext_mode) {
+        render.ext_saved = render.ext_mode;
+        render.ext_mode = 0;
         normal_rows();
     } else {
-        ext_saved = 0;
+        render.ext_saved = 0;
     }
 }
 
 void ext_resume() {
-    if (ext_saved) {
-        ext_mode = 1;
+    if (render.ext_saved) {
+        render.ext_mode = 1;
         paint_rest();
         // A typing attribute ends the mode through its prompt, at once.
-        if (type_attr) show_attr_bar(1);
+        if (typing.type_attr) show_attr_bar(1);
     }
 }
 

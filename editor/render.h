@@ -11,24 +11,36 @@
 
 namespace editor {
 
-// 1: the next ANSI paint rewrites every cell instead of the changed ones.
-extern uint16_t full_redraw;
-// 1 while the continuation of the editing line covers the ruler scale row.
-extern uint8_t ruler_hidden;
-// ext_mode as put aside by ext_suspend.
-extern uint16_t ext_saved;
-// Extended display mode: the three rows below the editing line show text.
-// Alt-F9 switches it; an attribute switched on ends it.
-extern uint16_t ext_mode;
-// 1 while column 0 of the editing row shows the page-start marker in place
-// of its cell, whose attribute byte is page_marker_attr (the glyph under the
-// marker is always a space). A scroll that moves the row up repaints it.
-extern uint8_t page_marker_shown;
-extern uint8_t page_marker_attr;
-// ANSI mode: rows below the text window (bit n for row n) whose last paint a
-// waiting key cut short; the shadow holds what they should show. An
-// unfinished row of the text window sets shadow_repaint.pending instead.
-extern uint32_t stale_rows;
+// The window's paint state. full_redraw: 1 makes the next ANSI paint
+// rewrite every cell instead of the changed ones. ruler_hidden: 1 while the
+// continuation of the editing line covers the ruler scale row. ext_mode:
+// extended display mode, the three rows below the editing line show text
+// (Alt-F9 switches it; an attribute switched on ends it); ext_saved, ext_mode
+// as put aside by ext_suspend. page_marker_shown: 1 while column 0 of the
+// editing row shows the page-start marker in place of its cell, whose
+// attribute byte is page_marker_attr (the glyph under the marker is always a
+// space; a scroll that moves the row up repaints it). stale_rows, ANSI mode:
+// rows below the text window (bit n for row n) whose last paint a waiting key
+// cut short; the shadow holds what they should show (an unfinished row of the
+// text window sets shadow_repaint.pending instead). editing: 1 while an edit
+// runs; loop_waiting: 1 while the editor loop itself waits for a key (its
+// idle turns finish the paints in their own order).
+// Written by editor/ (the painter, the movements, the window, the attribute
+// bar) and commands/edit_loop.cpp (the edit's start and end, its waits, the
+// display switches); also commands/search.cpp asks for a full redraw and
+// print/engine.cpp puts ext_mode aside for its scroll and back.
+struct Render {
+    uint16_t full_redraw = 0;
+    uint8_t ruler_hidden = 0;
+    uint16_t ext_mode = 0;
+    uint16_t ext_saved = 0;
+    uint8_t page_marker_shown = 0;
+    uint8_t page_marker_attr = 0;
+    uint32_t stale_rows = 0;
+    uint8_t editing = 0;
+    uint8_t loop_waiting = 0;
+};
+extern Render render;
 
 // Writes edit_cells to screen row `row`. later (paint_later) lets the row
 // reach the terminal with the next repaint of the window (ANSI mode records
@@ -44,11 +56,6 @@ void paint_line(uint16_t row, uint16_t later);
 // ANSI mode: repaints the editing line and the extended-mode rows in full
 // when stale_rows names an unfinished row (a key may cut it short again).
 void finish_stale_rows();
-
-// 1 while an edit runs, and 1 while the editor loop itself waits for a key
-// (its idle turns finish the paints in their own order).
-extern uint8_t editing;
-extern uint8_t loop_waiting;
 
 // ANSI mode, before a dialogue of the edit or a hot key reads keys (called
 // by the edit loop and the hot keys, never while the loop itself waits):

@@ -17,11 +17,7 @@
 
 namespace editor {
 
-Ruler top_ruler = {0, ruler_no_para, 79, {ruler_tab_end}};
-Ruler pen_ruler = top_ruler;
-Ruler cur_ruler = top_ruler;
-Ruler print_ruler = top_ruler;
-uint8_t ruler_changed = 0;
+Rulers rulers;
 
 namespace {
 
@@ -111,19 +107,19 @@ void ruler_from_params(Ruler& r, uint16_t shift) {
 // read_ruler or rpmts for each tracked row that holds text.
 void apply_all(void (*op)(Ruler&, text::Cursor&), text::Cursor& kept) {
     const core::Settings& s = core::settings;
-    if (blank_rows == 0) {
+    if (win.blank_rows == 0) {
         marks[text::ruler_pos] = marks[text::top_line];
-        op(top_ruler, kept);
+        op(rulers.top_ruler, kept);
     }
-    if (blank_rows != uint16_t(s.win_bottom - s.win_top)) {
+    if (win.blank_rows != uint16_t(s.win_bottom - s.win_top)) {
         marks[text::ruler_pos] = marks[text::pen_line];
-        op(pen_ruler, kept);
+        op(rulers.pen_ruler, kept);
     }
-    ruler_changed = 0;
+    rulers.changed = 0;
     marks[text::ruler_pos] = marks[text::line_pos];
-    op(cur_ruler, kept);
-    if (ruler_changed) {
-        ruler_changed = 0;
+    op(rulers.cur_ruler, kept);
+    if (rulers.changed) {
+        rulers.changed = 0;
         draw_ruler();
     }
 }
@@ -152,10 +148,10 @@ void reset_rulers() {
     // wrap the right one round to a column far beyond it.
     const uint16_t shift =
         right > 79 && right >= left && right - left + 1 < 80 ? uint16_t(left - 1) : 0;
-    ruler_from_params(top_ruler, shift);
-    pen_ruler = top_ruler;
-    cur_ruler = top_ruler;
-    ruler_from_params(print_ruler, 0);
+    ruler_from_params(rulers.top_ruler, shift);
+    rulers.pen_ruler = rulers.top_ruler;
+    rulers.cur_ruler = rulers.top_ruler;
+    ruler_from_params(rulers.print_ruler, 0);
 }
 
 void read_ruler(Ruler& r, text::Cursor& kept) {
@@ -222,7 +218,7 @@ void read_ruler(Ruler& r, text::Cursor& kept) {
             ui::report(text::put_cell(cur));
         }
     }
-    ruler_changed = 1;
+    rulers.changed = 1;
     kept.pos = marks[text::save_pos];
     text::get_char(kept);
 }
@@ -268,7 +264,7 @@ void rpmts(Ruler& r, text::Cursor& kept) {
         for (uint16_t i = 3; i < n; ++i)
             r.tabs[i - 3] = bytes[i];
         r.tabs[n - 3] = ruler_tab_end;
-        ruler_changed = 1;
+        rulers.changed = 1;
     }
     kept.pos = marks[text::save_pos];
     text::get_char(kept);

@@ -25,15 +25,22 @@ constexpr uint8_t ruler_no_para = 126;
 constexpr uint8_t ruler_tab_end = 0xFF;
 constexpr uint16_t ruler_max_tabs = 20;
 
-// The ruler in effect at the start of top_line, pen_line and line_pos.
-extern Ruler top_ruler;
-extern Ruler pen_ruler;
-extern Ruler cur_ruler;
-// The ruler of printing: real columns, never shifted.
-extern Ruler print_ruler;
-
-// Raised by read_ruler and rpmts; set_all and res_all clear it.
-extern uint8_t ruler_changed;
+// The rulers in effect: top_ruler, pen_ruler and cur_ruler at the start of
+// top_line, pen_line and line_pos; print_ruler, the ruler of printing (real
+// columns, never shifted); changed, raised by read_ruler and rpmts and
+// cleared by set_all and res_all. Written by editor/ (reset_rulers, the
+// ruler reads, the window carrying them along; the window's page moves and
+// the painter lend top_ruler the editing line's ruler for a layout and put
+// it back) and by print/engine.cpp, which reads ruler lines into
+// print_ruler.
+struct Rulers {
+    Ruler top_ruler = {0, ruler_no_para, 79, {ruler_tab_end}};
+    Ruler pen_ruler = top_ruler;
+    Ruler cur_ruler = top_ruler;
+    Ruler print_ruler = top_ruler;
+    uint8_t changed = 0;
+};
+extern Rulers rulers;
 
 // 1 when the line that starts at p is a ruler line: 0Bh, then "-", "T" or
 // "t", or "L"/"l" not followed by "S"/"s", read with a cursor of its own.

@@ -20,10 +20,7 @@ namespace editor {
 
 using core::settings;
 
-uint16_t fill_pct = 101;
-uint16_t fill_warn = 1000;
-uint16_t marker_col = 255;
-uint16_t text_col = 255;
+Status status;
 
 namespace {
 
@@ -90,7 +87,7 @@ char* decimal(char (&out)[8], uint16_t n) {
 } // namespace
 
 void draw_status() {
-    fill_pct = 0;
+    status.fill_pct = 0;
     const uint16_t row = settings.top_row;
     term::goto_cell(0, row);
     set_class(8);
@@ -108,8 +105,8 @@ void draw_status() {
 }
 
 uint16_t fill_percent() {
-    const unsigned usable = text::blocks_max + 1u;
-    const unsigned pct = text::blocks_used * 100u / (usable ? usable : 1u);
+    const unsigned usable = text::store.blocks_max + 1u;
+    const unsigned pct = text::store.blocks_used * 100u / (usable ? usable : 1u);
     return static_cast<uint16_t>(pct ? pct : 1);
 }
 
@@ -118,8 +115,8 @@ void show_fill() {
     term::goto_cell(35, row);
     set_class(0);
     term::put_repeat(' ', 4);
-    set_class(fill_pct >= 90 ? 7 : fill_pct >= 80 ? 6 : 0);
-    show_number(35, row, fill_pct);
+    set_class(status.fill_pct >= 90 ? 7 : status.fill_pct >= 80 ? 6 : 0);
+    show_number(35, row, status.fill_pct);
     term::put_str("%");
     set_class(0);
 }
@@ -146,15 +143,15 @@ void draw_ruler() {
     term::goto_cell(0, scale);
     term::wait_retrace();
     for (uint16_t c = 0; c < width; ++c) {
-        set_class(c >= cur_ruler.left && c <= cur_ruler.right ? 0 : 6);
+        set_class(c >= rulers.cur_ruler.left && c <= rulers.cur_ruler.right ? 0 : 6);
         const uint8_t ch =
             c % 10 == 0 ? static_cast<uint8_t>('0' + c / 10 % 10) : plain_or(0xFA, '.');
         term::put_char(ch);
     }
     set_class(0);
-    for (uint16_t i = 0; i < ruler_max_tabs && cur_ruler.tabs[i] != ruler_tab_end; ++i)
-        if (cur_ruler.tabs[i] < width)
-            term::put_char_at(plain_or(0x04, 't'), cur_ruler.tabs[i], scale);
+    for (uint16_t i = 0; i < ruler_max_tabs && rulers.cur_ruler.tabs[i] != ruler_tab_end; ++i)
+        if (rulers.cur_ruler.tabs[i] < width)
+            term::put_char_at(plain_or(0x04, 't'), rulers.cur_ruler.tabs[i], scale);
     set_class(6);
     term::put_char_at(plain_or(0x9F, 'F'), 0, scale);
     set_class(0);
@@ -165,26 +162,26 @@ void show_column(uint16_t col) {
     // A marker the terminal already shows at that column in its rendition,
     // as sent, is not sent again; the cursor still goes there. A repaint
     // from the shadow shows it plain, so it is sent then.
-    if (!ext_mode && col == text_col && col <= marker_limit &&
-        marker_col == (col >= width ? col - width : col)) {
+    if (!render.ext_mode && col == status.text_col && col <= marker_limit &&
+        status.marker_col == (col >= width ? col - width : col)) {
         const uint8_t mark = term::arrow_glyph(settings.insert_mode ? 0x12 : 0x13);
         const uint16_t row = static_cast<uint16_t>(settings.win_bottom + 1);
-        if (term::sent_already(marker_col, row, mark, term::attr_of(col >= width ? 6 : 8))) {
-            term::move_cursor(marker_col, settings.win_bottom);
+        if (term::sent_already(status.marker_col, row, mark, term::attr_of(col >= width ? 6 : 8))) {
+            term::move_cursor(status.marker_col, settings.win_bottom);
             return;
         }
     }
-    text_col = col;
-    if (!ext_mode) {
+    status.text_col = col;
+    if (!render.ext_mode) {
         term::wait_retrace();
         set_class(0);
         // Only a drawn marker is wiped; one above 126 (255: none) was never drawn.
-        if (marker_col <= marker_limit)
-            term::put_char_at(plain_or(0xC4, '-'), marker_col % width,
+        if (status.marker_col <= marker_limit)
+            term::put_char_at(plain_or(0xC4, '-'), status.marker_col % width,
                               static_cast<uint16_t>(settings.win_bottom + 1));
     }
     if (col > marker_limit) {
-        marker_col = col;
+        status.marker_col = col;
         return;
     }
     uint16_t shown = col;
@@ -193,13 +190,13 @@ void show_column(uint16_t col) {
         shown = static_cast<uint16_t>(shown - width);
         cls = 6;
     }
-    if (!ext_mode) {
+    if (!render.ext_mode) {
         set_class(cls);
         const uint8_t mark = term::arrow_glyph(settings.insert_mode ? 0x12 : 0x13);
         term::put_char_at(mark, shown, static_cast<uint16_t>(settings.win_bottom + 1));
         set_class(0);
     }
-    marker_col = shown;
+    status.marker_col = shown;
     term::move_cursor(shown, settings.win_bottom);
 }
 
@@ -208,7 +205,7 @@ void show_col_and_char() {
     set_class(0);
     char digits[8];
     Field f;
-    f.add(decimal(digits, marker_col), settings.cur_attr);
+    f.add(decimal(digits, status.marker_col), settings.cur_attr);
     f.add("   ", term::attr_of(0)); // as put_plain writes them
     put_field(44, row, f);
     settings.cur_attr = term::attr_of(0);
@@ -226,10 +223,11 @@ void show_col_and_char() {
 }
 
 void show_page_line() {
-    if (!page_mode) return;
+    if (!win.page_mode) return;
     const uint16_t row = static_cast<uint16_t>(settings.top_row + 1);
     char page[8], line[8];
-    if (std::strlen(decimal(page, cur_page)) <= 4 && std::strlen(decimal(line, cur_line)) <= 3) {
+    if (std::strlen(decimal(page, win.cur_page)) <= 4 &&
+        std::strlen(decimal(line, win.cur_line)) <= 3) {
         const uint8_t plain = term::attr_of(0), bright = term::attr_of(8);
         Field title;
         title.add("Page Line", term::attr_of(6));
@@ -254,14 +252,14 @@ void show_page_line() {
     term::goto_cell(71, static_cast<uint16_t>(row + 1));
     term::put_repeat(' ', 9);
     set_class(8);
-    show_number(72, static_cast<uint16_t>(row + 1), cur_page);
-    show_number(77, static_cast<uint16_t>(row + 1), cur_line);
+    show_number(72, static_cast<uint16_t>(row + 1), win.cur_page);
+    show_number(77, static_cast<uint16_t>(row + 1), win.cur_line);
     set_class(0);
 }
 
 void toggle_insert() {
     settings.insert_mode = settings.insert_mode ? 0 : 1;
-    show_column(text_col);
+    show_column(status.text_col);
 }
 
 } // namespace editor

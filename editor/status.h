@@ -7,16 +7,22 @@
 
 namespace editor {
 
-// The fill percentage last shown (101 at editor start forces a draw).
-extern uint16_t fill_pct;
-// Countdown of gauge checks between full-store warnings.
-extern uint16_t fill_warn;
-// Screen column of the column marker; 255 when none is drawn.
-extern uint16_t marker_col;
-// The column last given to show_column, before a cursor in the continuation
-// of the editing line is reduced to its screen column: the cursor's cell
-// index in the editing line (what Up and Down should aim for).
-extern uint16_t text_col;
+// The status rows' state. fill_pct: the fill percentage last shown (101 at
+// editor start forces a draw); fill_warn: the countdown of gauge checks
+// between full-store warnings; marker_col: the screen column of the column
+// marker, 255 when none is drawn; text_col: the column last given to
+// show_column, before a cursor in the continuation of the editing line is
+// reduced to its screen column: the cursor's cell index in the editing line
+// (what Up and Down should aim for). Written by editor/status.cpp, and by
+// commands/edit_loop.cpp (a fresh gauge and warning countdown at the start
+// of an edit) and editor/editor.cpp (text_col after a deletion).
+struct Status {
+    uint16_t fill_pct = 101;
+    uint16_t fill_warn = 1000;
+    uint16_t marker_col = 255;
+    uint16_t text_col = 255;
+};
+extern Status status;
 
 // The fixed parts of the status row and the rule above the text window.
 void draw_status();

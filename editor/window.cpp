@@ -25,15 +25,8 @@ using core::settings;
 using text::marks;
 using text::Pos;
 
-uint16_t blank_rows = 0;
-uint8_t page_mode = 1;
-uint16_t cur_page = 1;
-uint16_t cur_line = 1;
-uint16_t want_col = 0;
-uint16_t idle_count = 10000;
-uint8_t type_attr = 0;
-uint8_t cursor_attr = 0;
-uint8_t shown_attr = 0xFF;
+Win win;
+Typing typing;
 
 namespace {
 
@@ -74,8 +67,8 @@ constexpr uint16_t stamp_page_max = 8191;
 constexpr uint16_t stamp_line_max = 255;
 
 void write_stamp(Pos p) {
-    const uint16_t page = cur_page < stamp_page_max ? cur_page : stamp_page_max;
-    const uint16_t line = cur_line < stamp_line_max ? cur_line : stamp_line_max;
+    const uint16_t page = win.cur_page < stamp_page_max ? win.cur_page : stamp_page_max;
+    const uint16_t line = win.cur_line < stamp_line_max ? win.cur_line : stamp_line_max;
     const uint8_t high = static_cast<uint8_t>((page >> 7) | ((line >> 7) << 6));
     text::Cursor cur{p};
     text::get_char(cur);
@@ -99,8 +92,8 @@ void read_stamp(Pos p) {
     const uint8_t page = cur.attr & 0x7F;
     text::next_char(cur);
     const uint8_t line = cur.attr & 0x7F;
-    cur_page = static_cast<uint16_t>(((high & 0x3F) << 7) | page);
-    cur_line = static_cast<uint16_t>(((high >> 6) << 7) | line);
+    win.cur_page = static_cast<uint16_t>(((high & 0x3F) << 7) | page);
+    win.cur_line = static_cast<uint16_t>(((high >> 6) << 7) | line);
 }
 
 // A long walk moves the window many lines before anything is presented, so
@@ -114,10 +107,17 @@ struct DeferredRow {
     Cell cells[cells_max + 1];
 };
 constexpr uint16_t deferred_max = 25;
-DeferredRow deferred[deferred_max];
-bool deferring = false;
-bool counts_due = false;
-uint32_t defer_step = 0;
+
+// The deferral of a long walk: active from defer_rows to paint_deferred_rows,
+// the step count of the walk, whether the counter is due, and the rows kept.
+// Written by editor/window.cpp only.
+struct Deferral {
+    bool active = false;
+    bool counts_due = false;
+    uint32_t step = 0;
+    DeferredRow rows[deferred_max];
+};
+Deferral defer;
 
 uint16_t deferred_rows() {
     const uint16_t rows = static_cast<uint16_t>(settings.win_bottom - settings.text_top + 1);
@@ -127,46 +127,46 @@ uint16_t deferred_rows() {
 // The editing row just laid out by step defer_step: kept when its paint
 // would write that row alone, else painted now.
 void paint_or_keep_bottom() {
-    DeferredRow& slot = deferred[defer_step % deferred_rows()];
+    DeferredRow& slot = defer.rows[defer.step % deferred_rows()];
     slot.step = 0;
     // The cells of that layout: the counted ones and a syllable hyphen.
     const uint16_t n = uint16_t(cell_count + (edit_cells[cell_count].ch != cell_end.ch ? 1 : 0));
-    const bool alone =
-        deferring && !ruler_hidden && n <= settings.right_col + 1u && !(page_mode && cur_line == 1);
+    const bool alone = defer.active && !render.ruler_hidden && n <= settings.right_col + 1u &&
+                       !(win.page_mode && win.cur_line == 1);
     if (!alone) {
         paint_line(settings.win_bottom, paint_later);
         return;
     }
-    slot.step = defer_step;
+    slot.step = defer.step;
     std::memcpy(slot.cells, edit_cells, sizeof slot.cells);
-    page_marker_shown = 0;
+    render.page_marker_shown = 0;
     settings.cur_attr = term::attr_of(0);
 }
 
 void show_counts() {
     // A window repainted later shows its counters with that repaint.
     if (term::repaint_interruptible()) return;
-    if (deferring)
-        counts_due = true;
+    if (defer.active)
+        defer.counts_due = true;
     else
         show_page_line();
 }
 
 // The counter steps over one text line going down and going up.
 void count_down_one() {
-    if (cur_line == core::params.page_size) {
-        ++cur_page;
-        cur_line = 0;
+    if (win.cur_line == core::params.page_size) {
+        ++win.cur_page;
+        win.cur_line = 0;
     }
-    ++cur_line;
+    ++win.cur_line;
 }
 
 void count_up_one() {
-    if (cur_line == 1) {
-        if (cur_page > 1) --cur_page;
-        cur_line = static_cast<uint16_t>(core::params.page_size + 1);
+    if (win.cur_line == 1) {
+        if (win.cur_page > 1) --win.cur_page;
+        win.cur_line = static_cast<uint16_t>(core::params.page_size + 1);
     }
-    --cur_line;
+    --win.cur_line;
 }
 
 // The window moves down past the editing line at p.
@@ -176,8 +176,8 @@ void count_left(Pos p) {
         show_counts();
     } else if (is_ap_line(p)) {
         write_stamp(p);
-        ++cur_page;
-        cur_line = 1;
+        ++win.cur_page;
+        win.cur_line = 1;
         show_counts();
     } else if (is_sl_line(p)) {
         write_stamp(p);
@@ -207,16 +207,16 @@ bool laid_out_line_is_last(text::Cursor& cur) {
 // The page-start marker of the old editing row has scrolled onto win_penult:
 // put the blank it stood for back.
 void unmark_penult() {
-    if (!page_marker_shown) return;
-    page_marker_shown = 0;
-    settings.cur_attr = term::attr_of(page_marker_attr & 0x7F);
+    if (!render.page_marker_shown) return;
+    render.page_marker_shown = 0;
+    settings.cur_attr = term::attr_of(render.page_marker_attr & 0x7F);
     term::stage_at(0, settings.win_penult);
     term::stage_char(' ');
     settings.cur_attr = term::attr_of(0);
 }
 
 void scroll_rows(bool up) {
-    const uint16_t last = static_cast<uint16_t>(settings.text_bottom + (ext_mode ? 3 : 0));
+    const uint16_t last = static_cast<uint16_t>(settings.text_bottom + (render.ext_mode ? 3 : 0));
     term::scroll_window(up, settings.text_top, last, settings.cur_attr);
 }
 
@@ -234,7 +234,7 @@ void paint_window() {
     marks[text::line_pos] = marks[text::edit_pos] = marks[text::next_line];
     layout_line(lay_row, settings.win_bottom, 0);
     paint_line(settings.win_bottom, 0);
-    blank_rows = 0;
+    win.blank_rows = 0;
     show_page_line();
     term::shadow_repaint.pending = 1;
     term::shadow_repaint.resume_row = -1;
@@ -247,7 +247,7 @@ uint16_t window_rows() {
 } // namespace
 
 uint16_t is_ap_line(Pos p) {
-    if (!page_mode) return 0;
+    if (!win.page_mode) return 0;
     const Head h = read_head(p);
     return h.ch[0] == text::ch_format && letter(h.ch[1], 'A') && letter(h.ch[2], 'P');
 }
@@ -302,10 +302,10 @@ uint16_t up_window(text::Cursor& cur) {
     unmark_penult();
     marks[text::line_pos] = marks[text::next_line];
     layout_line(lay_row, settings.win_bottom, 0, cur);
-    ++defer_step;
+    ++defer.step;
     paint_or_keep_bottom();
-    if (blank_rows) {
-        if (--blank_rows == 0) marks[text::top_line] = marks[text::doc_start];
+    if (win.blank_rows) {
+        if (--win.blank_rows == 0) marks[text::top_line] = marks[text::doc_start];
     } else {
         marks[text::top_line] = text::line_after(cur, marks[text::top_line]);
     }
@@ -313,20 +313,20 @@ uint16_t up_window(text::Cursor& cur) {
 }
 
 void defer_rows() {
-    deferring = true;
-    counts_due = false;
-    defer_step = 0;
-    for (DeferredRow& d : deferred)
+    defer.active = true;
+    defer.counts_due = false;
+    defer.step = 0;
+    for (DeferredRow& d : defer.rows)
         d.step = 0;
 }
 
 void paint_deferred_rows() {
-    if (!deferring) return;
-    deferring = false;
-    if (counts_due) show_page_line();
-    counts_due = false;
+    if (!defer.active) return;
+    defer.active = false;
+    if (defer.counts_due) show_page_line();
+    defer.counts_due = false;
     const uint16_t rows = deferred_rows();
-    const uint32_t last = defer_step;
+    const uint32_t last = defer.step;
     const uint32_t first = last >= rows ? last - rows + 1 : 1;
     // The editing row and the cursor are left as the last step's own paint
     // leaves them.
@@ -336,7 +336,7 @@ void paint_deferred_rows() {
     const uint16_t index = term::shadow_state.index;
     bool last_kept = false;
     for (uint32_t step = first; step <= last && step != 0; ++step) {
-        const DeferredRow& slot = deferred[step % rows];
+        const DeferredRow& slot = defer.rows[step % rows];
         if (slot.step != step) continue;
         std::memcpy(edit_cells, slot.cells, sizeof slot.cells);
         paint_line(static_cast<uint16_t>(settings.win_bottom - (last - step)), paint_later);
@@ -354,8 +354,8 @@ uint16_t dn_window() {
     core::trace("dn_window");
     if (marks[text::line_pos] == marks[text::doc_start]) return 0;
     const uint16_t all_blank = static_cast<uint16_t>(settings.win_bottom - settings.win_top);
-    if (blank_rows || marks[text::top_line] == marks[text::doc_start]) {
-        ++blank_rows;
+    if (win.blank_rows || marks[text::top_line] == marks[text::doc_start]) {
+        ++win.blank_rows;
         scroll_down();
         term::blank_scrolled_row(settings.win_top);
     } else {
@@ -364,16 +364,17 @@ uint16_t dn_window() {
         layout_line(lay_row, settings.win_top, 0);
         paint_line(settings.win_top, paint_later);
     }
-    page_marker_shown = 0; // the old editing row is gone
+    render.page_marker_shown = 0; // the old editing row is gone
     marks[text::line_pos] = marks[text::pen_line];
-    if (blank_rows != all_blank) marks[text::pen_line] = prev_line_start(marks[text::pen_line]);
+    if (win.blank_rows != all_blank) marks[text::pen_line] = prev_line_start(marks[text::pen_line]);
     res_all();
     layout_line(lay_row, settings.win_bottom, 0);
     count_entered(marks[text::line_pos]);
     // The row came down with the scroll; it is painted again when it runs
     // on over the ruler, uncovers the ruler, or starts a page.
-    const bool starts_page = page_mode && cur_line == 1 && term::glyph_of(edit_cells[0].ch) == ' ';
-    if (cell_count > settings.right_col + 1u || ruler_hidden || starts_page)
+    const bool starts_page =
+        win.page_mode && win.cur_line == 1 && term::glyph_of(edit_cells[0].ch) == ' ';
+    if (cell_count > settings.right_col + 1u || render.ruler_hidden || starts_page)
         paint_line(settings.win_bottom, paint_later);
     return 1;
 }
@@ -404,8 +405,8 @@ uint16_t page_back() {
     for (uint16_t i = 0; i < rows; ++i)
         count_up_one();
     marks[text::top_line] = p;
-    pen_ruler = top_ruler;
-    cur_ruler = top_ruler;
+    rulers.pen_ruler = rulers.top_ruler;
+    rulers.cur_ruler = rulers.top_ruler;
     paint_window();
     return 1;
 }
@@ -414,11 +415,11 @@ uint16_t page_fwd() {
     const uint16_t rows = window_rows();
     layout_line(lay_row, settings.win_bottom, 0);
     bool fast = !is_format(marks[text::line_pos]);
-    const Ruler top = top_ruler;
+    const Ruler top = rulers.top_ruler;
     // The lines below are laid out as the slow way would lay them out (with
     // the editing line's ruler, as no ruler line may lie among them), so
     // both ways find the same lines.
-    top_ruler = cur_ruler;
+    rulers.top_ruler = rulers.cur_ruler;
     for (uint16_t i = 0; fast && i < rows; ++i) {
         if (laid_out_line_is_last(editor::work) || is_format(marks[text::next_line])) {
             fast = false;
@@ -428,7 +429,7 @@ uint16_t page_fwd() {
         }
     }
     if (!fast) {
-        top_ruler = top;
+        rulers.top_ruler = top;
         layout_line(lay_row, settings.win_bottom, 0);
         for (uint16_t i = 0; i < rows; ++i)
             if (!up_window()) break;
@@ -438,7 +439,7 @@ uint16_t page_fwd() {
     for (uint16_t i = 0; i < rows; ++i)
         count_down_one();
     marks[text::top_line] = text::line_after(editor::work, marks[text::line_pos]);
-    pen_ruler = cur_ruler;
+    rulers.pen_ruler = rulers.cur_ruler;
     paint_window();
     return 1;
 }

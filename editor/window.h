@@ -12,33 +12,40 @@
 
 namespace editor {
 
-// Rows above the first document line; win_bottom - win_top at the start of
-// an edit (only the editing line shows text), 0 when the window is full.
-extern uint16_t blank_rows;
+// The window's tracking state. blank_rows: rows above the first document
+// line; win_bottom - win_top at the start of an edit (only the editing line
+// shows text), 0 when the window is full. The page and line counter:
+// page_mode 1 shows it and makes "AP" lines break pages; cur_page and
+// cur_line belong to the editing line (1 and 1 at the start of an edit).
+// Written by editor/window.cpp (the window's moves and the page stamps) and
+// by commands/edit_loop.cpp, which sets it up at the start of an edit and
+// switches page_mode (Shift-F10).
+struct Win {
+    uint16_t blank_rows = 0;
+    uint8_t page_mode = 1;
+    uint16_t cur_page = 1;
+    uint16_t cur_line = 1;
+};
+extern Win win;
 
-// Page and line counter: page_mode 1 shows it and makes "AP" lines break
-// pages; cur_page and cur_line belong to the editing line (1 and 1 at the
-// start of an edit).
-extern uint8_t page_mode;
-extern uint16_t cur_page;
-extern uint16_t cur_line;
-
-// Editor-loop state used by the movements: the column Up and Down aim for,
-// and the countdown of idle polls (1000 after a movement, 1 after a
-// movement changed attributes).
-extern uint16_t want_col;
-extern uint16_t idle_count;
-
-// The print-attribute state, which the movements and the painter read on
-// every key and the attribute commands change. type_attr: the typing
-// attributes (bits of the attribute byte, without 80h), given to the
-// characters passed by rt_move and taken off those passed by lf_move.
-// cursor_attr: the attribute byte of the character under the cursor (0 or
-// 80h plus bits), copied by the editor's idle work. shown_attr: the
-// type_attr the attribute prompt was last drawn for (FFh: never).
-extern uint8_t type_attr;
-extern uint8_t cursor_attr;
-extern uint8_t shown_attr;
+// The typing state, read by the movements and the painter on every key.
+// type_attr: the typing attributes (bits of the attribute byte, without
+// 80h), given to the characters passed by rt_move and taken off those passed
+// by lf_move. cursor_attr: the attribute byte of the character under the
+// cursor (0 or 80h plus bits), copied by the editor's idle work. shown_attr:
+// the type_attr the attribute prompt was last drawn for (FFh: never).
+// want_col: the column Up and Down aim for. idle_count: the countdown of idle
+// polls (1000 after a movement, 1 after a movement changed attributes).
+// Written by editor/ (the movements, the window, the attribute bar) and by
+// commands/ (the edit loop's keys and idle work, the attribute commands).
+struct Typing {
+    uint8_t type_attr = 0;
+    uint8_t cursor_attr = 0;
+    uint8_t shown_attr = 0xFF;
+    uint16_t want_col = 0;
+    uint16_t idle_count = 10000;
+};
+extern Typing typing;
 
 // The line below the editing line becomes the editing line. 0 when the
 // editing line holds the end byte (nothing moves), else 1.

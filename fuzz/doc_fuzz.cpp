@@ -166,7 +166,7 @@ uint16_t load(const char* name) {
 }
 
 uint16_t save(const char* name) {
-    return docs::write_doc(name, text::text_base, docs::to_end);
+    return docs::write_doc(name, text::store.text_base, docs::to_end);
 }
 
 // Position of the i-th cell from doc_start; the end byte at most.
@@ -230,7 +230,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     editor::comp_poll_every = 1; // a key can end a pass at any byte
     // A store of 40 blocks, so that large inputs reach the full-store paths.
     platform::near_heap_init(16000);
-    text::text_buf = 0;
+    text::store.text_buf = 0;
     return 0;
 }
 
@@ -247,7 +247,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (!load("IN.DOC")) return 0; // too large for the store
     check_store("after loading");
-    check(without_line_ends(cells(text::text_base)) == without_line_ends(file_cells(file)),
+    check(without_line_ends(cells(text::store.text_base)) == without_line_ends(file_cells(file)),
           "the loaded document is not the file's text");
     const std::vector<Cell> first = cells();
     check(save("OUT.DOC") == 1, "save failed");
@@ -265,7 +265,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     keys_after = -2;
     check(editor::comp_pass() == 1, "compaction did not finish");
     keys_after = -1;
-    const std::vector<Cell> expected = saved_and_loaded(cells(text::text_base));
+    const std::vector<Cell> expected = saved_and_loaded(cells(text::store.text_base));
     if (save("OUT.DOC") == 1 && load("OUT.DOC") == 1)
         check(cells() == expected, "an edited document loads differently");
     return 0;

@@ -21,6 +21,9 @@ namespace platform {
 
 namespace {
 
+// The printer bytes not yet handed to the spooler. A buffer of its own, not
+// part of a record: written by printer_put, printer_discard and spool_flush
+// only.
 std::string pending;
 
 // The spooler's words: QE_PRINTER as one word, or lp reading its standard

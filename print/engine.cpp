@@ -91,7 +91,7 @@ void read_statement(text::Pos line) {
 }
 
 int16_t center() {
-    const editor::Ruler& r = editor::print_ruler;
+    const editor::Ruler& r = editor::rulers.print_ruler;
     return int16_t((r.right - r.left) / 2 + r.left);
 }
 
@@ -157,10 +157,10 @@ void display_new_line() {
         term::put_repeat(' ', 40);
         if (key == term::keys::esc) job.interrupted = 1;
     }
-    const uint16_t ext = editor::ext_mode;
-    editor::ext_mode = 0; // the scroll covers the text window only
+    const uint16_t ext = editor::render.ext_mode;
+    editor::render.ext_mode = 0; // the scroll covers the text window only
     editor::scroll_up();
-    editor::ext_mode = ext;
+    editor::render.ext_mode = ext;
     term::blank_scrolled_row(settings.win_bottom);
     home_output();
 }
@@ -402,7 +402,7 @@ void do_statement(text::Pos line) {
         break;
     case st_ruler:
         marks[text::ruler_pos] = line;
-        editor::read_ruler(editor::print_ruler);
+        editor::read_ruler(editor::rulers.print_ruler);
         break;
     case st_pc: send_codes(); break;
     case st_cd: continuation(); break;
@@ -479,7 +479,7 @@ void print_cells() {
             --s.last;
         }
     }
-    const uint16_t right = editor::print_ruler.right;
+    const uint16_t right = editor::rulers.print_ruler.right;
     if (page.justify && !hard_end && s.last <= right && right != s.last) {
         uint16_t gaps = 0;
         for (uint16_t i = uint16_t(s.first + 1); i <= s.last; ++i)

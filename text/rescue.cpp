@@ -30,7 +30,7 @@ int rescue_store(char* where, unsigned where_size) {
     bool ok = fd >= 0;
     // The bytes as write_doc writes them: from the buffer start, free bytes
     // left out, a leading LF only before a format line, up to the end byte.
-    p = skip_free(text_base);
+    p = skip_free(store.text_base);
     if (byte_at(p) == ch_lf) {
         Pos n = p;
         next_byte(n);

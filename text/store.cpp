@@ -15,23 +15,13 @@
 
 namespace text {
 
-Pos text_buf = 0;
-Pos text_base = 0;
-uint16_t block_map[map_words] = {};
-uint16_t blocks_used = 0;
-uint16_t blocks_max = 0;
+Store store;
 uint8_t text_changed = 0;
 Pos marks[mark_count] = {};
 
 namespace {
 
 uint8_t* const seg = platform::data_seg;
-
-// Blocks that fit the allocation; numbers at or above it do not exist.
-uint16_t block_count = 0;
-// Changes whenever the store is made or emptied, so that a compaction pass
-// interrupted by a hot key that reloads the document does not go on.
-uint32_t store_gen = 0;
 
 constexpr uint16_t map_bit(uint16_t n) {
     return uint16_t(0x8000u >> (n % 16));
@@ -193,10 +183,6 @@ void unlink_free(Pos b, Pos pred, Pos succ, Pos cell) {
     free_block(b);
 }
 
-// Set when a gathering found no free byte at all; any byte freed since, or
-// a new store, clears it, so a full store refuses at once.
-bool known_full = false;
-
 // Free bytes of the chain moved to just before the cell at csr.pos: the
 // bytes before it move down to text_base, which gathers the free bytes in
 // front of it there; only when none lay before it do the cell and the bytes
@@ -211,7 +197,7 @@ void gather_free(Cursor& csr) {
     Pos cur = csr.pos;
     skip_free(cur);
     // The text before the first free byte is in place already.
-    Pos w = text_base;
+    Pos w = store.text_base;
     for (;;) {
         const Pos blk = block_of(w);
         const void* f = std::memchr(seg + w, ch_free, size_t(block_last - offset_of(w) + 1));
@@ -309,7 +295,7 @@ void gather_free(Cursor& csr) {
 // instead of gathering again.
 uint16_t release_gap_blocks(const Cursor& csr) {
     uint16_t released = 0;
-    const Pos first = block_of(text_base);
+    const Pos first = block_of(store.text_base);
     const Pos cell = block_of(csr.pos);
     for (Pos b = link_prev(cell); b && b != first;) {
         const Pos pred = link_prev(b);
@@ -338,7 +324,7 @@ uint8_t byte_at(Pos p) {
 }
 void set_byte(Pos p, uint8_t b) {
     seg[p] = b;
-    known_full = false;
+    store.known_full = false;
 }
 Pos link_prev(Pos block) {
     return rd16(block);
@@ -358,23 +344,23 @@ void free_byte(Pos p) {
 }
 
 uint16_t store_ready() {
-    return text_buf != 0;
+    return store.text_buf != 0;
 }
 
 Made set_buf() {
     core::trace("set_buf()");
-    ++store_gen;
-    known_full = false;
+    ++store.gen;
+    store.known_full = false;
     Made made;
-    if (text_buf) {
-        if (platform::near_free(text_buf) != 0) made.free_error = true;
-        text_buf = 0;
+    if (store.text_buf) {
+        if (platform::near_free(store.text_buf) != 0) made.free_error = true;
+        store.text_buf = 0;
     }
     // No block can be had until null_buf sets the map up for the new store.
-    std::memset(block_map, 0xFF, sizeof block_map);
-    blocks_used = 0;
-    blocks_max = 0;
-    block_count = 0;
+    std::memset(store.block_map, 0xFF, sizeof store.block_map);
+    store.blocks_used = 0;
+    store.blocks_max = 0;
+    store.block_count = 0;
 
     uint32_t size = 1000;
     while (size <= 0xFFFF) {
@@ -394,35 +380,35 @@ Made set_buf() {
     Pos buf = platform::near_alloc(uint16_t(bytes));
     if (!buf) return made;
     std::memset(seg + buf, 0, bytes);
-    text_buf = buf;
-    text_base = Pos(((uint32_t(buf) + 256) & 0xFF00) + block_first);
-    block_count = uint16_t(pages - 23);
-    blocks_max = block_count;
+    store.text_buf = buf;
+    store.text_base = Pos(((uint32_t(buf) + 256) & 0xFF00) + block_first);
+    store.block_count = uint16_t(pages - 23);
+    store.blocks_max = store.block_count;
     made.ok = 1;
     return made;
 }
 
 void null_buf() {
     core::trace("null_buf()");
-    if (!text_buf) return;
-    ++store_gen;
-    known_full = false;
-    std::memset(seg + (text_base - block_first), 0, uint32_t(block_count) * block_size);
+    if (!store.text_buf) return;
+    ++store.gen;
+    store.known_full = false;
+    std::memset(seg + (store.text_base - block_first), 0, uint32_t(store.block_count) * block_size);
     for (uint16_t n = 0; n < 256; ++n) {
-        if (n < block_count)
-            block_map[n / 16] &= uint16_t(~map_bit(n));
+        if (n < store.block_count)
+            store.block_map[n / 16] &= uint16_t(~map_bit(n));
         else
-            block_map[n / 16] |= map_bit(n);
+            store.block_map[n / 16] |= map_bit(n);
     }
-    block_map[0] |= 0x8000;
-    blocks_max = uint16_t(block_count - 1);
-    blocks_used = 1;
-    seg[text_base] = ch_lf;
-    seg[text_base + 1] = ch_end;
-    seg[text_base + 2] = ch_end;
-    seg[text_base + 3] = ch_end;
+    store.block_map[0] |= 0x8000;
+    store.blocks_max = uint16_t(store.block_count - 1);
+    store.blocks_used = 1;
+    seg[store.text_base] = ch_lf;
+    seg[store.text_base + 1] = ch_end;
+    seg[store.text_base + 2] = ch_end;
+    seg[store.text_base + 3] = ch_end;
     for (Pos& m : marks)
-        m = Pos(text_base + 1);
+        m = Pos(store.text_base + 1);
 }
 
 void next_byte(Pos& p) {
@@ -494,7 +480,7 @@ Pos line_after(Cursor& csr, Pos p) {
 }
 
 uint8_t prev_char(Cursor& csr) {
-    if (csr.pos == text_base) return csr.ch;
+    if (csr.pos == store.text_base) return csr.ch;
     // Most often the two bytes before the cell are text in its block: the
     // cell before is the last one, or both when the first is its attribute.
     if (offset_of(csr.pos) >= block_first + 2) {
@@ -508,7 +494,7 @@ uint8_t prev_char(Cursor& csr) {
     Pos q = csr.pos;
     const Pos start = marks[doc_start];
     for (;;) {
-        if (q == text_base || !step_back(q)) return csr.ch;
+        if (q == store.text_base || !step_back(q)) return csr.ch;
         // A free run is passed within its block at once, as far as doc_start.
         const Pos blk = block_of(q);
         const int lo = block_of(start) == blk && start <= q ? offset_of(start) : block_first;
@@ -529,7 +515,7 @@ uint8_t prev_char(Cursor& csr) {
 
 Insert insert_byte(Cursor& csr, uint8_t b) {
     Insert done;
-    if (!text_buf) return Insert{Insert::no_store, false};
+    if (!store.text_buf) return Insert{Insert::no_store, false};
     const Pos p = csr.pos;
     const Pos blk = block_of(p);
     const uint8_t o = offset_of(p);
@@ -568,7 +554,7 @@ Insert insert_byte(Cursor& csr, uint8_t b) {
     // Split: the bytes after the cell go to the same offsets of a new block.
     const Pos nb = alloc_block(&done.map_fault);
     if (!nb) {
-        if (!known_full) {
+        if (!store.known_full) {
             // The free bytes gathered in front of the cell take the byte, or
             // a block they covered whole does.
             gather_free(csr);
@@ -583,7 +569,7 @@ Insert insert_byte(Cursor& csr, uint8_t b) {
                 again.map_fault = again.map_fault || done.map_fault;
                 return again;
             }
-            known_full = true;
+            store.known_full = true;
         }
         done.status = Insert::full;
         return done;
@@ -625,7 +611,7 @@ Insert insert_cell(Cursor& csr, uint8_t attr, uint8_t ch) {
             while (step_back(p))
                 if (seg[p] != ch_free) {
                     seg[p] = ch_free;
-                    known_full = false;
+                    store.known_full = false;
                     break;
                 }
         }
@@ -635,8 +621,8 @@ Insert insert_cell(Cursor& csr, uint8_t attr, uint8_t ch) {
 
 Insert put_cell(Cursor& csr) {
     const Insert done;
-    if (!text_buf) return done;
-    known_full = false;
+    if (!store.text_buf) return done;
+    store.known_full = false;
     Pos p = csr.pos;
     if (!skip_free(p)) return done;
     const uint8_t old = seg[p];
@@ -676,8 +662,8 @@ Insert put_cell(Cursor& csr) {
 }
 
 void delete_cell(Cursor& csr) {
-    if (!text_buf) return;
-    known_full = false;
+    if (!store.text_buf) return;
+    store.known_full = false;
     Pos d = csr.pos;
     if (!skip_free(d)) return;
     const uint8_t old = seg[d];
@@ -707,16 +693,16 @@ void move_marks(Pos old_pos, Pos new_pos) {
 }
 
 Pos alloc_block(bool* map_fault) {
-    if (!text_buf || blocks_used > blocks_max) return 0;
+    if (!store.text_buf || store.blocks_used > store.blocks_max) return 0;
     for (uint16_t w = 0; w < map_words; ++w) {
-        if (block_map[w] == 0xFFFF) continue;
+        if (store.block_map[w] == 0xFFFF) continue;
         for (uint16_t bit = 0; bit < 16; ++bit) {
             uint16_t n = uint16_t(w * 16 + bit);
-            if (block_map[w] & map_bit(n)) continue;
-            if (n >= block_count) break;
-            block_map[w] |= map_bit(n);
-            ++blocks_used;
-            return Pos(text_base - block_first + block_size * n);
+            if (store.block_map[w] & map_bit(n)) continue;
+            if (n >= store.block_count) break;
+            store.block_map[w] |= map_bit(n);
+            ++store.blocks_used;
+            return Pos(store.text_base - block_first + block_size * n);
         }
     }
     if (map_fault) *map_fault = true;
@@ -724,10 +710,10 @@ Pos alloc_block(bool* map_fault) {
 }
 
 void free_block(Pos p) {
-    uint16_t n = uint16_t((block_of(p) - block_of(text_base)) / block_size);
-    if (n >= block_count || !(block_map[n / 16] & map_bit(n))) return;
-    block_map[n / 16] &= uint16_t(~map_bit(n));
-    --blocks_used;
+    uint16_t n = uint16_t((block_of(p) - block_of(store.text_base)) / block_size);
+    if (n >= store.block_count || !(store.block_map[n / 16] & map_bit(n))) return;
+    store.block_map[n / 16] &= uint16_t(~map_bit(n));
+    --store.blocks_used;
 }
 
 namespace {
@@ -752,7 +738,7 @@ void put_end(Pos blk, unsigned n) {
 } // namespace
 
 Fill fill_start() {
-    return Fill{block_of(text_base), 0};
+    return Fill{block_of(store.text_base), 0};
 }
 
 void fill_put(Fill& f, const uint8_t* bytes, uint16_t n) {
@@ -785,7 +771,7 @@ namespace {
 // hot key remade the store meanwhile.
 struct Poller {
     const StopTest& test;
-    uint32_t gen = store_gen;
+    uint32_t gen = store.gen;
     uint16_t left = 0;
     bool stop() {
         if (left) {
@@ -794,14 +780,14 @@ struct Poller {
         }
         left = test.every ? uint16_t(test.every - 1) : 0;
         if (test.test(test.ctx)) return true;
-        return gen != store_gen;
+        return gen != store.gen;
     }
 };
 
 // Releases the block that tmp_ptr has just left inside a free run; false
 // (nothing released) when that would take block 0 out of the chain.
 bool release_block(Pos left, Pos tmp_ptr) {
-    const Pos first = block_of(text_base);
+    const Pos first = block_of(store.text_base);
     const Pos cur = block_of(tmp_ptr);
     const Pos pred = link_prev(left);
     if (left == first || cur == first || !pred) return false;
@@ -820,13 +806,13 @@ bool marks_in_block(Pos p) {
 
 Comp text_comp(const StopTest& stop) {
     Comp comp;
-    if (!text_buf) return comp;
+    if (!store.text_buf) return comp;
     const auto ended = [&comp](uint16_t done) {
         comp.done = done;
         return comp;
     };
     Poller poll{stop};
-    Pos tmp_ptr = text_base;
+    Pos tmp_ptr = store.text_base;
     while (seg[tmp_ptr] != ch_free && seg[tmp_ptr] != ch_end) {
         if (poll.stop()) return ended(0);
         if (!step_fwd(tmp_ptr)) return ended(1);

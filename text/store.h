@@ -39,11 +39,29 @@ constexpr uint8_t block_last = 0xFF;  // offset of the last data byte
 constexpr uint16_t block_text = 252;  // data bytes per block
 constexpr uint16_t map_words = 16;    // block_map: 16 words, one bit per block number
 
-// Store geometry.
-extern Pos text_buf;         // the heap allocation; 0 when there is none
-extern Pos text_base;        // first data byte of block 0 (low byte 04h)
-extern uint16_t blocks_used; // blocks in use, block 0 included
-extern uint16_t blocks_max;  // a new block can be had while blocks_used <= blocks_max
+// The store's geometry and state: the heap allocation (text_buf, 0 when
+// there is none), the first data byte of block 0 (text_base, low byte 04h),
+// the blocks in use (block 0 included) and the limit (a new block can be had
+// while blocks_used <= blocks_max); then the store's own bookkeeping: the
+// block map (bit 8000h >> n % 16 of word n / 16: block n taken), the blocks
+// that fit the allocation (numbers at or above it do not exist), gen, which
+// changes whenever the store is made or emptied so that a compaction pass
+// interrupted by a hot key that reloads the document does not go on, and
+// known_full, set when a gathering found no free byte at all (any byte freed
+// since, or a new store, clears it, so a full store refuses at once).
+// Written by text/store.cpp only; the others read the geometry, the store's
+// tests also the map.
+struct Store {
+    Pos text_buf = 0;
+    Pos text_base = 0;
+    uint16_t blocks_used = 0;
+    uint16_t blocks_max = 0;
+    uint16_t block_map[map_words] = {};
+    uint16_t block_count = 0;
+    uint32_t gen = 0;
+    bool known_full = false;
+};
+extern Store store;
 
 // A walk through the text: a position and the cell last read there. The
 // code that walks owns its cursor and passes it to the reading, stepping
@@ -56,7 +74,10 @@ struct Cursor {
 };
 
 // 1 once the text was changed since it was emptied, loaded or saved: the
-// text a hang-up rescues. The editor sets it; a load or a save clears it.
+// text a hang-up rescues. One flag outside the record above, because the
+// store never writes it: commands/edit_loop.cpp sets it after an edit,
+// docs/ clears it on a load or a save, and print/job.cpp clears it when it
+// replaces the text and puts it back after reloading a chained document.
 extern uint8_t text_changed;
 
 // The marks: text::marks[text::edit_pos] and so on.
@@ -74,6 +95,11 @@ enum Mark : uint8_t {
     block_end, // the cell after a text block being written or cut
     mark_count
 };
+// The marks table stays a plain array indexed by Mark rather than a record:
+// the store moves every mark with its bytes, and each mark has its own
+// writers above it (edit_pos to next_line and ruler_pos the editor's window,
+// cursor and layout; save_pos, block_pos and block_end the editor's commands
+// and printing; doc_start the document loader).
 extern Pos marks[mark_count];
 
 // Reading the data segment. store_bytes()[p] is the byte at p, for readers

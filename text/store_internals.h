@@ -1,4 +1,4 @@
-// The text store's internals: the block map, the block links and raw byte
+// The text store's internals: the block links and raw byte
 // writes. Only the store itself and the tests that check its chains use
 // them; everything else goes through text/store.h.
 #pragma once
@@ -8,8 +8,6 @@
 #include "text/store.h"
 
 namespace text {
-
-extern uint16_t block_map[map_words]; // bit (8000h >> n % 16) of word n / 16: block n taken
 
 void set_byte(Pos p, uint8_t b);
 Pos link_prev(Pos block);

@@ -361,7 +361,7 @@ class MenuLoopTest : public ConsoleTest {
     void SetUp() override {
         ConsoleTest::SetUp();
         hook_all();
-        text::text_buf = 0;
+        text::store.text_buf = 0;
         ASSERT_NE(ui::make_store(), 0);
         text::null_buf();
         core::set_field(core::settings.doc_name, sizeof core::settings.doc_name, "MEMO.DOC");

@@ -18,7 +18,7 @@ class HelpTest : public ConsoleTest {
   protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        commands::help_placed = 0;
+        commands::help_view.placed = 0;
         // Something under the box to be put back (the message line blank).
         for (int r = 0; r < 25; ++r)
             for (int c = 0; c < 80 && r != core::settings.msg_row; ++c) {

@@ -114,7 +114,9 @@ class DocFile : public ::testing::Test {
         return ok;
     }
     // The save's way: from the buffer start to the end.
-    uint16_t save(const char* name) { return docs::write_doc(name, text::text_base, docs::to_end); }
+    uint16_t save(const char* name) {
+        return docs::write_doc(name, text::store.text_base, docs::to_end);
+    }
 };
 
 } // namespace docfile_test

@@ -71,7 +71,7 @@ TEST_F(DocFile, LoadAndSaveBack) {
         if (c.deleted) {
             EXPECT_TRUE(shown("Deleting extra new-line character!"));
         }
-        EXPECT_EQ(text::blocks_used, c.blocks);
+        EXPECT_EQ(text::store.blocks_used, c.blocks);
         EXPECT_EQ(check_chain(), "");
         EXPECT_EQ(save("OUT.DOC"), 1);
         EXPECT_EQ(slurp(path("OUT.DOC")), c.saved);
@@ -136,7 +136,7 @@ TEST_F(DocFile, ReadErrorIsReported) {
 
 TEST_F(DocFile, DocumentTooLarge) {
     ASSERT_TRUE(fresh_store(6504)); // two blocks
-    ASSERT_EQ(text::blocks_max, 1);
+    ASSERT_EQ(text::store.blocks_max, 1);
     spit(path("BIG.DOC"), std::string(2000, 'b'));
     EXPECT_EQ(docs::read_doc("BIG.DOC"), 0);
     EXPECT_TRUE(shown_at_key("Document too large!")) << screen_at_key;
@@ -182,7 +182,7 @@ TEST_F(DocFile, TwoSavesKeepOneBackup) {
     editor::work.pos = text::marks[text::doc_start];
     for (char ch : std::string("first"))
         text::insert_cell(editor::work, 0, uint8_t(ch));
-    text::marks[text::doc_start] = Pos(text::text_base + 1); // on the 'f'
+    text::marks[text::doc_start] = Pos(text::store.text_base + 1); // on the 'f'
     ASSERT_EQ(save("MEMO.DOC"), 1);
     EXPECT_EQ(slurp(path("MEMO.DOC")), "first");
     // A first save leaves no backup: the stale one is gone.
@@ -250,7 +250,7 @@ TEST_F(DocFile, FailedSaveLeavesTheOldFiles) {
             editor::work.pos = text::marks[text::doc_start];
             for (size_t i = 0; i < c.new_size; ++i)
                 text::insert_cell(editor::work, 0, 'n');
-            editor::work.pos = text::text_base;
+            editor::work.pos = text::store.text_base;
             int r = docs::write_doc("MEMO.DOC", editor::work.pos, docs::to_end);
             if (c.saves) _exit(r == 1 ? 0 : 4);
             _exit(r != 0 ? 2 : !shown("ERROR Writing FIle!") ? 3 : 0);
@@ -289,7 +289,7 @@ TEST_F(DocFile, FullDiskLeavesTheOldFiles) {
     editor::work.pos = text::marks[text::doc_start];
     for (int i = 0; i < 9000; ++i)
         text::insert_cell(editor::work, 0, 'n');
-    editor::work.pos = text::text_base;
+    editor::work.pos = text::store.text_base;
     EXPECT_EQ(docs::write_doc("disk\\MEMO.DOC", editor::work.pos, docs::to_end), 0);
     EXPECT_TRUE(shown("ERROR Writing FIle!")) << screen_text();
     EXPECT_EQ(slurp(mnt + "/MEMO.DOC"), old_text);
@@ -304,7 +304,7 @@ TEST_F(DocFile, NoBufferNoSave) {
     while (platform::near_alloc(platform::near_largest() ? platform::near_largest() : 1)) {
     }
     clear_screen_mem();
-    editor::work.pos = text::text_base;
+    editor::work.pos = text::store.text_base;
     EXPECT_EQ(docs::write_doc("MEMO.DOC", editor::work.pos, docs::to_end), 0);
     EXPECT_TRUE(shown_at_key("No memory available -- Function not performed!")) << screen_at_key;
     EXPECT_EQ(entries(dir), std::set<std::string>{});
@@ -371,12 +371,12 @@ TEST_F(DocFile, AFullStoreTakesTextOnceTheDocumentStartFreesAByte) {
     ASSERT_TRUE(fresh_store(6504));                                       // blocks 0 and 1
     const std::vector<Pos> b = craft({"\n\nab|c|", "de|f|\x1a\x1a\x1a"}); // every byte used
     ASSERT_EQ(text::alloc_block(), 0);
-    text::marks[text::doc_start] = text::text_base;
+    text::marks[text::doc_start] = text::store.text_base;
     const Pos e = Pos(b[1] + text::block_first + 1);
     editor::work.pos = e;
     EXPECT_EQ(ui::report(text::insert_cell(editor::work, 0, 'X')), 0);
     docs::set_doc_start();
-    EXPECT_EQ(text::marks[text::doc_start], Pos(text::text_base + 2)); // the "a"
+    EXPECT_EQ(text::marks[text::doc_start], Pos(text::store.text_base + 2)); // the "a"
     editor::work.pos = e;
     EXPECT_EQ(ui::report(text::insert_cell(editor::work, 0, 'X')), 1);
     const std::string doc = document();

@@ -51,7 +51,7 @@ std::string cells_text(const Cell* cells) {
 
 // Lays out the whole document from doc_start as editing lines with r.
 std::vector<std::string> layout_all(const Ruler& r) {
-    editor::cur_ruler = r;
+    editor::rulers.cur_ruler = r;
     std::vector<std::string> lines;
     text::marks[text::line_pos] = text::marks[text::doc_start];
     for (int guard = 0; guard < 50; ++guard) {
@@ -194,7 +194,7 @@ TEST(Layout, AMarkOnALongFreeRunKeepsItsCellWhenTheLineEndGoesIn) {
     editor::work.pos = text::marks[text::save_pos];
     ASSERT_EQ(text::get_char(editor::work), 'c');
     text::marks[text::line_pos] = c;
-    editor::cur_ruler = ruler(0, 126, 60);
+    editor::rulers.cur_ruler = ruler(0, 126, 60);
     editor::layout_line(editor::lay_row, core::settings.win_bottom, 0);
     EXPECT_EQ(cells_text(editor::edit_cells), "cd<");
     EXPECT_EQ(store_test::raw_text(), "\nab\ncd\r\n");
@@ -223,7 +223,7 @@ TEST(Layout, ALineReadsTheSameAcrossFreeBytesAndBlockEnds) {
                 text::marks[text::doc_start] = text::Pos(b[0] + text::block_first + 1);
                 text::marks[text::edit_pos] = textdoc::cell_pos(cursor);
                 ASSERT_EQ(textdoc::char_at(text::marks[text::edit_pos]), uint8_t(text[cursor]));
-                editor::cur_ruler = ruler(0, 126, 9);
+                editor::rulers.cur_ruler = ruler(0, 126, 9);
                 text::marks[text::line_pos] = text::marks[text::doc_start];
                 for (unsigned line = 0; line < 2; ++line) {
                     editor::layout_line(editor::lay_row, core::settings.win_bottom, 0);
@@ -264,7 +264,7 @@ TEST(Layout, TypingPastTheMarginMovesTheWord) {
 TEST(Layout, CursorColumnOnlyOnItsLine) {
     textdoc::load("hello world\r");
     text::marks[text::edit_pos] = textdoc::cell_pos(8); // the "r"
-    editor::cur_ruler = ruler(0, 126, 9);
+    editor::rulers.cur_ruler = ruler(0, 126, 9);
     text::marks[text::line_pos] = text::marks[text::doc_start];
     editor::layout_line(editor::lay_row, core::settings.win_bottom, 0);
     EXPECT_EQ(editor::cursor_col, editor::col_none);
@@ -279,7 +279,7 @@ TEST(Layout, CursorColumnOnlyOnItsLine) {
 TEST(Layout, CursorOnTheOverflowingCharacterIsOnTheNextLine) {
     textdoc::load("abcdefghijkl\r");
     text::marks[text::edit_pos] = textdoc::cell_pos(10); // first cell past the margin
-    editor::cur_ruler = ruler(0, 126, 9);
+    editor::rulers.cur_ruler = ruler(0, 126, 9);
     text::marks[text::line_pos] = text::marks[text::doc_start];
     editor::layout_line(editor::lay_row, core::settings.win_bottom, 0);
     EXPECT_EQ(editor::cell_count, 10u);
@@ -296,7 +296,7 @@ TEST(Layout, ColumnModePlacesTheCursor) {
     for (const Row& row : {Row{0, 0, 'a'}, Row{2, 2, 'c'}, Row{3, 3, '\t'}, Row{5, 8, 'd'},
                            Row{10, 10, 'f'}, Row{40, 11, '\r'}}) {
         textdoc::load("abc\tdef\r");
-        editor::cur_ruler = ruler(0, 126, 60, {8});
+        editor::rulers.cur_ruler = ruler(0, 126, 60, {8});
         text::marks[text::line_pos] = text::marks[text::doc_start];
         editor::layout_line(editor::lay_column, core::settings.win_bottom, row.column);
         EXPECT_EQ(editor::cursor_col, row.cursor) << "column " << row.column;
@@ -307,7 +307,7 @@ TEST(Layout, ColumnModePlacesTheCursor) {
 
 TEST(Layout, ColumnBeyondAWrappedLineTakesItsLastCharacter) {
     textdoc::load("ab cd efgh\r");
-    editor::cur_ruler = ruler(0, 126, 7);
+    editor::rulers.cur_ruler = ruler(0, 126, 7);
     text::marks[text::line_pos] = text::marks[text::doc_start];
     editor::layout_line(editor::lay_column, core::settings.win_bottom, 7);
     EXPECT_EQ(cells_text(editor::edit_cells), "ab cd ");
@@ -321,10 +321,10 @@ TEST(Layout, ModesTakeTheirLineRulerAndCells) {
     text::marks[text::top_line] = textdoc::cell_pos(0);
     text::marks[text::pen_line] = textdoc::cell_pos(8);
     text::marks[text::line_pos] = textdoc::cell_pos(19);
-    editor::top_ruler = ruler(1, 126, 60);
-    editor::pen_ruler = ruler(2, 126, 60);
-    editor::cur_ruler = ruler(3, 126, 60);
-    editor::print_ruler = ruler(4, 126, 60);
+    editor::rulers.top_ruler = ruler(1, 126, 60);
+    editor::rulers.pen_ruler = ruler(2, 126, 60);
+    editor::rulers.cur_ruler = ruler(3, 126, 60);
+    editor::rulers.print_ruler = ruler(4, 126, 60);
 
     editor::layout_line(editor::lay_row, s.win_top, 0);
     EXPECT_EQ(cells_text(editor::edit_cells), ".one two<");
@@ -353,11 +353,11 @@ TEST(Layout, ModesTakeTheirLineRulerAndCells) {
 TEST(Layout, FirstBreakOnlyOnTheEditingRow) {
     textdoc::load("ab cd\r");
     editor::first_break = 99;
-    editor::top_ruler = ruler(0, 126, 60);
+    editor::rulers.top_ruler = ruler(0, 126, 60);
     text::marks[text::top_line] = text::marks[text::doc_start];
     editor::layout_line(editor::lay_row, core::settings.win_top, 0);
     EXPECT_EQ(editor::first_break, 99u);
-    editor::cur_ruler = ruler(0, 126, 60);
+    editor::rulers.cur_ruler = ruler(0, 126, 60);
     text::marks[text::line_pos] = text::marks[text::doc_start];
     editor::layout_line(editor::lay_row, core::settings.win_bottom, 0);
     EXPECT_EQ(editor::first_break, 2u);
@@ -367,7 +367,7 @@ TEST(Layout, LineStartOnAnLfAndMissingLfs) {
     // A line start on an LF moves past it; a line without an LF before it gets one.
     textdoc::load("ab\r\ncd\r");
     text::marks[text::line_pos] = textdoc::cell_pos(2); // the CR: a line start without LF
-    editor::cur_ruler = ruler(0, 126, 60);
+    editor::rulers.cur_ruler = ruler(0, 126, 60);
     editor::layout_line(editor::lay_row, core::settings.win_bottom, 0);
     EXPECT_EQ(cells_text(editor::edit_cells), "<");
     EXPECT_EQ(textdoc::text(), "ab\n\r\ncd\r\x1a");
@@ -398,14 +398,14 @@ TEST(Layout, RulerLineStashHiddenOnlyOnTheEditingRow) {
     // the editing row; the cells are never wrapped at the ruler's margin.
     const std::string doc = "\x0b\x85L\x82-\x83-T\r";
     textdoc::load(doc);
-    editor::top_ruler = ruler(0, 126, 3);
+    editor::rulers.top_ruler = ruler(0, 126, 3);
     text::marks[text::top_line] = text::marks[text::doc_start];
     editor::layout_line(editor::lay_row, core::settings.win_top, 0);
     EXPECT_EQ(cells_text(editor::edit_cells), "^L--T<");
     EXPECT_EQ(textdoc::text(), doc + "\n\x1a");
     EXPECT_EQ(editor::edit_cells[1].attr, 0x85);
 
-    editor::cur_ruler = ruler(0, 126, 3);
+    editor::rulers.cur_ruler = ruler(0, 126, 3);
     text::marks[text::line_pos] = text::marks[text::doc_start];
     editor::layout_line(editor::lay_row, core::settings.win_bottom, 0);
     EXPECT_EQ(cells_text(editor::edit_cells), "^L--T<");

@@ -190,7 +190,7 @@ void run(bool ansi, long count) {
     app::set_window_top(0);
     core::settings.audio_off = 1;
     platform::near_heap_init();
-    text::text_buf = 0;
+    text::store.text_buf = 0;
     if (ansi) {
         core::settings.ansi_mode = 1;
         term::tty_info.utf8 = 1;
@@ -232,7 +232,7 @@ void run(bool ansi, long count) {
     EXPECT_EQ(test::store_fault(), "");
 
     const std::string before = textdoc::text();
-    editor::work.pos = text::text_base;
+    editor::work.pos = text::store.text_base;
     ASSERT_EQ(docs::write_doc("AFTER.DOC", editor::work.pos, docs::to_end), 1);
     text::set_buf();
     text::null_buf();

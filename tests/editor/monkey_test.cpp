@@ -191,7 +191,7 @@ struct Monkey {
         else if (r < 6)
             gap = next() % 14000;
         else
-            gap = uint32_t(std::max(0, int(editor::idle_count) + int(next() % 5) - 2));
+            gap = uint32_t(std::max(0, int(editor::typing.idle_count) + int(next() % 5) - 2));
         // At least one empty poll, so that every burst is compared.
         if (gap == 0) gap = 1;
         queue.erase(queue.begin() + long(at));
@@ -334,7 +334,7 @@ void watchdog(int) {
         // The text as it stood, for a case to reproduce: monkey-hang.bin in the
         // working directory, which is kept.
         const int fd = open("monkey-hang.bin", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        Pos p = text::text_base;
+        Pos p = text::store.text_base;
         long written = 0;
         for (unsigned i = 0; fd >= 0 && i < 0x10000; ++i) {
             const uint8_t b = text::byte_at(p);
@@ -424,7 +424,7 @@ void run_monkey(bool ansi, long keys, Style style = Style::random, MonkeyRun* ou
     core::settings.audio_off = 1;
     core::params = core::Params{};
     platform::near_heap_init();
-    text::text_buf = 0; // the heap was made again
+    text::store.text_buf = 0; // the heap was made again
     if (ansi) {
         core::settings.ansi_mode = 1;
         term::tty_info.utf8 = 1;
@@ -484,7 +484,7 @@ void run_monkey(bool ansi, long keys, Style style = Style::random, MonkeyRun* ou
 
     // Saving and loading again gives back the text in the store.
     const std::string before = textdoc::text();
-    editor::work.pos = text::text_base;
+    editor::work.pos = text::store.text_base;
     ASSERT_EQ(docs::write_doc("MONKEY.DOC", editor::work.pos, docs::to_end), 1);
     text::set_buf();
     text::null_buf();

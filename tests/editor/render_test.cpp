@@ -115,7 +115,7 @@ TEST_F(Render, PageStartMarker) {
 
     for (int i = 0; i < 9; ++i)
         editor::up_window();
-    EXPECT_EQ(editor::cur_line, 1);
+    EXPECT_EQ(editor::win.cur_line, 1);
     EXPECT_EQ(row_text(bottom), "\x1a    eleven<");
     editor::dn_window();
     EXPECT_EQ(row_text(bottom), "     ten<");
@@ -124,7 +124,7 @@ TEST_F(Render, PageStartMarker) {
     editor::up_window();
     EXPECT_EQ(row_text(bottom), "\x1a    eleven<") << "coming back down onto the page start";
 
-    editor::page_mode = 0;
+    editor::win.page_mode = 0;
     editor::layout_line(editor::lay_row, bottom, 0);
     editor::paint_line(bottom, 0);
     EXPECT_EQ(row_text(bottom), "     eleven<");
@@ -147,12 +147,12 @@ TEST_F(Render, ContinuedEditingLineCoversTheRulerScale) {
     const int bottom = settings.win_bottom;
     EXPECT_EQ(row_text(bottom), std::string(80, 'w'));
     EXPECT_EQ(row_text(bottom + 2), std::string(20, 'w') + "<");
-    EXPECT_EQ(editor::ruler_hidden, 1);
+    EXPECT_EQ(editor::render.ruler_hidden, 1);
 
     editor::up_window(); // a short line: the ruler comes back
     EXPECT_EQ(row_text(bottom), "end<");
     EXPECT_EQ(row_text(bottom + 2), scale);
-    EXPECT_EQ(editor::ruler_hidden, 0);
+    EXPECT_EQ(editor::render.ruler_hidden, 0);
     EXPECT_EQ(row_text(settings.win_penult), std::string(80, 'w'))
         << "other rows are cut at the right edge";
 
@@ -206,7 +206,7 @@ TEST_F(Render, AfterEditFollowsAWordThatWrapsDown) {
 
 TEST_F(Render, ExtendedRowsShowTheNextLinesAndGiveWayToTheRulerAtTheEnd) {
     open(paragraphs({"l1", "l2", "l3", "l4"}));
-    editor::ext_mode = 1;
+    editor::render.ext_mode = 1;
     editor::paint_rest();
     const int b = settings.text_bottom;
     EXPECT_EQ(row_text(b + 1), "l2<");
@@ -214,11 +214,11 @@ TEST_F(Render, ExtendedRowsShowTheNextLinesAndGiveWayToTheRulerAtTheEnd) {
     EXPECT_EQ(row_text(b + 3), "l4<");
 
     editor::ext_suspend();
-    EXPECT_EQ(editor::ext_mode, 0);
-    EXPECT_EQ(editor::ext_saved, 1);
+    EXPECT_EQ(editor::render.ext_mode, 0);
+    EXPECT_EQ(editor::render.ext_saved, 1);
     EXPECT_EQ(row_text(b + 2).substr(0, 3), "F..") << "the ruler scale is back";
     editor::ext_resume();
-    EXPECT_EQ(editor::ext_mode, 1);
+    EXPECT_EQ(editor::render.ext_mode, 1);
     EXPECT_EQ(row_text(b + 2), "l3<");
 
     editor::up_window();
@@ -227,14 +227,14 @@ TEST_F(Render, ExtendedRowsShowTheNextLinesAndGiveWayToTheRulerAtTheEnd) {
     marks[text::edit_pos] = marks[text::line_pos];
     editor::layout_line(editor::lay_row, settings.win_bottom, 0);
     editor::paint_rest();
-    EXPECT_EQ(editor::ext_mode, 1);
+    EXPECT_EQ(editor::render.ext_mode, 1);
     EXPECT_EQ(row_text(b + 1).substr(0, 5), "\x12----") << "the rule with the column marker";
     EXPECT_EQ(row_text(b + 2).substr(0, 3), "F..");
     EXPECT_EQ(row_text(settings.win_bottom), "l4<");
 
-    editor::ext_mode = 0;
+    editor::render.ext_mode = 0;
     editor::ext_suspend();
-    EXPECT_EQ(editor::ext_saved, 0);
+    EXPECT_EQ(editor::render.ext_saved, 0);
 }
 
 class RenderAnsi : public WindowTest {
@@ -283,12 +283,12 @@ TEST_F(RenderAnsi, UnchangedRepaintSendsOnlyAttributedCells) {
     feed(vt);
     EXPECT_TRUE(vt.cell(settings.win_bottom, 5).bold);
 
-    editor::full_redraw = 1;
+    editor::render.full_redraw = 1;
     editor::paint_line(settings.win_bottom, 0);
     term::ansi_flush();
     EXPECT_NE(ansi_out.find("plain"), std::string::npos) << "a full redraw sends every cell";
     EXPECT_GT(ansi_out.size(), quiet);
-    EXPECT_EQ(editor::full_redraw, 0);
+    EXPECT_EQ(editor::render.full_redraw, 0);
     feed(vt);
     EXPECT_EQ(vt.row_text(settings.win_bottom), "plainb<");
 }
@@ -428,7 +428,7 @@ TEST_F(RenderAnsi, WaitingKeyStopsThePaintAndTheRedrawFinishesIt) {
     editor::layout_line(editor::lay_row, settings.win_bottom, 0);
     editor::paint_line(settings.win_bottom, 0);
     EXPECT_EQ(term::key_state.pending_key, 'k');
-    EXPECT_EQ(editor::full_redraw, 0);
+    EXPECT_EQ(editor::render.full_redraw, 0);
     EXPECT_EQ(term::shadow_repaint.pending, 1);
     feed(vt);
     EXPECT_EQ(vt.row_text(settings.win_bottom), "second.line<") << "nothing was sent";
@@ -471,7 +471,7 @@ TEST_F(WindowTest, EditingLineOfExactlyTheScreenWidthLeavesTheRulerScale) {
     const std::string scale = row_text(settings.win_bottom + 2);
     EXPECT_EQ(row_text(settings.win_bottom), std::string(79, 'e') + "<");
     EXPECT_EQ(scale.substr(0, 4), "F...");
-    EXPECT_EQ(editor::ruler_hidden, 0);
+    EXPECT_EQ(editor::render.ruler_hidden, 0);
 }
 
 } // namespace
@@ -483,19 +483,19 @@ TEST_F(RenderAnsi, AnIdleRepaintLeavesTheEditorsCursorAlone) {
     open("alpha\rbeta\r\n");
     test::VtermScreen vt;
     feed(vt);
-    editor::editing = 1;
-    editor::loop_waiting = 0;
-    editor::stale_rows = 1;
+    editor::render.editing = 1;
+    editor::render.loop_waiting = 0;
+    editor::render.stale_rows = 1;
     // Values no read of the text would leave: a command set them for put_cell.
     const text::Pos at = textdoc::cell_pos(2);
     editor::work = text::Cursor{at, 'Q', 0x88};
     editor::finish_paints();
     term::ansi_flush();
-    EXPECT_EQ(editor::stale_rows, 0u) << "the editing line was repainted";
+    EXPECT_EQ(editor::render.stale_rows, 0u) << "the editing line was repainted";
     EXPECT_EQ(editor::work.pos, at);
     EXPECT_EQ(editor::work.ch, 'Q');
     EXPECT_EQ(editor::work.attr, 0x88);
     feed(vt);
     EXPECT_EQ(vt.row_text(settings.win_bottom).substr(0, 5), "alpha");
-    editor::editing = 0;
+    editor::render.editing = 0;
 }

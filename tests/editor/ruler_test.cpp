@@ -81,10 +81,10 @@ TEST_P(Reset, EditorAndPrintRulers) {
     const ResetCase& c = GetParam();
     set_params(c.left, c.para, c.right, c.tabs);
     editor::reset_rulers();
-    EXPECT_EQ(editor::top_ruler, c.editor_ruler);
-    EXPECT_EQ(editor::pen_ruler, c.editor_ruler);
-    EXPECT_EQ(editor::cur_ruler, c.editor_ruler);
-    EXPECT_EQ(editor::print_ruler, c.print);
+    EXPECT_EQ(editor::rulers.top_ruler, c.editor_ruler);
+    EXPECT_EQ(editor::rulers.pen_ruler, c.editor_ruler);
+    EXPECT_EQ(editor::rulers.cur_ruler, c.editor_ruler);
+    EXPECT_EQ(editor::rulers.print_ruler, c.print);
 }
 
 // clang-format off
@@ -113,10 +113,10 @@ TEST(Rulers, ResetTakesAtMostTwentyTabs) {
     // A record never edited holds 21 zero bytes: twenty tabs at column 0.
     set_params(0, 126, 60, columns(1, 21), false);
     editor::reset_rulers();
-    EXPECT_EQ(editor::cur_ruler, ruler(0, 126, 60, columns(1, 20)));
+    EXPECT_EQ(editor::rulers.cur_ruler, ruler(0, 126, 60, columns(1, 20)));
     set_params(0, 126, 60, {}, false);
     editor::reset_rulers();
-    EXPECT_EQ(editor::print_ruler, ruler(0, 126, 60, std::vector<uint8_t>(20, 0)));
+    EXPECT_EQ(editor::rulers.print_ruler, ruler(0, 126, 60, std::vector<uint8_t>(20, 0)));
 }
 
 TEST(Rulers, IsRulerLine) {
@@ -161,17 +161,17 @@ TEST_P(Read, PatternStashAndRestore) {
     const text::Pos text_line = textdoc::cell_pos(unsigned(c.pattern.size()) + 2);
     editor::work.pos = text_line;
     Ruler r = before;
-    editor::ruler_changed = 0;
+    editor::rulers.changed = 0;
     editor::read_ruler(r);
     EXPECT_EQ(r, c.read);
-    EXPECT_EQ(editor::ruler_changed, 1);
+    EXPECT_EQ(editor::rulers.changed, 1);
     EXPECT_EQ(textdoc::plain(), "\x0b" + c.corrected + "\rtext\r\x1a");
     EXPECT_EQ(textdoc::char_at(editor::work.pos), 't');
 
-    editor::ruler_changed = 0;
+    editor::rulers.changed = 0;
     editor::rpmts(r);
     EXPECT_EQ(r, before);
-    EXPECT_EQ(editor::ruler_changed, 1);
+    EXPECT_EQ(editor::rulers.changed, 1);
     EXPECT_EQ(textdoc::char_at(editor::work.pos), 't');
 }
 
@@ -286,18 +286,18 @@ TEST(Rulers, LinesThatAreNotRulerLinesOrHoldNoStash) {
     textdoc::load("\x0bLS 2\r");
     text::marks[text::ruler_pos] = text::marks[text::doc_start];
     Ruler r = before;
-    editor::ruler_changed = 0;
+    editor::rulers.changed = 0;
     editor::read_ruler(r);
     editor::rpmts(r);
     EXPECT_EQ(r, before);
-    EXPECT_EQ(editor::ruler_changed, 0);
+    EXPECT_EQ(editor::rulers.changed, 0);
     EXPECT_EQ(textdoc::text(), "\x0bLS 2\r\x1a");
     // A ruler line never stashed: the ruler stays as it is.
     textdoc::load("\x0bL--R\r");
     text::marks[text::ruler_pos] = text::marks[text::doc_start];
     editor::rpmts(r);
     EXPECT_EQ(r, before);
-    EXPECT_EQ(editor::ruler_changed, 0);
+    EXPECT_EQ(editor::rulers.changed, 0);
 }
 
 // The window passes a ruler line downwards and comes back: the lines below
@@ -311,19 +311,19 @@ TEST(Rulers, WindowCarriesRulersPastARulerLine) {
     auto body = [] { return textdoc::cell_pos(6 + 25); };
     ASSERT_EQ(textdoc::char_at(body()), 'a');
     const Ruler start = ruler(0, 126, 69, {8});
-    editor::top_ruler = editor::pen_ruler = editor::cur_ruler = start;
+    editor::rulers.top_ruler = editor::rulers.pen_ruler = editor::rulers.cur_ruler = start;
 
     // Two text rows: "first" above the ruler line on the editing row.
-    editor::blank_rows = uint16_t(s.win_bottom - s.win_top - 1);
+    editor::win.blank_rows = uint16_t(s.win_bottom - s.win_top - 1);
     text::marks[text::pen_line] = first();
     text::marks[text::line_pos] = rule();
     editor::set_all();
-    EXPECT_EQ(editor::cur_ruler, ruler(6, 11, 23, {17}));
-    EXPECT_EQ(editor::pen_ruler, start);
-    EXPECT_EQ(editor::ruler_changed, 0);
+    EXPECT_EQ(editor::rulers.cur_ruler, ruler(6, 11, 23, {17}));
+    EXPECT_EQ(editor::rulers.pen_ruler, start);
+    EXPECT_EQ(editor::rulers.changed, 0);
 
     // Moved down: the body is laid out with the ruler line's ruler.
-    editor::blank_rows = uint16_t(s.win_bottom - s.win_top - 2);
+    editor::win.blank_rows = uint16_t(s.win_bottom - s.win_top - 2);
     text::marks[text::top_line] = first();
     text::marks[text::pen_line] = rule();
     text::marks[text::line_pos] = body();
@@ -336,20 +336,20 @@ TEST(Rulers, WindowCarriesRulersPastARulerLine) {
 
     // One more line down and back: the ruler line leaves and re-enters the
     // row above the editing line.
-    editor::pen_ruler = start;
+    editor::rulers.pen_ruler = start;
     text::marks[text::line_pos] = body();
     editor::set_all();
-    EXPECT_EQ(editor::pen_ruler, ruler(6, 11, 23, {17}));
+    EXPECT_EQ(editor::rulers.pen_ruler, ruler(6, 11, 23, {17}));
     editor::res_all();
-    EXPECT_EQ(editor::pen_ruler, start);
+    EXPECT_EQ(editor::rulers.pen_ruler, start);
 
     // Back up onto the ruler line as the editing line.
-    editor::blank_rows = uint16_t(s.win_bottom - s.win_top - 1);
+    editor::win.blank_rows = uint16_t(s.win_bottom - s.win_top - 1);
     text::marks[text::pen_line] = first();
     text::marks[text::line_pos] = rule();
     editor::res_all();
-    EXPECT_EQ(editor::cur_ruler, start);
-    EXPECT_EQ(editor::ruler_changed, 0);
+    EXPECT_EQ(editor::rulers.cur_ruler, start);
+    EXPECT_EQ(editor::rulers.changed, 0);
 }
 
 // Lays out the lines from the one at p to the end of the document with
@@ -380,7 +380,7 @@ TEST(Rulers, RightMarginLeftOfLeftMarginStillLaysOut) {
     EXPECT_EQ(r, ruler(11, 126, 3));
     EXPECT_EQ(textdoc::plain(), plain); // the stash changes attribute bytes only
 
-    editor::cur_ruler = r;
+    editor::rulers.cur_ruler = r;
     // "hello " and "world": h e l l o-and-blank w o r l d-and-return, then
     // the ruler line after them (laid out from column 0), "end" one letter a
     // line, and the end byte.
@@ -406,14 +406,14 @@ TEST(Rulers, RightMarginLeftOfLeftMarginStillLaysOut) {
 TEST(Rulers, ParametersWithRightMarginLeftOfLeftStillLayOut) {
     set_params(10, 126, 2, {});
     editor::reset_rulers();
-    EXPECT_EQ(editor::cur_ruler, ruler(10, 126, 2));
+    EXPECT_EQ(editor::rulers.cur_ruler, ruler(10, 126, 2));
     textdoc::load("ab cd\r");
     EXPECT_EQ(layout_to_end(textdoc::cell_pos(0), 20), 5u);
     EXPECT_EQ(textdoc::text(), "a\nb \nc\nd\r\n\x1a");
     // Beyond the screen and reversed: unshifted, and laid out all the same.
     set_params(100, 126, 90, {});
     editor::reset_rulers();
-    EXPECT_EQ(editor::cur_ruler, ruler(100, 126, 90));
+    EXPECT_EQ(editor::rulers.cur_ruler, ruler(100, 126, 90));
     textdoc::load("xy\r");
     EXPECT_EQ(layout_to_end(textdoc::cell_pos(0), 20), 3u);
 }
@@ -421,17 +421,17 @@ TEST(Rulers, ParametersWithRightMarginLeftOfLeftStillLayOut) {
 TEST(Rulers, FullWindowReadsTheTopRow) {
     textdoc::load("\x0bL--R\rtext\r");
     const Ruler start = ruler(0, 126, 69);
-    editor::top_ruler = editor::pen_ruler = editor::cur_ruler = start;
-    editor::blank_rows = 0;
+    editor::rulers.top_ruler = editor::rulers.pen_ruler = editor::rulers.cur_ruler = start;
+    editor::win.blank_rows = 0;
     text::marks[text::top_line] = textdoc::cell_pos(0);
     text::marks[text::pen_line] = textdoc::cell_pos(6);
     text::marks[text::line_pos] = textdoc::cell_pos(6);
     editor::set_all();
-    EXPECT_EQ(editor::top_ruler, ruler(1, 126, 4));
-    EXPECT_EQ(editor::pen_ruler, start);
-    EXPECT_EQ(editor::cur_ruler, start);
+    EXPECT_EQ(editor::rulers.top_ruler, ruler(1, 126, 4));
+    EXPECT_EQ(editor::rulers.pen_ruler, start);
+    EXPECT_EQ(editor::rulers.cur_ruler, start);
     editor::res_all();
-    EXPECT_EQ(editor::top_ruler, start);
+    EXPECT_EQ(editor::rulers.top_ruler, start);
 }
 
 } // namespace

@@ -18,10 +18,10 @@ class Status : public WindowTest {};
 
 TEST_F(Status, StatusRowAndRule) {
     settings.plain_chars = 0;
-    editor::fill_pct = 55;
+    editor::status.fill_pct = 55;
     editor::draw_status();
     const int top = settings.top_row;
-    EXPECT_EQ(editor::fill_pct, 0);
+    EXPECT_EQ(editor::status.fill_pct, 0);
     EXPECT_EQ(text_at(0, top, 15), "Doc: [Untitled]");
     EXPECT_EQ(cell_attr(0, top), mono_bright);
     EXPECT_EQ(cell_attr(5, top), mono_normal);
@@ -39,8 +39,8 @@ TEST_F(Status, StatusRowAndRule) {
 TEST_F(Status, FillGaugeClasses) {
     textdoc::load("");
     EXPECT_EQ(editor::fill_percent(), 1) << "an empty store shows 1 %, never 0 %";
-    text::blocks_used = 80;
-    text::blocks_max = 99;
+    text::store.blocks_used = 80;
+    text::store.blocks_max = 99;
     EXPECT_EQ(editor::fill_percent(), 80);
     struct GaugeCase {
         uint16_t pct;
@@ -54,7 +54,7 @@ TEST_F(Status, FillGaugeClasses) {
     const int top = settings.top_row;
     for (const GaugeCase& c : cases) {
         SCOPED_TRACE(c.pct);
-        editor::fill_pct = c.pct;
+        editor::status.fill_pct = c.pct;
         editor::show_fill();
         EXPECT_EQ(text_at(35, top, 4), c.shown);
         EXPECT_EQ(cell_attr(35, top), c.attr);
@@ -75,7 +75,7 @@ TEST_F(Status, NumbersGoToTheScreenOrThePrintEngine) {
 }
 
 TEST_F(Status, RulerRowsShowMarginsTabsAndTheFormatColumn) {
-    editor::cur_ruler = ruler(5, 126, 60, {10, 20, 95});
+    editor::rulers.cur_ruler = ruler(5, 126, 60, {10, 20, 95});
     editor::draw_ruler();
     const int rule = settings.win_bottom + 1, scale = settings.win_bottom + 2;
     EXPECT_EQ(row_text(rule), std::string(80, '-'));
@@ -114,8 +114,8 @@ TEST_F(Status, ColumnMarkerAndCursor) {
     EXPECT_EQ(cell_char(5, rule), 0x12);
     EXPECT_EQ(cell_attr(5, rule), mono_reverse);
     EXPECT_EQ(term::video.cursor_col, 5);
-    EXPECT_EQ(editor::marker_col, 5);
-    EXPECT_EQ(editor::text_col, 85);
+    EXPECT_EQ(editor::status.marker_col, 5);
+    EXPECT_EQ(editor::status.text_col, 85);
     editor::work.ch = 'x';
     editor::show_col_and_char();
     EXPECT_EQ(text_at(44, settings.top_row, 4), "5   ");
@@ -125,7 +125,7 @@ TEST_F(Status, ColumnMarkerAndCursor) {
     EXPECT_EQ(cell_char(5, rule), '-');
     EXPECT_EQ(row_text(rule), std::string(80, '-'));
     EXPECT_EQ(term::video.cursor_col, 5);
-    EXPECT_EQ(editor::marker_col, 130);
+    EXPECT_EQ(editor::status.marker_col, 130);
     editor::show_column(3);
     EXPECT_EQ(row_text(rule), "---\x12" + std::string(76, '-'));
 
@@ -137,7 +137,7 @@ TEST_F(Status, ColumnMarkerAndCursor) {
     EXPECT_EQ(cell_char(3, rule), 0x12);
 
     // In extended mode the rows below hold text: only the cursor moves.
-    editor::ext_mode = 1;
+    editor::render.ext_mode = 1;
     editor::show_column(7);
     EXPECT_EQ(cell_char(3, rule), 0x12);
     EXPECT_EQ(term::video.cursor_col, 7);
@@ -152,7 +152,7 @@ TEST_F(Status, CharacterLegend) {
         {0x09, " <Tab>  "}, {0x0B, "<Format>"}, {0x0D, "<Return>"}, {0x1A, " <End>  "},
         {0x20, "<Space> "}, {0x1D, "<Space> "}, {'q', "q       "},  {0x02, "        "},
     };
-    editor::marker_col = 123;
+    editor::status.marker_col = 123;
     for (const LegendCase& c : cases) {
         editor::work.ch = c.ch;
         editor::show_col_and_char();
@@ -160,27 +160,27 @@ TEST_F(Status, CharacterLegend) {
         EXPECT_EQ(cell_attr(48, settings.top_row), mono_normal);
     }
     EXPECT_EQ(text_at(44, settings.top_row, 4), "123 ");
-    editor::marker_col = 7;
+    editor::status.marker_col = 7;
     editor::show_col_and_char();
     EXPECT_EQ(text_at(44, settings.top_row, 4), "7   ") << "longer old numbers are wiped";
 }
 
 TEST_F(Status, PageCounterOnlyInPageMode) {
-    editor::cur_page = 12;
-    editor::cur_line = 345;
+    editor::win.cur_page = 12;
+    editor::win.cur_line = 345;
     editor::show_page_line();
     const int top = settings.top_row;
     EXPECT_EQ(text_at(71, top + 1, 9), "Page Line");
     EXPECT_EQ(cell_attr(71, top + 1), mono_reverse);
     EXPECT_EQ(text_at(71, top + 2, 9), " 12   345");
     EXPECT_EQ(cell_attr(72, top + 2), mono_bright);
-    editor::cur_page = 3;
-    editor::cur_line = 1;
+    editor::win.cur_page = 3;
+    editor::win.cur_line = 1;
     editor::show_page_line();
     EXPECT_EQ(text_at(71, top + 2, 9), " 3    1  ");
 
     SetUp();
-    editor::page_mode = 0;
+    editor::win.page_mode = 0;
     editor::show_page_line();
     EXPECT_EQ(row_text(top + 1), "");
     EXPECT_EQ(row_text(top + 2), "");
@@ -276,7 +276,7 @@ TEST_F(StatusAnsi, MarkersWithoutLegendAndPanelsThroughTheTerminal) {
     test::VtermScreen vt;
     editor::draw_ruler();
     editor::work.ch = 0x0D;
-    editor::marker_col = 4;
+    editor::status.marker_col = 4;
     editor::show_col_and_char();
     editor::show_column(4);
     feed(vt);
@@ -315,9 +315,9 @@ TEST_F(StatusAnsi, CountersSendOnlyTheirChangedDigits) {
     open("x\r\n");
     test::VtermScreen vt;
     const uint16_t top = settings.top_row, back = settings.win_bottom;
-    editor::marker_col = 15;
-    editor::cur_page = 1;
-    editor::cur_line = 9;
+    editor::status.marker_col = 15;
+    editor::win.cur_page = 1;
+    editor::win.cur_line = 9;
     editor::show_col_and_char();
     editor::show_page_line();
     term::move_cursor(3, back);
@@ -342,9 +342,9 @@ TEST_F(StatusAnsi, CountersSendOnlyTheirChangedDigits) {
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.bytes);
-        editor::marker_col = s.col;
-        editor::cur_page = s.page;
-        editor::cur_line = s.line;
+        editor::status.marker_col = s.col;
+        editor::win.cur_page = s.page;
+        editor::win.cur_line = s.line;
         editor::show_col_and_char();
         editor::show_page_line();
         term::move_cursor(3, back);

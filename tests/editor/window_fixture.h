@@ -120,19 +120,19 @@ class WindowTest : public ::testing::Test {
         set_params(0, 126, 69, {});
         core::params.page_size = 10;
         core::params.form_size = 66;
-        editor::page_mode = 1;
-        editor::cur_page = 1;
-        editor::cur_line = 1;
-        editor::want_col = 0;
-        editor::type_attr = 0;
-        editor::full_redraw = 0;
-        editor::ruler_hidden = 0;
-        editor::ext_mode = 0;
-        editor::ext_saved = 0;
-        editor::page_marker_shown = 0;
-        editor::fill_pct = 101;
-        editor::marker_col = 255;
-        editor::text_col = 255;
+        editor::win.page_mode = 1;
+        editor::win.cur_page = 1;
+        editor::win.cur_line = 1;
+        editor::typing.want_col = 0;
+        editor::typing.type_attr = 0;
+        editor::render.full_redraw = 0;
+        editor::render.ruler_hidden = 0;
+        editor::render.ext_mode = 0;
+        editor::render.ext_saved = 0;
+        editor::render.page_marker_shown = 0;
+        editor::status.fill_pct = 101;
+        editor::status.marker_col = 255;
+        editor::status.text_col = 255;
     }
 
     void TearDown() override {
@@ -176,7 +176,7 @@ class WindowTest : public ::testing::Test {
         marks[text::top_line] = marks[text::doc_start];
         marks[text::pen_line] = marks[text::doc_start];
         editor::work.pos = marks[text::edit_pos];
-        editor::blank_rows = uint16_t(settings.win_bottom - settings.win_top);
+        editor::win.blank_rows = uint16_t(settings.win_bottom - settings.win_top);
         editor::layout_line(editor::lay_row, settings.win_bottom, 0);
         editor::paint_line(settings.win_bottom, 0);
         while (editor::cursor_col == editor::col_none)
@@ -187,7 +187,7 @@ class WindowTest : public ::testing::Test {
         // The editor draws the ruler rows next and then repaints the editing
         // line, which may run on over them.
         editor::draw_ruler();
-        editor::ruler_hidden = 0;
+        editor::render.ruler_hidden = 0;
         editor::layout_line(editor::lay_row, settings.win_bottom, 0);
         editor::paint_line(settings.win_bottom, 0);
     }

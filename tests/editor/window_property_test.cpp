@@ -94,12 +94,12 @@ class WindowProperty : public WindowTest {
     State state() const {
         return State{rows_text(settings.win_top, settings.win_bottom + 2),
                      editing_line(),
-                     editor::top_ruler,
-                     editor::pen_ruler,
-                     editor::cur_ruler,
-                     editor::cur_page,
-                     editor::cur_line,
-                     editor::blank_rows};
+                     editor::rulers.top_ruler,
+                     editor::rulers.pen_ruler,
+                     editor::rulers.cur_ruler,
+                     editor::win.cur_page,
+                     editor::win.cur_line,
+                     editor::win.blank_rows};
     }
 
     static void expect_same(const State& a, const State& b, const std::string& where) {

@@ -12,8 +12,7 @@
 namespace {
 
 using namespace wintest;
-using editor::cur_line;
-using editor::cur_page;
+using editor::win;
 
 std::string numbered(int n, const char* stem = "line ") {
     std::vector<std::string> lines;
@@ -27,14 +26,14 @@ class Window : public WindowTest {};
 TEST_F(Window, OpeningShowsBlankRowsThatEachMoveDownTakesAway) {
     open(numbered(30));
     const int top = settings.win_top, bottom = settings.win_bottom;
-    EXPECT_EQ(editor::blank_rows, bottom - top);
+    EXPECT_EQ(editor::win.blank_rows, bottom - top);
     EXPECT_EQ(row_text(bottom), "line.1<");
     for (int r = top; r < bottom; ++r)
         EXPECT_EQ(row_text(r), "") << "row " << r;
 
     for (int moves = 1; moves <= bottom - top; ++moves) {
         ASSERT_EQ(editor::up_window(), 1);
-        EXPECT_EQ(editor::blank_rows, bottom - top - moves);
+        EXPECT_EQ(editor::win.blank_rows, bottom - top - moves);
         EXPECT_EQ(row_text(bottom - moves), "line.1<");
         EXPECT_EQ(row_text(bottom - moves - 1), "") << "row above the first line";
         EXPECT_EQ(row_text(bottom), "line." + std::to_string(moves + 1) + "<");
@@ -49,8 +48,8 @@ TEST_F(Window, OpeningShowsBlankRowsThatEachMoveDownTakesAway) {
 TEST_F(Window, OpeningWalksDownToTheCursorCountingOnTheWay) {
     open(numbered(25), 72 + 5 * 9 + 3); // inside "line 15"
     EXPECT_EQ(editing_line(), "line 15\r");
-    EXPECT_EQ(cur_page, 2);
-    EXPECT_EQ(cur_line, 5);
+    EXPECT_EQ(win.cur_page, 2);
+    EXPECT_EQ(win.cur_line, 5);
     EXPECT_EQ(row_text(settings.win_penult), "line.14<");
 }
 
@@ -63,7 +62,7 @@ TEST_F(Window, EndsOfTheDocumentStopTheWindow) {
     EXPECT_EQ(editing_line(), "\x1a");
     EXPECT_EQ(editor::up_window(), 0);
     EXPECT_EQ(row_text(settings.win_bottom), "$");
-    EXPECT_EQ(cur_line, 4);
+    EXPECT_EQ(win.cur_line, 4);
 }
 
 // Page and line of every document line, going down and coming back up.
@@ -166,17 +165,17 @@ TEST_F(Window, PageAndLineCountsAgreeGoingDownAndUp) {
         SCOPED_TRACE(c.name);
         SetUp();
         core::params.page_size = c.page_size;
-        editor::page_mode = c.page_mode;
+        editor::win.page_mode = c.page_mode;
         open(paragraphs(c.lines));
         const size_t n = c.counts.size();
         for (size_t i = 0; i < n; ++i) {
-            EXPECT_EQ(cur_page, c.counts[i].first) << "down, line " << i;
-            EXPECT_EQ(cur_line, c.counts[i].second) << "down, line " << i;
+            EXPECT_EQ(win.cur_page, c.counts[i].first) << "down, line " << i;
+            EXPECT_EQ(win.cur_line, c.counts[i].second) << "down, line " << i;
             EXPECT_EQ(editor::up_window(), i + 1 < n ? 1 : 0);
         }
         for (size_t i = n; i-- > 0;) {
-            EXPECT_EQ(cur_page, c.counts[i].first) << "up, line " << i;
-            EXPECT_EQ(cur_line, c.counts[i].second) << "up, line " << i;
+            EXPECT_EQ(win.cur_page, c.counts[i].first) << "up, line " << i;
+            EXPECT_EQ(win.cur_line, c.counts[i].second) << "up, line " << i;
             EXPECT_EQ(editor::dn_window(), i > 0 ? 1 : 0);
         }
     }
@@ -207,15 +206,15 @@ TEST_F(Window, StampsKeepPagesBeyond127AndLinesBeyond127) {
     while (editing_line() != "\x0b"
                              "AP\r")
         ASSERT_EQ(editor::up_window(), 1);
-    EXPECT_EQ(cur_page, 301);
+    EXPECT_EQ(win.cur_page, 301);
     editor::up_window();
-    EXPECT_EQ(cur_page, 302);
-    EXPECT_EQ(cur_line, 1);
+    EXPECT_EQ(win.cur_page, 302);
+    EXPECT_EQ(win.cur_line, 1);
     editor::dn_window();
-    EXPECT_EQ(cur_page, 301);
-    EXPECT_EQ(cur_line, 1);
+    EXPECT_EQ(win.cur_page, 301);
+    EXPECT_EQ(win.cur_line, 1);
     editor::dn_window();
-    EXPECT_EQ(cur_page, 300);
+    EXPECT_EQ(win.cur_page, 300);
 
     SetUp();
     core::params.page_size = 200;
@@ -226,8 +225,8 @@ TEST_F(Window, StampsKeepPagesBeyond127AndLinesBeyond127) {
     while (editing_line() != "x\r")
         ASSERT_EQ(editor::up_window(), 1);
     editor::dn_window();
-    EXPECT_EQ(cur_page, 1);
-    EXPECT_EQ(cur_line, 151);
+    EXPECT_EQ(win.cur_page, 1);
+    EXPECT_EQ(win.cur_line, 151);
 }
 
 struct LineTestCase {
@@ -294,7 +293,7 @@ TEST_F(Window, LineTestsReadTheStatementAndKeepWorkPos) {
         EXPECT_EQ(editor::work.pos, textdoc::cell_pos(1));
         EXPECT_EQ(editor::work.ch, '\r');
     }
-    editor::page_mode = 0;
+    editor::win.page_mode = 0;
     textdoc::load("\x0b"
                   "AP\r\n");
     EXPECT_EQ(editor::is_ap_line(marks[text::doc_start]), 0);
@@ -394,7 +393,7 @@ TEST_F(Window, CharacterWordAndLineMoves) {
         EXPECT_EQ(editing_line(), std::string(c.line) + "\r");
         EXPECT_EQ(editor::cursor_col, c.to);
         EXPECT_EQ(marks[text::edit_pos], textdoc::cell_pos(7 + c.to));
-        EXPECT_EQ(editor::idle_count, 1000);
+        EXPECT_EQ(editor::typing.idle_count, 1000);
     }
 }
 
@@ -412,23 +411,23 @@ TEST_F(Window, MovesAcrossLinesFollowTheWindow) {
 
 TEST_F(Window, MovesAtTheEndsBeepAndChangeNothing) {
     open("ab\r\n");
-    editor::idle_count = 7;
+    editor::typing.idle_count = 7;
     editor::lf_move(0);
     EXPECT_EQ(marks[text::edit_pos], marks[text::doc_start]);
-    EXPECT_EQ(editor::idle_count, 7);
+    EXPECT_EQ(editor::typing.idle_count, 7);
     marks[text::edit_pos] = textdoc::cell_pos(4); // the end byte
     editor::layout_line(editor::lay_row, settings.win_bottom, 0);
     editor::up_window();
     editor::rt_move(1);
     EXPECT_EQ(marks[text::edit_pos], textdoc::cell_pos(4));
-    EXPECT_EQ(editor::idle_count, 7);
+    EXPECT_EQ(editor::typing.idle_count, 7);
     editor::line_down();
     EXPECT_EQ(editing_line(), "\x1a");
 }
 
 TEST_F(Window, TypingAttributesAreGivenMovingRightAndTakenMovingLeft) {
     open("abcd\r\n");
-    editor::type_attr = 0x08;
+    editor::typing.type_attr = 0x08;
     editor::rt_move(0);
     editor::rt_move(0);
     editor::rt_move(0);
@@ -436,10 +435,10 @@ TEST_F(Window, TypingAttributesAreGivenMovingRightAndTakenMovingLeft) {
                                "a\x88"
                                "b\x88"
                                "cd\r\n\x1a");
-    EXPECT_EQ(editor::idle_count, 1);
-    EXPECT_EQ(editor::full_redraw, 1);
+    EXPECT_EQ(editor::typing.idle_count, 1);
+    EXPECT_EQ(editor::render.full_redraw, 1);
     EXPECT_EQ(cell_attr(0, settings.win_bottom), mono_bright);
-    editor::type_attr = 0x09; // a bit the text does not have is not added moving left
+    editor::typing.type_attr = 0x09; // a bit the text does not have is not added moving left
     editor::lf_move(0);
     editor::lf_move(0);
     EXPECT_EQ(textdoc::text(), "\x88"
@@ -456,7 +455,7 @@ TEST_F(Window, TypingAttributesAreGivenMovingRightAndTakenMovingLeft) {
 // takes its attribute byte out: a bare 80h byte is never left behind.
 TEST_F(Window, TakingTheLastAttributeOffRemovesTheAttributeByte) {
     open("abc\r\n");
-    editor::type_attr = 0x08;
+    editor::typing.type_attr = 0x08;
     editor::rt_move(0);
     editor::rt_move(0);
     ASSERT_EQ(textdoc::text(), "\x88"
@@ -467,9 +466,9 @@ TEST_F(Window, TakingTheLastAttributeOffRemovesTheAttributeByte) {
     EXPECT_EQ(marks[text::edit_pos], textdoc::cell_pos(0));
     EXPECT_EQ(editor::cursor_col, 0);
     // Other attributes stay in their byte.
-    editor::type_attr = 0x09;
+    editor::typing.type_attr = 0x09;
     editor::rt_move(0);
-    editor::type_attr = 0x01;
+    editor::typing.type_attr = 0x01;
     editor::lf_move(0);
     EXPECT_EQ(textdoc::text(), "\x88"
                                "abc\r\n\x1a");
@@ -481,7 +480,7 @@ TEST_F(Window, TakingTheLastAttributeOffRemovesTheAttributeByte) {
 // character.
 TEST_F(Window, WalkingPastARulerWithItsRightMarginLeftOfTheLeft) {
     open("\x0b--R-------L\r\nab cd\r\nlast\r\n", 14 + 7 + 3);
-    EXPECT_TRUE(same_ruler(editor::cur_ruler, ruler(11, 126, 3)));
+    EXPECT_TRUE(same_ruler(editor::rulers.cur_ruler, ruler(11, 126, 3)));
     EXPECT_EQ(editing_line(), "t\r");
     EXPECT_EQ(row_text(settings.win_penult), std::string(11, ' ') + "s");
     EXPECT_EQ(textdoc::plain(), "\x0b--R-------L\r\na\nb \nc\nd\r\nl\na\ns\nt\r\n\x1a");
@@ -496,10 +495,10 @@ TEST_F(Window, UpAndDownAimAtTheStartingColumn) {
     editor::line_down();
     EXPECT_EQ(editing_line(), short_line + "\r");
     EXPECT_EQ(marks[text::edit_pos], textdoc::cell_pos(52 + 20)) << "on the hard return";
-    EXPECT_EQ(editor::marker_col, 20);
+    EXPECT_EQ(editor::status.marker_col, 20);
     editor::line_down();
     EXPECT_EQ(marks[text::edit_pos], textdoc::cell_pos(74 + 40));
-    EXPECT_EQ(editor::marker_col, 40);
+    EXPECT_EQ(editor::status.marker_col, 40);
     editor::line_down();
     EXPECT_EQ(editing_line(), "z\r");
     editor::line_up();
@@ -518,8 +517,8 @@ TEST_F(Window, LineEndOfAContinuedLineStaysInTheLine) {
     editor::line_end();
     EXPECT_EQ(marks[text::edit_pos], textdoc::cell_pos(100));
     EXPECT_EQ(editor::cursor_col, 100);
-    EXPECT_EQ(editor::marker_col, 20);
-    EXPECT_EQ(editor::text_col, 100);
+    EXPECT_EQ(editor::status.marker_col, 20);
+    EXPECT_EQ(editor::status.text_col, 100);
 }
 
 // A page move drawn at once ends exactly where rows single moves end.
@@ -536,9 +535,9 @@ TEST_F(Window, PageMovesMatchLineByLineMoves) {
                      marks[text::top_line],
                      marks[text::pen_line],
                      marks[text::edit_pos],
-                     cur_page,
-                     cur_line,
-                     editor::blank_rows};
+                     win.cur_page,
+                     win.cur_line,
+                     editor::win.blank_rows};
     };
     auto expect_same = [](const State& a, const State& b) {
         EXPECT_EQ(a.screen, b.screen);

@@ -15,23 +15,25 @@ std::string store_fault() {
     // The block chain: every block in use, none twice, as many as counted.
     unsigned blocks = 0;
     std::vector<bool> seen(256, false);
-    for (Pos b = text::block_of(text::text_base); b; b = text::link_next(b)) {
-        const unsigned n = (b - text::block_of(text::text_base)) / text::block_size;
+    for (Pos b = text::block_of(text::store.text_base); b; b = text::link_next(b)) {
+        const unsigned n = (b - text::block_of(text::store.text_base)) / text::block_size;
         if (n >= 256 || seen[n]) return "the chain runs into itself";
         seen[n] = true;
-        if (!(text::block_map[n / 16] & (0x8000u >> (n % 16)))) return "a chain block is free";
+        if (!(text::store.block_map[n / 16] & (0x8000u >> (n % 16))))
+            return "a chain block is free";
         if (++blocks > 256) return "the chain is too long";
     }
-    if (blocks != text::blocks_used) return "blocks_used differs from the chain";
+    if (blocks != text::store.blocks_used) return "blocks_used differs from the chain";
     // Every mark is in the chain, doc_start comes no later than the cursor,
     // and an attribute byte always stands before a character.
     for (unsigned m = 0; m < text::mark_count; ++m) {
         const Pos p = text::marks[m];
-        const unsigned n = (text::block_of(p) - text::block_of(text::text_base)) / text::block_size;
+        const unsigned n =
+            (text::block_of(p) - text::block_of(text::store.text_base)) / text::block_size;
         if (n >= 256 || !seen[n] || text::offset_of(p) < text::block_first)
             return "mark " + std::to_string(m) + " is outside the text";
     }
-    Pos p = text::text_base;
+    Pos p = text::store.text_base;
     bool reached_start = false, reached_cursor = false, attr_before = false;
     for (unsigned steps = 0; steps < 0x10000; ++steps) {
         if (p == text::marks[text::doc_start]) reached_start = true;

@@ -14,7 +14,7 @@ void load(std::string_view bytes) {
     editor::work.pos = text::marks[text::doc_start];
     for (char c : bytes)
         text::insert_byte(editor::work, static_cast<uint8_t>(c));
-    editor::work.pos = text::text_base;
+    editor::work.pos = text::store.text_base;
     text::get_char(editor::work);
     text::next_char(editor::work);
     for (Pos& m : text::marks)
@@ -46,7 +46,7 @@ std::string plain() {
     return collect(text::marks[text::doc_start], true, false);
 }
 std::string raw() {
-    return collect(text::text_base, false, true);
+    return collect(text::store.text_base, false, true);
 }
 
 Pos cell_pos(unsigned n) {

@@ -22,7 +22,7 @@ inline text::Cursor work;
 // A heap of `size` bytes (its probe gives size - 4), then set_buf and null_buf.
 inline uint16_t fresh_store(uint16_t size = platform::heap_default_size) {
     platform::near_heap_init(size);
-    text::text_buf = 0;
+    text::store.text_buf = 0;
     uint16_t ok = ui::make_store();
     if (ok) text::null_buf();
     return ok;
@@ -51,7 +51,7 @@ inline std::string expand(const std::string& pattern) {
 // alloc_block, linked in the given order.
 inline std::vector<text::Pos> craft(const std::vector<std::string>& specs) {
     std::vector<text::Pos> blocks;
-    text::Pos first = text::block_of(text::text_base);
+    text::Pos first = text::block_of(text::store.text_base);
     for (size_t i = 0; i < specs.size(); ++i) {
         text::Pos b = i == 0 ? first : text::alloc_block();
         if (i > 0) {
@@ -68,7 +68,7 @@ inline std::vector<text::Pos> craft(const std::vector<std::string>& specs) {
 // The chain's blocks in order, from block 0.
 inline std::vector<text::Pos> chain() {
     std::vector<text::Pos> out;
-    for (text::Pos b = text::block_of(text::text_base); b && out.size() < 300;
+    for (text::Pos b = text::block_of(text::store.text_base); b && out.size() < 300;
          b = text::link_next(b))
         out.push_back(b);
     return out;
@@ -112,7 +112,7 @@ inline int byte_index(text::Pos p) {
 inline std::string check_chain() {
     auto blocks = chain();
     if (blocks.size() >= 300) return "chain does not end";
-    text::Pos base = text::block_of(text::text_base);
+    text::Pos base = text::block_of(text::store.text_base);
     std::vector<bool> in_chain(256, false);
     for (size_t i = 0; i < blocks.size(); ++i) {
         text::Pos b = blocks[i];
@@ -121,18 +121,18 @@ inline std::string check_chain() {
         unsigned n = (b - base) / 256;
         if (in_chain[n]) return "block twice in chain";
         in_chain[n] = true;
-        if (!(text::block_map[n / 16] & (0x8000 >> (n % 16))))
+        if (!(text::store.block_map[n / 16] & (0x8000 >> (n % 16))))
             return "chain block not taken in map";
     }
-    if (blocks.size() != text::blocks_used)
-        return "blocks_used " + std::to_string(text::blocks_used) + " but chain has " +
+    if (blocks.size() != text::store.blocks_used)
+        return "blocks_used " + std::to_string(text::store.blocks_used) + " but chain has " +
                std::to_string(blocks.size());
-    for (unsigned n = 0; n <= text::blocks_max; ++n) {
+    for (unsigned n = 0; n <= text::store.blocks_max; ++n) {
         if (in_chain[n]) continue;
         text::Pos b = text::Pos(base + 256 * n);
         for (unsigned o = 0; o < 256; ++o)
             if (platform::data_seg[b + o]) return "free block " + std::to_string(n) + " not zero";
-        if (text::block_map[n / 16] & (0x8000 >> (n % 16))) return "free block taken in map";
+        if (text::store.block_map[n / 16] & (0x8000 >> (n % 16))) return "free block taken in map";
     }
     // Behind the first end byte lie only end bytes, free bytes and the line
     // ends the layout puts before the next end byte.

@@ -56,7 +56,7 @@ int comp_key() {
 // (one at most when an attribute byte went in before the character failed).
 unsigned chain_free() {
     unsigned n = 0;
-    for (Pos b = text::block_of(text::text_base); b; b = text::link_next(b))
+    for (Pos b = text::block_of(text::store.text_base); b; b = text::link_next(b))
         for (unsigned o = text::block_first; o <= text::block_last; ++o)
             if (text::byte_at(Pos(b + o)) == text::ch_free) ++n;
     return n;
@@ -69,7 +69,7 @@ struct Reading {
 
 Reading read_store() {
     Reading r;
-    Pos p = text::text_base;
+    Pos p = text::store.text_base;
     auto step = [&]() {
         Pos n = p;
         text::next_byte(n);
@@ -147,7 +147,7 @@ TEST(StoreModel, RandomEditsKeepTextAndMarks) {
                     if (m >= int(k)) ++m;
             } else {
                 ++failed_inserts;
-                EXPECT_GT(text::blocks_used, text::blocks_max);
+                EXPECT_GT(text::store.blocks_used, text::store.blocks_max);
                 EXPECT_LE(chain_free(), attr ? 1u : 0u) << "refused with free bytes in the chain";
             }
         } else if (op < 80) {
@@ -172,11 +172,11 @@ TEST(StoreModel, RandomEditsKeepTextAndMarks) {
                 else { // only adding an attribute byte may fail, for want of room
                     EXPECT_EQ(model[k].attr, 0) << "cell " << k;
                     EXPECT_NE(attr, 0) << "cell " << k;
-                    EXPECT_GT(text::blocks_used, text::blocks_max);
+                    EXPECT_GT(text::store.blocks_used, text::store.blocks_max);
                 }
             }
         } else if (op < 97) {
-            uint16_t before = text::blocks_used;
+            uint16_t before = text::store.blocks_used;
             comp_key_after = pick(4) == 0 ? -1 : int(pick(3000));
             // Polls at every byte step, or runs of steps between them that
             // a pass may move at once.
@@ -192,7 +192,7 @@ TEST(StoreModel, RandomEditsKeepTextAndMarks) {
             }
             comp_key_after = -1;
             ++compactions;
-            if (text::blocks_used < before) ++releases;
+            if (text::store.blocks_used < before) ++releases;
         } else {
             unsigned m = pick(text::mark_count);
             text::marks[m] = r.starts[k];

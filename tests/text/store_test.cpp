@@ -110,15 +110,15 @@ TEST(StoreSize, HeapProbeGivesBlocks) {
             EXPECT_EQ(text::alloc_block(), 0);
             continue;
         }
-        EXPECT_EQ(text::text_base & 0xFF, 4);
-        EXPECT_GT(text::text_base, text::text_buf);
-        EXPECT_EQ(text::blocks_max, c.blocks - 1);
-        EXPECT_EQ(text::blocks_used, 1);
+        EXPECT_EQ(text::store.text_base & 0xFF, 4);
+        EXPECT_GT(text::store.text_base, text::store.text_buf);
+        EXPECT_EQ(text::store.blocks_max, c.blocks - 1);
+        EXPECT_EQ(text::store.blocks_used, 1);
         // Every block can be had once, each one inside the allocation.
         unsigned got = 1;
         while (Pos b = text::alloc_block()) {
             EXPECT_EQ(b & 0xFF, 0);
-            EXPECT_LE(uint32_t(b) + 256, uint32_t(text::text_buf) + (c.blocks + 1) * 256u);
+            EXPECT_LE(uint32_t(b) + 256, uint32_t(text::store.text_buf) + (c.blocks + 1) * 256u);
             ++got;
         }
         EXPECT_EQ(got, c.blocks);
@@ -132,7 +132,7 @@ TEST(StoreSize, SetBufReplacesTheStoreAndNullBufEmptiesIt) {
     store_test::work.pos = text::marks[text::doc_start];
     for (int i = 0; i < 600; ++i)
         text::insert_cell(store_test::work, 0, 'a');
-    ASSERT_GT(text::blocks_used, 1);
+    ASSERT_GT(text::store.blocks_used, 1);
     ASSERT_TRUE(ui::make_store());
     // The old allocation went back to the heap before the probe.
     EXPECT_EQ(platform::near_largest(), largest);
@@ -145,8 +145,8 @@ TEST(StoreSize, SetBufReplacesTheStoreAndNullBufEmptiesIt) {
         text::insert_cell(store_test::work, 0, 'b');
     text::null_buf();
     EXPECT_EQ(raw_text(), "\n");
-    EXPECT_EQ(text::blocks_used, 1);
-    EXPECT_EQ(text::blocks_max, 231);
+    EXPECT_EQ(text::store.blocks_used, 1);
+    EXPECT_EQ(text::store.blocks_max, 231);
     EXPECT_EQ(check_chain(), "");
 }
 
@@ -169,7 +169,7 @@ TEST(StoreSize, NoStoreMeansNoChanges) {
 // ---------------------------------------------------------------- reading
 
 TEST_F(Store, FreshStoreReads) {
-    const Pos base = text::text_base;
+    const Pos base = text::store.text_base;
     EXPECT_EQ(text::marks[text::doc_start], base + 1);
     EXPECT_EQ(text::byte_at(base), text::ch_lf);
     for (int i = 1; i <= 3; ++i)
@@ -222,7 +222,7 @@ TEST_F(Store, PrevCharStopsAtDocStartOverFreeBytes) {
     // From doc_start the step goes back over the gap to text_base.
     store_test::work.pos = at(b[0], 4);
     EXPECT_EQ(text::prev_char(store_test::work), '\n');
-    EXPECT_EQ(store_test::work.pos, text::text_base);
+    EXPECT_EQ(store_test::work.pos, text::store.text_base);
     // With doc_start on a free byte, only free bytes lie back to it: no move.
     text::marks[text::doc_start] = at(b[0], 2);
     store_test::work.pos = at(b[0], 4);
@@ -380,7 +380,7 @@ TEST_F(Store, TypingIntoAnEmptyStoreSplitsBlockZero) {
     // The editor's way: insert before the cursor; a cell typed at the very
     // start steps doc_start back so that it belongs to the document.
     text::marks[text::edit_pos] = text::marks[text::doc_start];
-    text::marks[text::top_line] = text::text_base;
+    text::marks[text::top_line] = text::store.text_base;
     std::string typed;
     for (int i = 0; i < 700; ++i) {
         char ch = char('a' + i % 26);
@@ -395,11 +395,11 @@ TEST_F(Store, TypingIntoAnEmptyStoreSplitsBlockZero) {
         if (i == 0) text::marks[text::line_pos] = text::marks[text::doc_start];
     }
     EXPECT_EQ(raw_text(), "\n" + typed);
-    EXPECT_GE(text::blocks_used, 3);
+    EXPECT_GE(text::store.blocks_used, 3);
     EXPECT_EQ(text::byte_at(text::marks[text::edit_pos]), text::ch_end);
     EXPECT_EQ(byte_index(text::marks[text::doc_start]), 1);
     EXPECT_EQ(byte_index(text::marks[text::line_pos]), 1);
-    EXPECT_EQ(text::marks[text::top_line], text::text_base);
+    EXPECT_EQ(text::marks[text::top_line], text::store.text_base);
     EXPECT_EQ(check_chain(), "");
     // Reading forward from doc_start gives the typed text.
     std::string read;
@@ -420,13 +420,13 @@ TEST(StoreFull, EveryInsertShowsTheMessageAndChangesNothing) {
     // into, the free bytes (the last data byte, where no free run is looked
     // for) are gathered in front of the cell, so every byte is used.
     EXPECT_EQ(n, 248);
-    const std::string full = block_bytes(text::block_of(text::text_base));
+    const std::string full = block_bytes(text::block_of(text::store.text_base));
     for (int i = 0; i < 3; ++i) {
         clear_screen_mem();
         store_test::work.pos = text::marks[text::doc_start];
         EXPECT_EQ(ui::report(text::insert_cell(store_test::work, 0, 'q')), 0);
         EXPECT_TRUE(shown("Text buffer full -- please end edit.")) << screen_text();
-        EXPECT_EQ(block_bytes(text::block_of(text::text_base)), full);
+        EXPECT_EQ(block_bytes(text::block_of(text::store.text_base)), full);
     }
     // An attribute byte placed before the character failed is taken back.
     auto b = craft({"\na.b|x|\x1a\x1a\x1a"});
@@ -536,17 +536,17 @@ TEST_F(Store, AdjustAndMoveMarks) {
 
 TEST_F(Store, AllocAndFreeFollowTheMap) {
     Pos first = text::alloc_block();
-    EXPECT_EQ(first, text::block_of(text::text_base) + 256);
-    EXPECT_EQ(text::block_map[0], 0xC000);
+    EXPECT_EQ(first, text::block_of(text::store.text_base) + 256);
+    EXPECT_EQ(text::store.block_map[0], 0xC000);
     Pos second = text::alloc_block();
-    EXPECT_EQ(text::blocks_used, 3);
+    EXPECT_EQ(text::store.blocks_used, 3);
     text::free_block(Pos(first + 0x40));
-    EXPECT_EQ(text::blocks_used, 2);
-    EXPECT_EQ(text::block_map[0], 0xA000);
+    EXPECT_EQ(text::store.blocks_used, 2);
+    EXPECT_EQ(text::store.block_map[0], 0xA000);
     EXPECT_EQ(text::alloc_block(), first); // the lowest free number again
     (void)second;
     // The counters allow a block but the map has none.
-    std::memset(text::block_map, 0xFF, sizeof text::block_map);
+    std::memset(text::store.block_map, 0xFF, sizeof text::store.block_map);
     clear_screen_mem();
     bool map_fault = false;
     EXPECT_EQ(text::alloc_block(&map_fault), 0);
@@ -568,7 +568,7 @@ std::string fragment(int n) {
         text::insert_cell(store_test::work, 0, uint8_t('a' + i % 26));
         doc += char('a' + i % 26);
     }
-    store_test::work.pos = text::text_base;
+    store_test::work.pos = text::store.text_base;
     text::next_char(store_test::work);
     text::marks[text::doc_start] = store_test::work.pos;
     std::string kept;
@@ -588,7 +588,7 @@ std::string fragment(int n) {
 TEST_F(Store, CompleteAndRepeatedCompaction) {
     std::string kept = fragment(5000);
     // A block-long run in the middle: delete 600 characters after 1000.
-    store_test::work.pos = text::text_base;
+    store_test::work.pos = text::store.text_base;
     for (int i = 0; i <= 1000; ++i)
         text::next_char(store_test::work);
     text::marks[text::save_pos] = store_test::work.pos;
@@ -596,9 +596,9 @@ TEST_F(Store, CompleteAndRepeatedCompaction) {
         text::delete_cell(store_test::work);
     kept.erase(1000, 600);
     text::marks[text::edit_pos] = store_test::work.pos;
-    text::marks[text::doc_start] = Pos(text::text_base + 1);
+    text::marks[text::doc_start] = Pos(text::store.text_base + 1);
     int edit_index = byte_index(text::marks[text::edit_pos]);
-    const uint16_t used = text::blocks_used;
+    const uint16_t used = text::store.blocks_used;
 
     KeyFeed none(-1, 0);
     EXPECT_EQ(editor::comp_pass(), 1);
@@ -608,7 +608,7 @@ TEST_F(Store, CompleteAndRepeatedCompaction) {
     EXPECT_EQ(check_chain(), "");
     // The text is contiguous from text_base.
     {
-        Pos p = text::text_base;
+        Pos p = text::store.text_base;
         for (size_t i = 0; i <= kept.size(); ++i) {
             ASSERT_NE(text::byte_at(p), 0) << "gap at " << i;
             text::next_byte(p);
@@ -616,17 +616,17 @@ TEST_F(Store, CompleteAndRepeatedCompaction) {
     }
     // The blocks emptied by the moves go on the second pass.
     EXPECT_EQ(editor::comp_pass(), 1);
-    EXPECT_LT(text::blocks_used, used);
+    EXPECT_LT(text::store.blocks_used, used);
     // What remains: the text's blocks, the block of the first end byte and
     // the one holding the other end bytes.
-    EXPECT_LE(text::blocks_used, (kept.size() + 1 + 251) / 252 + 2);
+    EXPECT_LE(text::store.blocks_used, (kept.size() + 1 + 251) / 252 + 2);
     EXPECT_EQ(raw_text(), "\n" + kept);
     EXPECT_EQ(byte_index(text::marks[text::edit_pos]), edit_index);
     EXPECT_EQ(check_chain(), "");
     // A third pass finds nothing more to do.
-    uint16_t after = text::blocks_used;
+    uint16_t after = text::store.blocks_used;
     EXPECT_EQ(editor::comp_pass(), 1);
-    EXPECT_EQ(text::blocks_used, after);
+    EXPECT_EQ(text::store.blocks_used, after);
 }
 
 TEST_F(Store, AKeyEndsCompactionAndWaitsInPendingKey) {
@@ -650,7 +650,7 @@ TEST(StoreMessages, ReleaseFailureAndBrokenChain) {
     // and a new store all the same.
     platform::near_heap_init();
     clear_screen_mem();
-    text::text_buf = 0x1234;
+    text::store.text_buf = 0x1234;
     {
         KeyFeed feed(0, '\r');
         EXPECT_EQ(ui::make_store(), 1);
