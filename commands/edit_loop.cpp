@@ -635,7 +635,8 @@ uint16_t run_editor(uint16_t reenter) {
         }
         docs::rescue_track();
         show_column(cursor_col);
-        if (term::key_state.last_key != k::up && term::key_state.last_key != k::down) typing.want_col = status.text_col;
+        if (term::key_state.last_key != k::up && term::key_state.last_key != k::down)
+            typing.want_col = status.text_col;
         editor::work.pos = marks[text::edit_pos];
         text::get_char(editor::work);
         show_col_and_char();
