@@ -26,7 +26,10 @@ constexpr Cell cell_end = {0xFF, 0xFF};   // follows the last cell
 
 // The laid-out line: edit_cells for the screen modes, line_cells for print.
 // cells_max counted cells and the end cell at most (a syllable hyphen stands
-// in place of a counted cell).
+// in place of a counted cell). These five are the layout's result, kept as
+// plain variables for the hot paths that read them: layout_line alone
+// writes them; the painter, the status rows, the search and the print engine
+// read them.
 extern Cell edit_cells[cells_max + 1];
 extern Cell line_cells[cells_max + 1];
 
