@@ -62,13 +62,20 @@ void run_interpreter() {
         fail_with("Cannot execute \"COMMAND.COM\"!");
 }
 
-// A relative name that begins with "-" goes to the checker as "./NAME", so
-// that no word of its command line reads as an option.
-const char* as_name(const char* name, char (&buf)[sizeof settings.doc_name + 2]) {
+// Room for the document's or the dictionary's name with "./" before it.
+constexpr unsigned name_word_size =
+    (sizeof settings.doc_name > sizeof settings.dict_path ? sizeof settings.doc_name
+                                                          : sizeof settings.dict_path) +
+    2;
+
+// A relative name that begins with "-" goes to the checker as "./NAME" (in
+// buf, name_word_size bytes), so that no word of its command line reads as
+// an option.
+const char* as_name(const char* name, char* buf) {
     if (name[0] != '-') return name;
     buf[0] = '.';
     buf[1] = '/';
-    core::set_field(buf + 2, sizeof buf - 2, name);
+    core::set_field(buf + 2, name_word_size - 2, name);
     return buf;
 }
 
@@ -85,8 +92,7 @@ uint16_t run_checker() {
     // The file holds the text now: a hang-up while the checker runs has
     // nothing of it to rescue.
     text::text_changed = 0;
-    char doc_word[sizeof settings.doc_name + 2], dict_word[sizeof settings.doc_name + 2];
-    static_assert(sizeof settings.dict_path <= sizeof settings.doc_name);
+    char doc_word[name_word_size], dict_word[name_word_size];
     const char* words[] = {as_name(settings.doc_name, doc_word),
                            as_name(settings.dict_path, dict_word)};
     if (!run_child(checker_name, words, 2)) fail_with("Cannot execute \"RIRIVIV.EXE\"!");
