@@ -9,6 +9,7 @@
 #include "support/pty_run.h"
 #include "support/vterm_screen.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -198,6 +199,46 @@ TEST_F(CheckerTerminal, TheTemporaryFilesOfAKilledRunGoWithTheNextRun) {
     EXPECT_EQ(read_file(sd.dir / "$$SPEL01.OWN"), living);
     EXPECT_EQ(read_file(sd.dir / "$$SPEL02.TMP"), "nobody's");
     EXPECT_FALSE(fs::exists(sd.dir / "$$SPEL03.TMP")) << "slot 00 was taken over";
+}
+
+// A check killed while it writes the document leaves its temporary file
+// and the owner file naming it; the next check removes both.
+TEST_F(CheckerTerminal, WhatACheckKilledWhileWritingLeftGoesWithTheNextCheck) {
+    // A long format line, never checked, makes the rewrite take a while.
+    const std::string tail = "\x0b" + std::string(16 << 20, 'x') + "\r\n";
+    write_file(sd.dir / "MEMO.DOC", "The qick fox\r\n" + tail);
+    const fs::path temp = sd.dir / "$$SPEL00.TMP", owner = sd.dir / "$$SPEL00.OWN";
+    bool left = false;
+    for (int attempt = 0; attempt < 3 && !left; ++attempt) {
+        PtyRun run = start({"MEMO.DOC"});
+        ASSERT_TRUE(run.wait_for("qick", 20000)) << run.output();
+        run.pause(100);
+        run.type("1"); // the last word: the rewrite follows at once
+        // The owner file names the writer ("PID HOST"); it goes once the
+        // temporary file is there.
+        int pid = 0;
+        for (int waited = 0; waited < 20000 && !pid; ++waited) {
+            if (fs::exists(temp)) pid = std::atoi(read_file(owner).c_str());
+            if (!pid) run.pause_us(500);
+        }
+        ASSERT_GT(pid, 1) << read_file(owner);
+        kill(pid, SIGKILL);
+        run.finish(10000);
+        left = fs::exists(temp) && fs::exists(owner);
+    }
+    if (!left) GTEST_SKIP() << "each rewrite ended before the kill";
+
+    PtyRun run = start({"MEMO.DOC"});
+    ASSERT_TRUE(run.wait_for("qick", 20000)) << run.output();
+    run.pause(100);
+    run.type("1");
+    ASSERT_TRUE(run.wait_for("Spelling check complete", 20000)) << run.output();
+    run.type("x");
+    EXPECT_EQ(run.finish(20000), 0);
+    EXPECT_EQ(read_file(sd.dir / "MEMO.DOC"), "The quick fox\r\n" + tail);
+    for (const auto& entry : fs::directory_iterator(sd.dir))
+        EXPECT_EQ(entry.path().filename().string().rfind("$$SPEL", 0), std::string::npos)
+            << entry.path();
 }
 
 // On a full disk (a small file system of its own, filled up) the rewrite
