@@ -58,6 +58,17 @@ class CheckerTerminal : public ::testing::Test {
         words.insert(words.end(), args.begin(), args.end());
         return PtyRun("/usr/bin/env", sd.dir, words);
     }
+    // A check of MEMO.DOC whose one unknown word, "qick", takes its first
+    // suggestion ("quick"); it ends with status 0.
+    void take_quick() {
+        PtyRun run = start({"MEMO.DOC"});
+        ASSERT_TRUE(run.wait_for("qick", 20000)) << run.output();
+        run.pause(100);
+        run.type("1");
+        ASSERT_TRUE(run.wait_for("Spelling check complete", 20000)) << run.output();
+        run.type("x");
+        EXPECT_EQ(run.finish(20000), 0);
+    }
     SpellDir sd;
 };
 
@@ -185,13 +196,7 @@ TEST_F(CheckerTerminal, TheTemporaryFilesOfAKilledRunGoWithTheNextRun) {
     write_file(sd.dir / "$$SPEL01.OWN", living);
     write_file(sd.dir / "$$SPEL02.TMP", "nobody's");
 
-    PtyRun run = start({"MEMO.DOC"});
-    ASSERT_TRUE(run.wait_for("qick", 10000)) << run.output();
-    run.pause(200);
-    run.type("1");
-    ASSERT_TRUE(run.wait_for("Spelling check complete", 10000)) << run.output();
-    run.type("x");
-    EXPECT_EQ(run.finish(10000), 0);
+    take_quick();
     EXPECT_EQ(read_file(sd.dir / "MEMO.DOC"), "A quick dog\r\n");
     EXPECT_FALSE(fs::exists(sd.dir / "$$SPEL00.TMP"));
     EXPECT_FALSE(fs::exists(sd.dir / "$$SPEL00.OWN"));
@@ -228,13 +233,7 @@ TEST_F(CheckerTerminal, WhatACheckKilledWhileWritingLeftGoesWithTheNextCheck) {
     }
     if (!left) GTEST_SKIP() << "each rewrite ended before the kill";
 
-    PtyRun run = start({"MEMO.DOC"});
-    ASSERT_TRUE(run.wait_for("qick", 20000)) << run.output();
-    run.pause(100);
-    run.type("1");
-    ASSERT_TRUE(run.wait_for("Spelling check complete", 20000)) << run.output();
-    run.type("x");
-    EXPECT_EQ(run.finish(20000), 0);
+    take_quick();
     EXPECT_EQ(read_file(sd.dir / "MEMO.DOC"), "The quick fox\r\n" + tail);
     for (const auto& entry : fs::directory_iterator(sd.dir))
         EXPECT_EQ(entry.path().filename().string().rfind("$$SPEL", 0), std::string::npos)
