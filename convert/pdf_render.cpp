@@ -82,14 +82,24 @@ void put(const std::string& s) {
     put(s.data(), s.size());
 }
 
+// A number with at most three decimals, trailing zeros left out.
 std::string num_text(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.3f", v);
-    std::string s = buf;
-    while (s.back() == '0')
-        s.pop_back();
-    if (s.back() == '.') s.pop_back();
-    return s == "-0" ? "0" : s;
+    const bool negative = v < 0;
+    long long milli = (long long)((negative ? -v : v) * 1000 + 0.5);
+    if (milli == 0) return "0";
+    std::string s = negative ? "-" : "";
+    s += std::to_string(milli / 1000);
+    int frac = int(milli % 1000);
+    if (frac) {
+        char digits[4] = {char('0' + frac / 100), char('0' + frac / 10 % 10), char('0' + frac % 10),
+                          0};
+        int n = 3;
+        while (digits[n - 1] == '0')
+            --n;
+        s += '.';
+        s.append(digits, std::size_t(n));
+    }
+    return s;
 }
 
 std::string ref(uint32_t num) {
@@ -249,9 +259,10 @@ bool draw_run(const std::vector<PageCell>& cells, const std::vector<double>& xs,
         const uint32_t cp = code_point(ch);
         const uint16_t gid = glyph_of(f, cp);
         if (gid) face->unicode.emplace(gid, cp);
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "%04X", unsigned(gid));
-        s += hex;
+        static constexpr char digits[] = "0123456789ABCDEF";
+        const char hex[4] = {digits[gid >> 12], digits[(gid >> 8) & 15], digits[(gid >> 4) & 15],
+                             digits[gid & 15]};
+        s.append(hex, 4);
     }
     s += ">Tj ET\n";
     return true;
