@@ -82,7 +82,144 @@ uint32_t unicode_map(const std::string& d) {
     return 0;
 }
 
+uint32_t table_length(const std::string& d, const char* tag) {
+    const uint32_t count = u16(d, 4);
+    for (uint32_t i = 0; i < count; ++i) {
+        const std::size_t rec = 12 + 16 * std::size_t(i);
+        if (rec + 16 <= d.size() && std::memcmp(d.data() + rec, tag, 4) == 0)
+            return u32(d, rec + 12);
+    }
+    return 0;
+}
+
+void put16(std::string& s, uint32_t v) {
+    s += char(v >> 8 & 0xFF);
+    s += char(v & 0xFF);
+}
+
+void put32(std::string& s, uint32_t v) {
+    put16(s, v >> 16);
+    put16(s, v & 0xFFFF);
+}
+
+uint32_t checksum(const std::string& t) {
+    uint32_t sum = 0;
+    for (std::size_t i = 0; i < t.size(); i += 4) {
+        uint32_t word = 0;
+        for (std::size_t k = 0; k < 4; ++k)
+            word = word << 8 | (i + k < t.size() ? uint8_t(t[i + k]) : 0u);
+        sum += word;
+    }
+    return sum;
+}
+
+// The glyphs a composite glyph is made of.
+void components(const std::string& glyph, std::vector<uint16_t>& out) {
+    if (glyph.size() < 10 || s16(glyph, 0) >= 0) return;
+    std::size_t at = 10;
+    for (int guard = 0; guard < 64 && at + 4 <= glyph.size(); ++guard) {
+        const uint32_t flags = u16(glyph, at);
+        out.push_back(uint16_t(u16(glyph, at + 2)));
+        at += 4 + ((flags & 0x0001) ? 4 : 2);
+        if (flags & 0x0008)
+            at += 2;
+        else if (flags & 0x0040)
+            at += 4;
+        else if (flags & 0x0080)
+            at += 8;
+        if (!(flags & 0x0020)) return;
+    }
+}
+
 } // namespace
+
+std::string subset_font(const FontFace& f, const std::vector<uint16_t>& used) {
+    const std::string& d = f.data;
+    const uint32_t head = table(d, "head"), maxp = table(d, "maxp"), loca = table(d, "loca"),
+                   glyf = table(d, "glyf");
+    if (!head || !maxp || !loca || !glyf) return d;
+    const uint32_t glyphs = u16(d, maxp + 4);
+    const bool long_loca = s16(d, head + 50) == 1;
+    const auto offset = [&](uint32_t g) {
+        return long_loca ? u32(d, loca + 4 * g) : 2 * u16(d, loca + 2 * g);
+    };
+    const uint32_t glyf_len = table_length(d, "glyf");
+    const auto glyph = [&](uint32_t g) {
+        const uint32_t a = offset(g), b = offset(g + 1);
+        if (b < a || b > glyf_len || glyf + b > d.size()) return std::string();
+        return d.substr(glyf + a, b - a);
+    };
+    std::vector<bool> keep(glyphs, false);
+    std::vector<uint16_t> todo = used;
+    todo.push_back(0);
+    while (!todo.empty()) {
+        const uint16_t g = todo.back();
+        todo.pop_back();
+        if (g >= glyphs || keep[g]) continue;
+        keep[g] = true;
+        components(glyph(g), todo);
+    }
+    std::string new_glyf, new_loca;
+    for (uint32_t g = 0; g < glyphs; ++g) {
+        put32(new_loca, uint32_t(new_glyf.size()));
+        if (!keep[g]) continue;
+        new_glyf += glyph(g);
+        while (new_glyf.size() % 4)
+            new_glyf += '\0';
+    }
+    put32(new_loca, uint32_t(new_glyf.size()));
+    std::string new_head = d.substr(head, table_length(d, "head"));
+    if (new_head.size() < 54) return d;
+    new_head.replace(8, 4, 4, '\0'); // checkSumAdjustment: not kept
+    new_head[50] = 0;
+    new_head[51] = 1; // long offsets in loca
+    struct Table {
+        const char* tag;
+        std::string data;
+    };
+    std::vector<Table> tables;
+    for (const char* tag :
+         {"cvt ", "fpgm", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "prep"}) {
+        std::string t;
+        if (std::strcmp(tag, "glyf") == 0)
+            t = new_glyf;
+        else if (std::strcmp(tag, "loca") == 0)
+            t = new_loca;
+        else if (std::strcmp(tag, "head") == 0)
+            t = new_head;
+        else if (const uint32_t at = table(d, tag))
+            t = d.substr(at, table_length(d, tag));
+        else
+            continue;
+        tables.push_back({tag, t});
+    }
+    std::string out;
+    const uint32_t n = uint32_t(tables.size());
+    uint32_t pow2 = 1, log2 = 0;
+    while (pow2 * 2 <= n) {
+        pow2 *= 2;
+        ++log2;
+    }
+    put32(out, 0x00010000);
+    put16(out, n);
+    put16(out, pow2 * 16);
+    put16(out, log2);
+    put16(out, n * 16 - pow2 * 16);
+    uint32_t at = 12 + 16 * n;
+    for (const Table& t : tables) { // the tags stand in sorted order
+        out.append(t.tag, 4);
+        put32(out, checksum(t.data));
+        put32(out, at);
+        put32(out, uint32_t(t.data.size()));
+        at += uint32_t((t.data.size() + 3) / 4 * 4);
+    }
+    for (const Table& t : tables) {
+        out += t.data;
+        while (out.size() % 4)
+            out += '\0';
+    }
+    return out;
+}
 
 void release_fonts() {
     if (fonts_used) FcFini();

@@ -28,6 +28,12 @@ int load_face(int face, FontFace& out);
 // Frees what finding the faces took (fontconfig's caches).
 void release_fonts();
 
+// The face's file with only the glyphs of used (and the missing glyph, and
+// the parts of composite glyphs) kept: the tables a PDF reader draws
+// TrueType glyphs with (head, hhea, hmtx, maxp, loca, glyf and the hinting
+// programs). The file as it is when it cannot be taken apart.
+std::string subset_font(const FontFace& f, const std::vector<uint16_t>& used);
+
 // The glyph of code point cp in the face, 0 (the missing glyph) when none.
 uint16_t glyph_of(const FontFace& f, uint32_t cp);
 

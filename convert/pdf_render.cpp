@@ -387,7 +387,11 @@ void write_face(const Face& face) {
                              em(f.bbox[3]) + "]/ItalicAngle " + num_text(f.italic) + "/Ascent " +
                              em(f.ascent) + "/Descent " + em(f.descent) + "/CapHeight " +
                              em(f.ascent) + "/StemV 80/FontFile2 " + ref(face.num + 3) + ">>");
-    stream_object(face.num + 3, f.data, "/Length1 " + std::to_string(f.data.size()));
+    std::vector<uint16_t> used;
+    for (const auto& [gid, cp] : face.unicode)
+        used.push_back(gid);
+    const std::string file = subset_font(f, used);
+    stream_object(face.num + 3, file, "/Length1 " + std::to_string(file.size()));
     stream_object(face.num + 4, unicode_map(face));
 }
 
