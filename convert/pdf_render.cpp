@@ -4,6 +4,8 @@
 #include "platform/paper.h"
 #include "term/cp437.h"
 
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <zlib.h>
@@ -59,7 +61,7 @@ struct Pdf {
     Geometry g;
     int form_lines = default_form_lines;
     std::string title;
-    Face faces[4];
+    std::array<Face, 4> faces;
     std::vector<Node> levels; // the open node of each level, leaves first
     std::string content;      // the page being drawn
 };
@@ -85,7 +87,7 @@ void put(const std::string& s) {
 // A number with at most three decimals, trailing zeros left out.
 std::string num_text(double v) {
     const bool negative = v < 0;
-    long long milli = (long long)((negative ? -v : v) * 1000 + 0.5);
+    const long long milli = std::llround((negative ? -v : v) * 1000);
     if (milli == 0) return "0";
     std::string s = negative ? "-" : "";
     s += std::to_string(milli / 1000);
@@ -167,7 +169,7 @@ void close_node(std::size_t level, bool more_follow) {
         const Geometry& g = pdf.g;
         body += "/MediaBox[0 0 " + num_text(g.width) + " " + num_text(g.height) + "]";
         body += "/Resources<</Font<<";
-        for (int f = 0; f < 4; ++f)
+        for (std::size_t f = 0; f < pdf.faces.size(); ++f)
             if (pdf.faces[f].ok) body += "/F" + std::to_string(f) + " " + ref(pdf.faces[f].num);
         body += ">>>>";
         pdf.root = node.num;
@@ -213,7 +215,7 @@ int face_of(const PageCell& c) {
 
 // The face, loaded when first used; nullptr when it cannot be.
 Face* use_face(int f) {
-    Face& face = pdf.faces[f];
+    Face& face = pdf.faces[std::size_t(f)];
     if (!face.tried) {
         face.tried = true;
         face.ok = load_face(f, face.font) == 1;
@@ -413,7 +415,7 @@ std::string info_string(const std::string& text) {
     for (std::size_t i = 0; i < text.size();) {
         const uint8_t b = uint8_t(text[i]);
         const int n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-        uint32_t cp = n == 1 ? (b < 0x80 ? b : 0xFFFD) : b & (0x7F >> n);
+        uint32_t cp = n == 1 ? (b < 0x80 ? uint32_t(b) : 0xFFFDu) : uint32_t(b & (0x7F >> n));
         for (int k = 1; k < n && i + std::size_t(k) < text.size(); ++k)
             cp = cp << 6 | (uint8_t(text[i + std::size_t(k)]) & 0x3F);
         s += utf16_hex(cp);
