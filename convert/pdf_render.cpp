@@ -84,23 +84,20 @@ void put(const std::string& s) {
     put(s.data(), s.size());
 }
 
-// A number with at most three decimals, trailing zeros left out.
-std::string num_text(double v) {
+// A number with at most `decimals` decimals (1 to 6), trailing zeros left out.
+std::string num_text(double v, int decimals = 3) {
+    long long scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
     const bool negative = v < 0;
-    const long long milli = std::llround((negative ? -v : v) * 1000);
-    if (milli == 0) return "0";
+    const long long n = std::llround((negative ? -v : v) * double(scale));
+    if (n == 0) return "0";
     std::string s = negative ? "-" : "";
-    s += std::to_string(milli / 1000);
-    int frac = int(milli % 1000);
-    if (frac) {
-        char digits[4] = {char('0' + frac / 100), char('0' + frac / 10 % 10), char('0' + frac % 10),
-                          0};
-        int n = 3;
-        while (digits[n - 1] == '0')
-            --n;
-        s += '.';
-        s.append(digits, std::size_t(n));
-    }
+    s += std::to_string(n / scale);
+    std::string frac = std::to_string(n % scale + scale).substr(1);
+    while (!frac.empty() && frac.back() == '0')
+        frac.pop_back();
+    if (!frac.empty()) s += "." + frac;
     return s;
 }
 
@@ -209,6 +206,11 @@ int em_advance(const FontFace& f) {
     return w > 0 ? w : 600;
 }
 
+// Cells that advance the same distance.
+bool same_width(const PageCell& a, const PageCell& b) {
+    return a.pitch == b.pitch && (a.flags & cell_double) == (b.flags & cell_double);
+}
+
 int face_of(const PageCell& c) {
     return ((c.flags & cell_bold) ? 1 : 0) + ((c.flags & cell_italic) ? 2 : 0);
 }
@@ -254,11 +256,11 @@ bool draw_run(const std::vector<PageCell>& cells, const std::vector<double>& xs,
     if (c.flags & cell_super) y += g.size * super_rise;
     if (c.flags & cell_sub) y -= g.size * sub_drop;
     std::string& s = pdf.content;
-    s += "BT/F" + std::to_string(face_of(c)) + " 1 Tf " + num_text(sx) + " 0 0 " + num_text(sy) +
-         " " + num_text(xs[from]) + " " + num_text(y) + " Tm<";
+    s += "BT/F" + std::to_string(face_of(c)) + " 1 Tf " + num_text(sx, 6) + " 0 0 " +
+         num_text(sy, 6) + " " + num_text(xs[from]) + " " + num_text(y) + " Tm<";
     for (std::size_t i = from; i < to; ++i) {
         const uint8_t ch = over ? cells[i].over : cells[i].ch;
-        const uint32_t cp = code_point(ch);
+        const uint32_t cp = drawn(ch) ? code_point(ch) : ' ';
         const uint16_t gid = glyph_of(f, cp);
         if (gid) face->unicode.emplace(gid, cp);
         static constexpr char digits[] = "0123456789ABCDEF";
@@ -306,12 +308,19 @@ bool draw_line(const PageLine& line, double top) {
                 ++i;
                 continue;
             }
-            std::size_t j = i + 1;
-            while (j < xs.size() && drawn(over ? cells[j].over : cells[j].ch) &&
-                   same_style(cells[j], cells[i]))
+            // Blanks of the same width go into the run as spaces, so that a
+            // line of words is one run; the run ends at its last drawn cell.
+            std::size_t j = i + 1, end = i + 1;
+            while (j < xs.size()) {
+                const uint8_t ch = over ? cells[j].over : cells[j].ch;
+                if (drawn(ch) && same_style(cells[j], cells[i]))
+                    end = j + 1;
+                else if (drawn(ch) || !same_width(cells[j], cells[i]))
+                    break;
                 ++j;
-            if (!draw_run(cells, xs, i, j, top, over)) return false;
-            i = j;
+            }
+            if (!draw_run(cells, xs, i, end, top, over)) return false;
+            i = end;
         }
     }
     draw_underlines(cells, xs, top);
