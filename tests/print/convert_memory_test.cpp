@@ -19,8 +19,24 @@ using namespace pdf_test;
 
 namespace {
 
-constexpr long bound_kb = 64 * 1024; // resident memory a conversion may add
-constexpr int guard_s = 240;         // a conversion still running then has hung
+#if defined(__SANITIZE_ADDRESS__)
+#define QE_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QE_TEST_ASAN 1
+#endif
+#endif
+
+// Resident memory a conversion may add. Under AddressSanitizer freed blocks
+// stay resident in its quarantine (256 MB) and its shadow grows with them,
+// so the bound there is wider; a converter that holds the stream or its
+// pages took 1.2 to 4.9 GB on these inputs.
+#ifdef QE_TEST_ASAN
+constexpr long bound_kb = 640 * 1024;
+#else
+constexpr long bound_kb = 64 * 1024;
+#endif
+constexpr int guard_s = 240; // a conversion still running then has hung
 
 // A field of /proc/self/status in kB ("VmRSS", "VmHWM").
 long status_kb(const char* field) {
