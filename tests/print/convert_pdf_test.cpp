@@ -53,6 +53,21 @@ TEST(ConvertPdf, PagesByFormFeedAndByFormLength) {
         EXPECT_EQ(pdf_pages(pdf_file(dir, r.stream, r.form_lines)), r.pages) << r.what;
 }
 
+TEST(ConvertPdf, EveryPageOfALongImageIsInThePageTreeInOrder) {
+    // Counts about the nodes of 256 pages each and of 256 such nodes.
+    TempDir dir;
+    for (int pages : {1, 255, 256, 257, 65536, 65537}) {
+        std::string stream;
+        for (int i = 1; i <= pages; ++i)
+            stream += "P" + std::to_string(i) + "\r\n\f";
+        std::string pdf = pdf_file(dir, stream);
+        ASSERT_EQ(pdf_pages(pdf), pages);
+        for (int page : {1, pages / 2 + 1, pages})
+            EXPECT_EQ(joined(text_lines(page_text(pdf, page))), "P" + std::to_string(page) + "|")
+                << pages << " pages, page " << page;
+    }
+}
+
 TEST(ConvertPdf, EachPageHoldsItsLines) {
     std::string stream = "\r\n\r\n\r\n"
                          "          Dear Sir,\r\n"
