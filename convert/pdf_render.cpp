@@ -56,6 +56,7 @@ struct Pdf {
     bool failed = false;
     std::FILE* offsets = nullptr; // 8 bytes an object number: where the object starts
     uint64_t offsets_at = 0;      // the temporary file's position
+    std::vector<uint64_t> kept;   // the offsets when no temporary file could be made
     uint32_t objects = 0;         // object numbers handed out
     uint32_t root = 0;
     Geometry g;
@@ -109,14 +110,30 @@ uint32_t reserve() {
     return ++pdf.objects;
 }
 
-// Starts object num here: its offset goes into the temporary file.
+// Starts object num here: its offset goes into the temporary file (or,
+// without one, into memory).
 void begin_object(uint32_t num) {
-    const uint64_t at = uint64_t(num) * 8;
-    if (at != pdf.offsets_at && std::fseek(pdf.offsets, long(at), SEEK_SET) != 0) pdf.failed = true;
     const uint64_t where = pdf.offset;
-    if (std::fwrite(&where, sizeof where, 1, pdf.offsets) != 1) pdf.failed = true;
-    pdf.offsets_at = at + 8;
+    if (!pdf.offsets) {
+        if (pdf.kept.size() <= num) pdf.kept.resize(std::size_t(num) + 1, 0);
+        pdf.kept[num] = where;
+    } else {
+        const uint64_t at = uint64_t(num) * 8;
+        if (at != pdf.offsets_at && std::fseek(pdf.offsets, long(at), SEEK_SET) != 0)
+            pdf.failed = true;
+        if (std::fwrite(&where, sizeof where, 1, pdf.offsets) != 1) pdf.failed = true;
+        pdf.offsets_at = at + 8;
+    }
     put(std::to_string(num) + " 0 obj\n");
+}
+
+// Up to want offsets from object number first on into chunk; how many.
+std::size_t read_offsets(uint32_t first, uint64_t* chunk, std::size_t want) {
+    if (pdf.offsets) return std::fread(chunk, sizeof chunk[0], want, pdf.offsets);
+    std::size_t n = 0;
+    for (; n < want && first + n < pdf.kept.size(); ++n)
+        chunk[n] = pdf.kept[first + n];
+    return n;
 }
 
 void object(uint32_t num, const std::string& body) {
@@ -437,13 +454,13 @@ std::string info_string(const std::string& text) {
 void write_xref() {
     const uint64_t start = pdf.offset;
     put("xref\n0 " + std::to_string(pdf.objects + 1) + "\n0000000000 65535 f \n");
-    if (std::fflush(pdf.offsets) != 0 || std::fseek(pdf.offsets, 8, SEEK_SET) != 0)
+    if (pdf.offsets && (std::fflush(pdf.offsets) != 0 || std::fseek(pdf.offsets, 8, SEEK_SET) != 0))
         pdf.failed = true;
     uint64_t chunk[1024];
     uint32_t left = pdf.objects;
     while (left > 0 && !pdf.failed) {
         const std::size_t want = left < 1024 ? left : 1024;
-        const std::size_t got = std::fread(chunk, sizeof chunk[0], want, pdf.offsets);
+        const std::size_t got = read_offsets(pdf.objects - left + 1, chunk, want);
         for (std::size_t i = got; i < want; ++i)
             chunk[i] = 0; // never written: the file ended early
         for (std::size_t i = 0; i < want; ++i) {
@@ -463,8 +480,7 @@ void write_xref() {
 int pdf_begin(ByteSink sink, int paper, const char* title, int form_lines) {
     pdf = Pdf{};
     pdf.sink = sink;
-    pdf.offsets = std::tmpfile();
-    if (!pdf.offsets) return 0;
+    pdf.offsets = std::tmpfile(); // none: the offsets stay in memory
     const bool letter = paper == platform::paper_letter;
     const double width = letter ? 8.5 * points_per_inch : 210 / 25.4 * points_per_inch;
     const double height = letter ? 11 * points_per_inch : 297 / 25.4 * points_per_inch;

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,7 +55,9 @@ struct Child {
 
 // input converted into output in a child; its result and how much its peak
 // resident memory grew while it converted.
-Child convert_in_child(const std::string& input, const std::string& output, int kind) {
+// files_max (when not 0) limits the child's open files.
+Child convert_in_child(const std::string& input, const std::string& output, int kind,
+                       rlim_t files_max = 0) {
     int fds[2];
     Child c;
     if (pipe(fds) != 0) return c;
@@ -62,6 +65,15 @@ Child convert_in_child(const std::string& input, const std::string& output, int 
     if (pid == 0) {
         close(fds[0]);
         alarm(guard_s);
+        if (files_max) {
+            for (int fd = 3; fd < 1024; ++fd)
+                if (fd != fds[1]) close(fd);
+            if (dup2(fds[1], 3) != 3) _exit(2);
+            close(fds[1]);
+            fds[1] = 3;
+            const rlimit limit{files_max, files_max};
+            setrlimit(RLIMIT_NOFILE, &limit);
+        }
         const long before = status_kb("VmRSS");
         print::ConvertOptions opt;
         opt.kind = kind;
@@ -140,6 +152,18 @@ TEST(ConvertMemory, FormFeedsToPdfAreCheapPagesInBoundedMemory) {
     // Every form feed ends a page; the page after the last one is not printed.
     EXPECT_EQ(pdf_pages(out), int(pages));
     EXPECT_LT(file_size(out) / pages, 200u) << file_size(out) << " bytes";
+}
+
+TEST(ConvertMemory, WithoutATemporaryFileTheOffsetsStayInMemory) {
+    // Standard handles, the report pipe, input and output: no handle is left
+    // for the temporary file of the offsets.
+    TempDir dir;
+    const std::string in = dir.file("ff.prn"), out = dir.file("ff.pdf");
+    write_repeated(in, "\f", 1000);
+    const Child c = convert_in_child(in, out, print::image_pdf, 6);
+    ASSERT_FALSE(c.hung);
+    ASSERT_EQ(c.result, print::convert_done);
+    EXPECT_EQ(pdf_pages(out), 1000);
 }
 
 TEST(ConvertMemory, TabsToTextInBoundedMemory) {
