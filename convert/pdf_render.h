@@ -9,7 +9,7 @@
 // narrowed to their pitch. Cells beyond the right edge of the paper are not
 // drawn. What is kept between pages is bounded (a page without marks costs
 // its page object and its cross-reference entry); the object offsets wait
-// in a temporary file.
+// in a temporary file (in memory when none can be made).
 #pragma once
 
 #include "convert/page_image.h"
