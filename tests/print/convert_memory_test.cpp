@@ -157,6 +157,9 @@ TEST(ConvertMemory, FormFeedsToPdfAreCheapPagesInBoundedMemory) {
 TEST(ConvertMemory, WithoutATemporaryFileTheOffsetsStayInMemory) {
     // Standard handles, the report pipe, input and output: no handle is left
     // for the temporary file of the offsets.
+#if defined(QE_TEST_ASAN) || defined(__SANITIZE_UNDEFINED__)
+    GTEST_SKIP() << "the sanitizers' runtime needs file handles of its own";
+#endif
     TempDir dir;
     const std::string in = dir.file("ff.prn"), out = dir.file("ff.pdf");
     write_repeated(in, "\f", 1000);
