@@ -7,6 +7,7 @@ set -euo pipefail
 # the spelling checker: hunspell (found through pkg-config) and its US
 # English dictionary; cairo and the DejaVu fonts for printing to PDF.
 pkgs=(g++ cmake ninja-build pkg-config libhunspell-dev hunspell-en-us libcairo2-dev fonts-dejavu-core)
+pkgs+=(zlib1g-dev) # the PDF writer's compression
 case "${1:-}" in
 "") ;;
 --tests)
