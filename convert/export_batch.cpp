@@ -378,7 +378,8 @@ int run_export(const ExportJob& job) {
     std::string summary =
         std::to_string(plan.items.size()) + " document" + (plan.items.size() == 1 ? "" : "s") +
         ": " + std::to_string(counts[out_done]) + " converted to " + format_name(job.to) + ", " +
-        std::to_string(counts[out_kept]) + " kept (already there; --force replaces them), " +
+        std::to_string(counts[out_kept]) + " kept" +
+        (counts[out_kept] ? " (outputs already there; --force replaces them)" : "") + ", " +
         std::to_string(counts[out_failed]) + " failed";
     if (!plan.errors.empty())
         summary += ", " + std::to_string(plan.errors.size()) + " folder" +
