@@ -231,7 +231,8 @@ bool format_line_at(const Reader& r) {
 UserStyle user_style_of(const std::string& name) {
     if (same_name(name, "ITAL") || same_name(name, "ITA") || same_name(name, "IT"))
         return style_italic;
-    if (same_name(name, "SUPR") || same_name(name, "SUPER") || same_name(name, "SUP"))
+    // Names hold four characters, so SUPER is stored as SUPE.
+    if (same_name(name, "SUPR") || same_name(name, "SUPE") || same_name(name, "SUP"))
         return style_super;
     if (same_name(name, "SUBS") || same_name(name, "SUB")) return style_sub;
     if (same_name(name, "COND")) return style_condensed;

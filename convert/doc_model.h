@@ -65,8 +65,8 @@ struct Document {
     int damaged_bytes = 0; // bytes that mean nothing in a document, dropped
 };
 
-// The style a user attribute name asks for (ITAL, SUPR, SUPER, SUBS, SUB,
-// COND, in any case); style_named for any other name.
+// The style a user attribute name asks for (ITAL, ITA, IT; SUPR, SUPE,
+// SUP; SUBS, SUB; COND; in any case); style_named for any other name.
 UserStyle user_style_of(const std::string& name);
 
 // Why a file is not taken as a document; empty when it is one. Files that

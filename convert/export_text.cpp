@@ -44,7 +44,7 @@ Tag user_tag(UserStyle s) {
     case style_italic: return {"<i>", "</i>"};
     case style_super: return {"<sup>", "</sup>"};
     case style_sub: return {"<sub>", "</sub>"};
-    case style_condensed: return {"<span class=\"cond\">", "</span>"};
+    case style_condensed:
     case style_named: break;
     }
     return {"", ""};
@@ -62,7 +62,7 @@ void html_run(const Document& doc, const Run& run, std::string& out) {
     }
     for (int k = 0; k < 4; ++k) {
         if (!(run.attr & user_bits[k])) continue;
-        if (doc.user_style[k] == style_named) {
+        if (doc.user_style[k] == style_named || doc.user_style[k] == style_condensed) {
             out += "<span class=\"" + user_style_name(doc, k) + "\">";
             close.insert(0, "</span>");
         } else {
@@ -233,8 +233,12 @@ void to_html(const Document& doc, const std::string& title, std::string& out) {
            "ch; margin: 2em auto; padding: 0 1em; }\n"
            "p { white-space: pre-wrap; margin: 0; min-height: 1.2em; }\n"
            "header, footer { color: #555; margin: 1em 0; }\n"
-           ".cond { font-stretch: condensed; font-size: 85%; }\n"
-           "</style>\n</head>\n<body>\n";
+           "</style>\n";
+    for (int k = 0; k < 4; ++k)
+        if (doc.user_style[k] == style_condensed)
+            out += "<style>." + user_style_name(doc, k) +
+                   " { font-stretch: condensed; font-size: 85%; }</style>\n";
+    out += "</head>\n<body>\n";
     if (!doc.header.empty()) {
         out += "<header>";
         xml_escape(out, doc.header);
