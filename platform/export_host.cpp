@@ -47,7 +47,8 @@ std::string folder_of(const std::string& path) {
 
 int read_regular_file(const std::string& path, std::size_t limit, std::string& out,
                       std::string& why) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking, so that a FIFO or a device cannot hold the walk up.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         why = std::strerror(errno);
         return 0;

@@ -1,0 +1,198 @@
+// The whole program qeconv with --document: one document to a file named
+// on the command line, the refusals that keep files safe, and a folder of
+// 1,000 generated documents with one unreadable entry, on a terminal and
+// off it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "support/pty_run.h"
+#include "tests/convert/export_fixture.h"
+
+namespace {
+
+using namespace exporttest;
+
+constexpr const char* names[4] = {"ITAL", "SUPR", "SUBS", "FOO"};
+
+struct Outcome {
+    int status = -1;
+    std::string err; // standard error
+    std::string out; // standard output
+};
+
+// qeconv with args in dir; standard error kept apart from standard output.
+Outcome qeconv(const Folder& dir, const std::vector<std::string>& args) {
+    std::string cmd = "exec '" + std::string(QE_QECONV) + "'";
+    for (const std::string& a : args)
+        cmd += " '" + a + "'";
+    cmd += " 2>.stderr";
+    Outcome r;
+    r.out = test::run_output({"sh", "-c", cmd}, dir.path.c_str(), &r.status);
+    r.err = test::read_file(dir.path / ".stderr");
+    return r;
+}
+
+Folder with_params(const std::string& tag) {
+    Folder dir(tag);
+    test::write_file(dir.path / "QE.PAR", params_bytes(params_named(names)));
+    return dir;
+}
+
+TEST(ExportCli, OneDocumentByTheOutputsExtensionOrTo) {
+    Folder dir = with_params("export-cli");
+    test::write_file(dir.path / "MEMO.DOC", "Dear " + at(0x88, "reader") + ",\r\nThanks.\r\n");
+    Outcome r = qeconv(dir, {"--document", "MEMO.DOC", "-o", "memo.md"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(test::read_file(dir.path / "memo.md"), "Dear **reader**,\n\nThanks.\n");
+    r = qeconv(dir, {"--document", "--to=txt", "MEMO.DOC", "--output=memo.out"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(test::read_file(dir.path / "memo.out"), "Dear reader,\nThanks.\n");
+    // Beside the document, by its name.
+    r = qeconv(dir, {"--document", "--to=html", "MEMO.DOC"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(test::read_file(dir.path / "MEMO.html").find("<b>reader</b>"), std::string::npos);
+    // No temporary file stays behind.
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(dir.path))
+        files += e.path().filename().string()[0] == '.' && e.path().filename() != ".stderr";
+    EXPECT_EQ(files, 0);
+}
+
+TEST(ExportCli, BadCommandLinesSayWhatIsWrong) {
+    Folder dir = with_params("export-cli-usage");
+    test::write_file(dir.path / "A.DOC", "x\r\n");
+    struct Row {
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    };
+    const Row rows[] = {
+        {{"--document", "A.DOC", "-o", "a.xyz"}, 2, "cannot tell the format from 'a.xyz'"},
+        {{"--document", "A.DOC"}, 2, "name the output format with --to"},
+        {{"--document", "--to=rtf", "A.DOC"}, 2, "--to takes odt, docx, html, md, txt or pdf"},
+        {{"--document", "--to=md"}, 2, "needs a document or a folder"},
+        {{"--document", "A.DOC", "A.DOC", "-o", "x.md"}, 2, "-o takes one document"},
+        {{"--document", "--to=md", "--jobs=0", "A.DOC"}, 2, "--jobs takes a number"},
+        {{"--document", "--to=md", "--params=NONE.PAR", "A.DOC"},
+         1,
+         "cannot read the parameter file NONE.PAR: No such file or directory"},
+        {{"--document", "--to=md", "MISSING.DOC"},
+         1,
+         "MISSING.DOC: skipped: No such file or directory"},
+    };
+    for (const Row& row : rows) {
+        const Outcome r = qeconv(dir, row.args);
+        EXPECT_EQ(r.status, row.status) << row.says;
+        EXPECT_NE(r.err.find(row.says), std::string::npos) << r.err;
+    }
+    const Outcome help = qeconv(dir, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("qeconv --document FILE -o OUT"), std::string::npos);
+    const Outcome version = qeconv(dir, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "qeconv (Quorvel) 1.0\n");
+}
+
+TEST(ExportCli, ExistingFilesAndInputsAreNeverLost) {
+    Folder dir = with_params("export-cli-keep");
+    test::write_file(dir.path / "NOTE.txt", "Note text.\r\n");
+    test::write_file(dir.path / "out.md", "mine");
+    Outcome r = qeconv(dir, {"--document", "NOTE.txt", "-o", "out.md"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("out.md exists and is kept (--force replaces it)"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(test::read_file(dir.path / "out.md"), "mine");
+    r = qeconv(dir, {"--document", "--force", "NOTE.txt", "-o", "out.md"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(test::read_file(dir.path / "out.md"), "Note text.\n");
+    // The text output of NOTE.txt beside it would be NOTE.txt itself.
+    r = qeconv(dir, {"--document", "--force", "--to=txt", "NOTE.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("would replace the document itself"), std::string::npos) << r.err;
+    EXPECT_EQ(test::read_file(dir.path / "NOTE.txt"), "Note text.\r\n");
+    // A FIFO is not read (it would wait for a writer), other formats are
+    // refused by their first bytes.
+    ASSERT_EQ(mkfifo((dir.path / "PIPE.DOC").c_str(), 0644), 0);
+    test::write_file(dir.path / "PAPER.DOC", "%PDF-1.4\n");
+    r = qeconv(dir, {"--document", "--to=md", "PIPE.DOC", "PAPER.DOC", "--output-dir=o"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("PIPE.DOC: skipped: it is not a regular file"), std::string::npos);
+    EXPECT_NE(r.err.find("PAPER.DOC: skipped: it is a PDF file, not a document"),
+              std::string::npos);
+    EXPECT_NE(r.err.find("2 documents: 0 converted to md, 0 kept, 2 failed"), std::string::npos)
+        << r.err;
+}
+
+// 1,000 documents in 10 folders, the parameter file and a backup beside
+// them (never taken), and a link to nothing among them.
+Folder archive() {
+    Folder dir = with_params("export-cli-archive");
+    for (int f = 0; f < 10; ++f) {
+        const fs::path sub = dir.path / "in" / ("F" + std::to_string(f));
+        fs::create_directories(sub);
+        for (int d = 0; d < 100; ++d) {
+            char name[16];
+            std::snprintf(name, sizeof name, "D%03d.DOC", d);
+            test::write_file(sub / name, "Document " + std::to_string(d) + " of folder " +
+                                             std::to_string(f) + " in " + at(0x88, "bold") +
+                                             ".\r\n");
+        }
+        test::write_file(sub / "D000.BAK", "old");
+    }
+    test::write_file(dir.path / "in" / "QE.PAR", params_bytes(params_named(names)));
+    fs::create_symlink("nowhere", dir.path / "in" / "F3" / "BROKEN.DOC");
+    return dir;
+}
+
+std::size_t files_under(const fs::path& p) {
+    std::size_t n = 0;
+    for (const auto& e : fs::recursive_directory_iterator(p))
+        n += e.is_regular_file();
+    return n;
+}
+
+TEST(ExportCli, FolderOfAThousandWithoutATerminal) {
+    Folder dir = archive();
+    const Outcome r = qeconv(
+        dir, {"--document", "--to=md", "--jobs=4", "--pattern=*.doc", "--output-dir=out", "in"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("in/F3/BROKEN.DOC: skipped: No such file or directory"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("1001 documents: 1000 converted to md, 0 kept, 1 failed"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find('\r'), std::string::npos) << "a progress bar off a terminal";
+    EXPECT_EQ(files_under(dir.path / "out"), 1000u);
+    EXPECT_EQ(test::read_file(dir.path / "out" / "F7" / "D042.md"),
+              "Document 42 of folder 7 in **bold**.\n");
+    // Run again: everything is kept.
+    const Outcome again = qeconv(
+        dir, {"--document", "--to=md", "--jobs=4", "--pattern=*.doc", "--output-dir=out", "in"});
+    EXPECT_NE(again.err.find("1001 documents: 0 converted to md, 1000 kept"), std::string::npos)
+        << again.err;
+}
+
+TEST(ExportCli, FolderOfAThousandToPdfWithTheBarOnATerminal) {
+    Folder dir = archive();
+    test::PtyRun run(QE_QECONV, dir.path,
+                     {"--document", "--to=pdf", "--jobs=4", "--output-dir=pdf", "in"});
+    EXPECT_TRUE(run.wait_for("failed", 240000)) << run.output();
+    EXPECT_EQ(run.finish(10000), 1);
+    const std::string out = run.output();
+    EXPECT_NE(out.find("\r["), std::string::npos) << "no progress bar";
+    EXPECT_NE(out.find("] 1001/1001 "), std::string::npos);
+    EXPECT_NE(out.find("in/F3/BROKEN.DOC: skipped: No such file or directory"), std::string::npos);
+    EXPECT_NE(out.find("1001 documents: 1000 converted to pdf, 0 kept, 1 failed"),
+              std::string::npos);
+    EXPECT_EQ(files_under(dir.path / "pdf"), 1000u);
+    const std::string one = (dir.path / "pdf" / "F9" / "D099.pdf").string();
+    EXPECT_EQ(pdf_words(one), "Document 99 of folder 9 in bold.");
+}
+
+} // namespace
