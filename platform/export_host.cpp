@@ -106,7 +106,8 @@ int save_new_file(const std::string& path, const std::string& data, bool replace
     }
     int err = fchmod(fd, file_mode()) == 0 ? 0 : errno;
     if (!err) err = write_all(fd, data.data(), data.size());
-    if (!err && fsync(fd) != 0) err = errno;
+    // Committed before it replaces a file; a new name puts nothing at risk.
+    if (!err && replace && fsync(fd) != 0) err = errno;
     if (close(fd) != 0 && !err) err = errno;
     if (!err) {
         if (replace) {

@@ -20,9 +20,9 @@ constexpr int save_done = 0;
 constexpr int save_kept = 1; // the file exists and replace was not asked for
 constexpr int save_failed = 2;
 
-// Writes data to a temporary file beside path (its folders made first),
-// commits it and puts it in place: with replace by renaming over path,
-// without by a hard link that refuses an existing path. On failure path is
+// Writes data to a temporary file beside path (its folders made first) and
+// puts it in place: with replace committed to disk first and renamed over
+// path, without by a hard link that refuses an existing path. On failure path is
 // as it was and the temporary file is gone. save_done, save_kept or
 // save_failed with why.
 int save_new_file(const std::string& path, const std::string& data, bool replace, std::string& why);
