@@ -174,10 +174,6 @@ Result convert_item(const Item& item, const ExportJob& job, const core::Params& 
     }
     std::string doc;
     if (!platform::read_regular_file(item.input, max_document_bytes, doc, r.message)) return r;
-    if (doc.empty()) {
-        r.message = "the file is empty (an empty document holds the byte 1Ah)";
-        return r;
-    }
     const std::string refusal = not_a_document(doc);
     if (!refusal.empty()) {
         r.message = refusal;
@@ -187,6 +183,14 @@ Result convert_item(const Item& item, const ExportJob& job, const core::Params& 
     std::string note;
     if (!export_bytes(doc, job.to, params, page, item.title, out, r.message, note)) return r;
     std::string why;
+    if (item.output == "-") {
+        const int err = platform::write_host_file(nullptr, out.data(), out.size());
+        r.outcome = err ? out_failed : out_done;
+        r.message =
+            err ? std::string("cannot write standard output: ") + platform::host_error_text(err)
+                : note;
+        return r;
+    }
     const int saved = platform::save_new_file(item.output, out, job.force, why);
     r.outcome = saved == platform::save_done   ? out_done
                 : saved == platform::save_kept ? out_kept

@@ -6,6 +6,7 @@
 #include "convert/convert.h"
 #include "convert/export_batch.h"
 #include "convert/page_image.h"
+#include "platform/export_host.h"
 #include "platform/host_io.h"
 #include "platform/paper.h"
 
@@ -37,7 +38,7 @@ constexpr const char* usage_text =
     "      --version      show the version and exit\n"
     "\n"
     "With --document, convert documents (not print images) instead:\n"
-    "  qeconv --document FILE -o OUT\n"
+    "  qeconv --document FILE -o OUT     (OUT - for standard output, with --to)\n"
     "  qeconv --document --to=FORMAT [--output-dir=DIR] FILE-OR-FOLDER...\n"
     "      --to=FORMAT    odt, docx, html, md, txt or pdf (default: OUT's extension)\n"
     "      --output-dir=DIR  write there, mirroring the folders given\n"
@@ -311,7 +312,8 @@ int read_document_options(int argc, char** argv, convert::ExportJob& job) {
     }
     if (job.inputs.empty()) return usage_error("--document needs a document or a folder");
     if (!job.output.empty()) {
-        if (job.inputs.size() != 1) return usage_error("-o takes one document; use --output-dir");
+        if (job.inputs.size() != 1 || platform::is_folder(job.inputs[0]))
+            return usage_error("-o takes one document; use --output-dir");
         if (!job.output_dir.empty()) return usage_error("-o and --output-dir exclude each other");
         if (job.to == convert::fmt_none) job.to = convert::format_of_path(job.output);
         if (job.to == convert::fmt_none)

@@ -129,6 +129,36 @@ TEST(ExportCli, ExistingFilesAndInputsAreNeverLost) {
         << r.err;
 }
 
+TEST(ExportCli, EdgeDocuments) {
+    Folder dir = with_params("export-cli-edge");
+    test::write_file(dir.path / "ZERO.DOC", "");
+    test::write_file(dir.path / "HURT.DOC", "Tail\x88");
+    test::write_file(dir.path / "BIG.DOC", std::string(200000, 'w') + "\r\n");
+    fs::create_directories(dir.path / "sub");
+    // A file of no bytes is an empty document, as the editor loads it.
+    Outcome r = qeconv(dir, {"--document", "ZERO.DOC", "-o", "zero.txt"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(test::read_file(dir.path / "zero.txt"), "");
+    // Standard output, and a note on the byte that meant nothing.
+    r = qeconv(dir, {"--document", "--to=txt", "HURT.DOC", "-o", "-"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Tail\n");
+    EXPECT_NE(r.err.find("HURT.DOC: note: 1 damaged byte left out"), std::string::npos) << r.err;
+    // The print engine's text store holds less than the other formats take.
+    r = qeconv(dir, {"--document", "BIG.DOC", "-o", "big.pdf"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("BIG.DOC: skipped: the document is too large for the print engine"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(dir.path / "big.pdf"));
+    r = qeconv(dir, {"--document", "BIG.DOC", "-o", "big.txt"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(fs::file_size(dir.path / "big.txt"), 200001u);
+    r = qeconv(dir, {"--document", "sub", "-o", "x.md"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("-o takes one document"), std::string::npos) << r.err;
+}
+
 // 1,000 documents in 10 folders, the parameter file and a backup beside
 // them (never taken), and a link to nothing among them.
 Folder archive() {
