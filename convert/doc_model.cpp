@@ -266,7 +266,7 @@ std::string not_a_document(const std::string& bytes) {
 
 std::string user_style_name(const Document& doc, int k) {
     std::string out;
-    for (char c : doc.user_names[k])
+    for (char c : doc.user_names[std::size_t(k)])
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) out += c;
     if (out.empty()) out = "User" + std::to_string(k + 1);
     return out;
@@ -288,7 +288,7 @@ void read_document(const std::string& bytes, const core::Params& params, Documen
             name.pop_back();
         while (!name.empty() && name.front() == ' ')
             name.erase(0, 1);
-        doc.user_names[k] = name;
+        doc.user_names[std::size_t(k)] = name;
         doc.user_style[k] = user_style_of(name);
     }
     // The document ends at its first 1Ah; 00h bytes are gaps and vanish.

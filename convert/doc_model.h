@@ -7,6 +7,7 @@
 // paragraphs re-flow. The model never holds more than the document's text.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,12 +56,12 @@ enum UserStyle : uint8_t { style_named, style_italic, style_super, style_sub, st
 
 struct Document {
     std::vector<Paragraph> paras;
-    Ruler first_ruler;         // the parameters' ruler: the page's margins
-    std::string header;        // "H1" text, UTF-8; empty: none
-    std::string footer;        // "F1" text
-    bool page_numbers = false; // "SN" or "SC" anywhere
-    int first_page_number = 1; // the number "SN"/"SC" starts with
-    std::string user_names[4]; // the parameter file's names, trimmed
+    Ruler first_ruler;                     // the parameters' ruler: the page's margins
+    std::string header;                    // "H1" text, UTF-8; empty: none
+    std::string footer;                    // "F1" text
+    bool page_numbers = false;             // "SN" or "SC" anywhere
+    int first_page_number = 1;             // the number "SN"/"SC" starts with
+    std::array<std::string, 4> user_names; // the parameter file's names, trimmed
     UserStyle user_style[4] = {};
     int damaged_bytes = 0; // bytes that mean nothing in a document, dropped
 };

@@ -3,6 +3,7 @@
 // print grid is 10 characters an inch), in a fixed-pitch face of that size.
 #include <zip.h>
 
+#include <cmath>
 #include <map>
 
 #include "convert/export_formats.h"
@@ -211,7 +212,7 @@ void odt_styles_xml(const Document& doc, const PageSetup& page, std::string& out
     for (int k = 0; k < 4; ++k)
         if (doc.user_style[k] == style_named)
             out += "<style:style style:name=\"" + escaped(user_style_name(doc, k)) +
-                   "\" style:display-name=\"" + escaped(doc.user_names[k]) +
+                   "\" style:display-name=\"" + escaped(doc.user_names[std::size_t(k)]) +
                    "\" style:family=\"text\"/>";
     out += "</office:styles><office:automatic-styles><style:page-layout style:name=\"pm1\">"
            "<style:page-layout-properties fo:page-width=\"" +
@@ -300,7 +301,7 @@ constexpr const char* w_ns = "http://schemas.openxmlformats.org/wordprocessingml
 constexpr const char* r_ns = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 int twips(double in) {
-    return int(in * 1440 + 0.5);
+    return int(std::lround(in * 1440));
 }
 
 std::string docx_run_props(const Document& doc, uint8_t attr) {
@@ -450,7 +451,8 @@ void docx_parts(const Document& doc, const std::string& title, const PageSetup& 
             styles +=
                 "<w:style w:type=\"character\" w:customStyle=\"1\" w:styleId=\"" +
                 escaped(user_style_name(doc, k)) + "\"><w:name w:val=\"" +
-                escaped(doc.user_names[k].empty() ? user_style_name(doc, k) : doc.user_names[k]) +
+                escaped(doc.user_names[std::size_t(k)].empty() ? user_style_name(doc, k)
+                                                               : doc.user_names[std::size_t(k)]) +
                 "\"/></w:style>";
     parts.push_back({"word/styles.xml", styles + "</w:styles>\n"});
 
