@@ -106,29 +106,32 @@ void add_item(Plan& plan, const std::string& input, const std::string& out_dir,
     plan.items.push_back(Item{input, out, name});
 }
 
+// Walks root folder by folder (an explicit stack, symbolic links to folders
+// not followed, so no loop), naming each folder that cannot be read and
+// going on with the rest. The output folder is never walked into.
 void walk_folder(Plan& plan, const ExportJob& job, const std::string& root) {
-    std::error_code ec;
-    fs::recursive_directory_iterator it(root, fs::directory_options::none, ec);
-    if (ec) {
-        plan.errors.push_back(root + ": cannot read the folder: " + ec.message());
-        return;
-    }
     std::vector<std::pair<std::string, std::string>> found; // path, folder below root
-    for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (ec) {
-            plan.errors.push_back(it->path().string() +
-                                  ": cannot read the folder: " + ec.message());
-            ec.clear();
-            continue;
+    std::vector<std::pair<fs::path, fs::path>> folders = {{fs::path(root), fs::path()}};
+    while (!folders.empty()) {
+        const auto [dir, rel] = folders.back();
+        folders.pop_back();
+        std::error_code ec;
+        fs::directory_iterator it(dir, ec);
+        for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+            std::error_code sec;
+            const fs::path& p = it->path();
+            if (it->is_directory(sec)) {
+                const bool output =
+                    !job.output_dir.empty() && platform::same_file(p.string(), job.output_dir);
+                if (!it->is_symlink(sec) && !output) folders.emplace_back(p, rel / p.filename());
+                continue;
+            }
+            const std::string name = p.filename().string();
+            if (by_product(name) || !platform::name_matches(job.pattern, name)) continue;
+            found.emplace_back(p.string(), rel.string());
         }
-        std::error_code sec;
-        if (it->is_directory(sec)) continue;
-        const std::string name = it->path().filename().string();
-        if (by_product(name) || !platform::name_matches(job.pattern, name)) continue;
-        const fs::path rel = it->path().lexically_relative(root).parent_path();
-        found.emplace_back(it->path().string(), rel.string());
+        if (ec) plan.errors.push_back(dir.string() + ": cannot read the folder: " + ec.message());
     }
-    if (ec) plan.errors.push_back(root + ": cannot read the folder: " + ec.message());
     std::sort(found.begin(), found.end());
     for (const auto& f : found)
         add_item(plan, f.first, job.output_dir, f.second, job.to);

@@ -159,6 +159,45 @@ TEST(ExportCli, EdgeDocuments) {
     EXPECT_NE(r.err.find("-o takes one document"), std::string::npos) << r.err;
 }
 
+TEST(ExportCli, FolderWalkSkipsLoopsAndTheOutput) {
+    Folder dir = with_params("export-cli-walk");
+    fs::create_directories(dir.path / "in" / "a");
+    test::write_file(dir.path / "in" / "ONE.DOC", "One.\r\n");
+    test::write_file(dir.path / "in" / "a" / "TWO.DOC", "Two.\r\n");
+    fs::create_directory_symlink("..", dir.path / "in" / "a" / "loop");
+    // The output inside the input: a second run must not take the outputs.
+    for (int round = 0; round < 2; ++round) {
+        const Outcome r =
+            qeconv(dir, {"--document", "--to=txt", "--output-dir=in/out", "--force", "in"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("2 documents: 2 converted to txt"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(test::read_file(dir.path / "in" / "out" / "a" / "TWO.txt"), "Two.\n");
+}
+
+// A folder that cannot be read is named; the rest still converts.
+TEST(ExportCli, UnreadableFolderIsNamed) {
+    Folder dir = with_params("export-cli-shut");
+    fs::create_directories(dir.path / "in" / "a");
+    test::write_file(dir.path / "in" / "a" / "TWO.DOC", "Two.\r\n");
+    const fs::path shut = dir.path / "in" / "shut";
+    fs::create_directories(shut);
+    test::write_file(shut / "HIDDEN.DOC", "x\r\n");
+    fs::permissions(shut, fs::perms::none);
+    std::error_code probe;
+    const bool readable = fs::directory_iterator(shut, probe) != fs::directory_iterator() || !probe;
+    if (!readable) {
+        const Outcome r = qeconv(dir, {"--document", "--to=md", "--output-dir=md", "in"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("in/shut: cannot read the folder: Permission denied"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_TRUE(fs::exists(dir.path / "md" / "a" / "TWO.md"));
+    }
+    fs::permissions(shut, fs::perms::owner_all);
+    if (readable) GTEST_SKIP() << "running as root: a folder without permissions is readable";
+}
+
 // 1,000 documents in 10 folders, the parameter file and a backup beside
 // them (never taken), and a link to nothing among them.
 Folder archive() {
