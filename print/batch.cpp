@@ -88,6 +88,12 @@ uint16_t load(const std::string& d) {
     return 1;
 }
 
+// The bytes the engine appended to the job's image, moved into out.
+void take_image(std::string& out) {
+    out.assign(job.image.begin(), job.image.end());
+    job.image.clear();
+}
+
 } // namespace
 
 uint16_t print_document(const std::string& doc, const core::Params& params, std::string& image,
@@ -122,8 +128,7 @@ uint16_t print_document(const std::string& doc, const core::Params& params, std:
     page.header_on = 0;
     page.top_blank = 0;
     page_break(1);
-    image.assign(job.image.begin(), job.image.end());
-    job.image.clear();
+    take_image(image);
     return 1;
 }
 
