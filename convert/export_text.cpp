@@ -79,9 +79,10 @@ void html_run(const Document& doc, const Run& run, std::string& out) {
 void html_para_style(const Document& doc, const Paragraph& p, bool page_break, std::string& out) {
     const Ruler& base = doc.first_ruler;
     std::string style;
-    if (p.ruler.left != base.left)
+    // A margin outside the page's own stays at the edge of the text column.
+    if (p.ruler.left > base.left)
         style += "margin-left:" + std::to_string(p.ruler.left - base.left) + "ch;";
-    if (p.ruler.right != base.right && p.ruler.right > 0)
+    if (p.ruler.right < base.right && p.ruler.right > 0)
         style += "margin-right:" + std::to_string(base.right - p.ruler.right) + "ch;";
     if (p.ruler.para != no_para_column && p.ruler.para != p.ruler.left)
         style += "text-indent:" + std::to_string(p.ruler.para - p.ruler.left) + "ch;";
