@@ -64,6 +64,24 @@ TEST(ExportCli, OneDocumentByTheOutputsExtensionOrTo) {
     EXPECT_EQ(files, 0);
 }
 
+// The PDF is paged by the parameter file that --params names: 4 text
+// lines a page make 6 lines two pages; QE.PAR's 54 make one.
+TEST(ExportCli, ParamsFilePagesThePdf) {
+    Folder dir = with_params("export-cli-params");
+    core::Params small = params_named(names);
+    small.page_size = 4;
+    small.form_size = 12;
+    test::write_file(dir.path / "SMALL.PAR", params_bytes(small));
+    test::write_file(dir.path / "SIX.DOC", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n");
+    Outcome r = qeconv(dir, {"--document", "--params=SMALL.PAR", "SIX.DOC", "-o", "small.pdf"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(pdf_page_count(dir.file("small.pdf")), 2);
+    EXPECT_EQ(pdf_words(dir.file("small.pdf")), "1 2 3 4 5 6");
+    r = qeconv(dir, {"--document", "SIX.DOC", "-o", "default.pdf"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(pdf_page_count(dir.file("default.pdf")), 1);
+}
+
 TEST(ExportCli, BadCommandLinesSayWhatIsWrong) {
     Folder dir = with_params("export-cli-usage");
     test::write_file(dir.path / "A.DOC", "x\r\n");
