@@ -255,12 +255,20 @@ void odt_content_xml(const Document& doc, std::string& out) {
     bool text_style_made[128] = {};
     for (std::size_t i = 0; i < doc.paras.size(); ++i) {
         const Paragraph& p = doc.paras[i];
-        const std::string props = odt_para_props(doc, p, p.page_break_before && i > 0);
+        std::string props = odt_para_props(doc, p, p.page_break_before && i > 0);
+        // Page numbers that start elsewhere than 1 are set by the first
+        // paragraph, which names the page style to begin with.
+        std::string master;
+        if (i == 0 && doc.page_numbers && doc.first_page_number != 1) {
+            props.insert(std::string_view("<style:paragraph-properties").size(),
+                         " style:page-number=\"" + std::to_string(doc.first_page_number) + "\"");
+            master = " style:master-page-name=\"Standard\"";
+        }
         auto [it, fresh] = para_styles.emplace(props, "P" + std::to_string(para_styles.size() + 1));
         if (fresh)
             auto_styles += "<style:style style:name=\"" + it->second +
-                           "\" style:family=\"paragraph\" style:parent-style-name=\"Standard\">" +
-                           props + "</style:style>";
+                           "\" style:family=\"paragraph\" style:parent-style-name=\"Standard\"" +
+                           master + ">" + props + "</style:style>";
         body += "<text:p text:style-name=\"" + it->second + "\">";
         bool after_space = true;
         for (const Run& r : p.runs) {

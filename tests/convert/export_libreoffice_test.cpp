@@ -1,5 +1,5 @@
 // LibreOffice opens what qeconv writes: a document with a header, page
-// numbers, bold and underlined words, a ruler line that indents, a centred
+// numbers from 3, bold and underlined words, a ruler line that indents, a centred
 // line and a forced page break, exported by qeconv to ODT and DOCX, is
 // turned into PDF by LibreOffice's headless converter (with a private home
 // and profile), and poppler reads the pages back. LibreOffice also turns
@@ -18,7 +18,7 @@ using namespace exporttest;
 constexpr const char* names[4] = {"ITAL", "SUPR", "SUBS", "FOO"};
 
 std::string document() {
-    return "\x0bH1:Quarterly Report\r\n\x0bSN:1\r\n"
+    return "\x0bH1:Quarterly Report\r\n\x0bSN:3\r\n"
            "Body at the margin with " +
            at(0x88, "bold") + " and " + at(0x81, "under") +
            ".\r\n"
@@ -78,7 +78,7 @@ TEST(ExportLibreOffice, OdtAndDocxBecomePdfWithTheirPagesAndLayout) {
         EXPECT_EQ(pdf_page_count(file), 2) << pdf;
         const std::string words = pdf_words(file);
         EXPECT_EQ(words, "Quarterly Report Body at the margin with bold and under. Indented by "
-                         "ten. Centred -1- Quarterly Report Second page. -2-")
+                         "ten. Centred -3- Quarterly Report Second page. -4-")
             << pdf;
         const std::string layout = test::run_output({"pdftotext", "-layout", file, "-"});
         const int body = indent_of(layout, "Body at the margin");
