@@ -21,6 +21,7 @@ constexpr uint8_t ch_end = 0x1A;
 constexpr uint8_t ch_hard_space = 0x1D;
 constexpr std::size_t max_tabs = 20;
 constexpr std::size_t max_page_text = 127; // header and footer texts
+constexpr int max_spacing = 3;
 
 uint8_t upper(uint8_t c) {
     return c >= 'a' && c <= 'z' ? uint8_t(c - 'a' + 'A') : c;
@@ -68,6 +69,7 @@ struct Reader {
     Document& doc;
     Ruler ruler;
     bool justify = false;
+    int spacing = 1;
     bool break_due = false;
     bool numbers_seen = false;
 };
@@ -147,6 +149,7 @@ Paragraph new_para(Reader& r) {
     Paragraph p;
     p.ruler = r.ruler;
     p.justified = r.justify;
+    p.spacing = r.spacing;
     p.page_break_before = r.break_due;
     r.break_due = false;
     return p;
@@ -178,6 +181,13 @@ void statement(Reader& r) {
     case print::st_ap: r.break_due = true; break;
     case print::st_sj: r.justify = true; break;
     case print::st_ej: r.justify = false; break;
+    case print::st_ls: {
+        // Overprinting (0) and spacing wider than triple make no sense in a
+        // re-flowed document.
+        const int32_t n = print::numeric_arg(s.text.data());
+        r.spacing = n < 1 ? 1 : n > max_spacing ? max_spacing : int(n);
+        break;
+    }
     case print::st_h1: r.doc.header = page_text(s); break;
     case print::st_f1: r.doc.footer = page_text(s); break;
     case print::st_sn:

@@ -49,6 +49,7 @@ struct Paragraph {
     bool centred = false;
     bool justified = false;
     bool page_break_before = false;
+    int spacing = 1; // "LS:": lines a text line takes (1 to 3 kept; 0 counts as 1)
 };
 
 // How a user attribute comes out, from its name in the parameter file.

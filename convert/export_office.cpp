@@ -157,6 +157,7 @@ std::string odt_para_props(const Document& doc, const Paragraph& p, bool page_br
     else if (p.justified)
         s += " fo:text-align=\"justify\"";
     if (page_break) s += " fo:break-before=\"page\"";
+    if (p.spacing > 1) s += " fo:line-height=\"" + std::to_string(p.spacing * 100) + "%\"";
     s += "><style:tab-stops>";
     for (int t : p.ruler.tabs)
         if (t > p.ruler.left)
@@ -363,6 +364,9 @@ void docx_para(const Document& doc, const Paragraph& p, bool page_break, std::st
             tabs += "<w:tab w:val=\"left\" w:pos=\"" +
                     std::to_string((t - base.left) * twips_per_column) + "\"/>";
     if (!tabs.empty()) out += "<w:tabs>" + tabs + "</w:tabs>";
+    if (p.spacing > 1)
+        out +=
+            "<w:spacing w:line=\"" + std::to_string(p.spacing * 240) + "\" w:lineRule=\"auto\"/>";
     out +=
         "<w:ind w:left=\"" + std::to_string((p.ruler.left - base.left) * twips_per_column) + "\"";
     if (p.ruler.right > 0)

@@ -89,6 +89,7 @@ void html_para_style(const Document& doc, const Paragraph& p, bool page_break, s
     if (p.centred) style += "text-align:center;";
     if (p.justified && !p.centred) style += "text-align:justify;";
     if (page_break) style += "break-before:page;";
+    if (p.spacing > 1) style += "line-height:" + std::to_string(p.spacing * 12) + "0%;";
     if (!style.empty()) out += " style=\"" + style + "\"";
 }
 

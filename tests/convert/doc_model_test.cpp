@@ -63,6 +63,17 @@ TEST(DocModel, StatementsShapeParagraphsAndPages) {
     EXPECT_TRUE(doc.paras[3].page_break_before);
     EXPECT_FALSE(doc.paras[4].page_break_before);
     EXPECT_EQ(doc.paras[4].ruler.left, 10); // the LS line did not change the ruler
+    EXPECT_EQ(doc.paras[4].spacing, 1);     // LS with no separator is 1
+}
+
+TEST(DocModel, LineSpacingFromLsStatements) {
+    const convert::Document doc = read("One.\r\n\x0bLS:2\r\nTwo.\r\n\x0bls:0\r\nOver.\r\n"
+                                       "\x0bLS:9\r\nWide.\r\n");
+    ASSERT_EQ(doc.paras.size(), 4u);
+    EXPECT_EQ(doc.paras[0].spacing, 1);
+    EXPECT_EQ(doc.paras[1].spacing, 2);
+    EXPECT_EQ(doc.paras[2].spacing, 1); // printing over the same line: single here
+    EXPECT_EQ(doc.paras[3].spacing, 3); // at most triple
 }
 
 TEST(DocModel, RunsSplitWhereAttributesChange) {
