@@ -77,7 +77,7 @@ void BM_ExportDocument(benchmark::State& state) {
     std::size_t out_size = 0;
     for (auto _ : state) {
         std::string out, why, note;
-        if (!convert::export_bytes(doc, to, params, page, "bench", out, why, note)) {
+        if (!convert::export_bytes(doc, to, params, page, "bench", ".", out, why, note)) {
             state.SkipWithError(why.c_str());
             return;
         }

@@ -184,7 +184,12 @@ Result convert_item(const Item& item, const ExportJob& job, const core::Params& 
     }
     std::string out;
     std::string note;
-    if (!export_bytes(doc, job.to, params, page, item.title, out, r.message, note)) return r;
+    const std::size_t slash = item.input.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : item.input.substr(0, slash);
+    if (!export_bytes(doc, job.to, params, page, item.title, folder, out, r.message, note))
+        return r;
     std::string why;
     if (item.output == "-") {
         const int err = platform::write_host_file(nullptr, out.data(), out.size());
@@ -332,9 +337,9 @@ int load_export_params(const std::string& path, core::Params& params, std::strin
 }
 
 int export_bytes(const std::string& doc, Format to, const core::Params& params,
-                 const PageSetup& page, const std::string& title, std::string& out,
-                 std::string& why, std::string& note) {
-    if (to == fmt_pdf) return to_pdf(doc, params, page, title, out, why, note);
+                 const PageSetup& page, const std::string& title, const std::string& folder,
+                 std::string& out, std::string& why, std::string& note) {
+    if (to == fmt_pdf) return to_pdf(doc, folder, params, page, title, out, why, note);
     Document model;
     read_document(doc, params, model);
     if (model.damaged_bytes > 0)

@@ -37,12 +37,13 @@ constexpr int export_usage = 2;
 // when a named file cannot be read.
 int load_export_params(const std::string& path, core::Params& params, std::string& why);
 
-// Converts one document image in memory. The format fmt_pdf uses the
-// print engine and so must not run on two threads at once. 1 done; 0 with
+// Converts one document image in memory; folder is where its continuation
+// documents are (PDF only). The format fmt_pdf uses the print engine and so
+// must not run on two threads at once. 1 done; 0 with
 // why set.
 int export_bytes(const std::string& doc, Format to, const core::Params& params,
-                 const PageSetup& page, const std::string& title, std::string& out,
-                 std::string& why, std::string& note);
+                 const PageSetup& page, const std::string& title, const std::string& folder,
+                 std::string& out, std::string& why, std::string& note);
 
 // Runs the job; messages go to standard error. Returns the exit status:
 // export_ok when every document was converted or kept, export_failed when

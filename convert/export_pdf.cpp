@@ -13,10 +13,11 @@ namespace {
 constexpr int max_form_lines = 1000; // the most the page parser takes
 }
 
-int to_pdf(const std::string& doc, const core::Params& params, const PageSetup& page,
-           const std::string& title, std::string& out, std::string& why, std::string& note) {
+int to_pdf(const std::string& doc, const std::string& folder, const core::Params& params,
+           const PageSetup& page, const std::string& title, std::string& out, std::string& why,
+           std::string& note) {
     std::string image;
-    if (!print::print_document(doc, params, image, why, note)) return 0;
+    if (!print::print_document(doc, folder, params, image, why, note)) return 0;
     print::ConvertOptions opt;
     opt.kind = print::image_pdf;
     opt.paper = page.paper;

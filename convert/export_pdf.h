@@ -11,10 +11,12 @@
 
 namespace convert {
 
-// The PDF of the document file image doc into out. 0 with why set when
+// The PDF of the document file image doc into out; its continuation
+// documents are looked up in folder. 0 with why set when
 // the document could not be printed or the PDF not drawn; note may say
 // what the PDF leaves out.
-int to_pdf(const std::string& doc, const core::Params& params, const PageSetup& page,
-           const std::string& title, std::string& out, std::string& why, std::string& note);
+int to_pdf(const std::string& doc, const std::string& folder, const core::Params& params,
+           const PageSetup& page, const std::string& title, std::string& out, std::string& why,
+           std::string& note);
 
 } // namespace convert

@@ -82,6 +82,37 @@ TEST(ExportCli, ParamsFilePagesThePdf) {
     EXPECT_EQ(pdf_page_count(dir.file("default.pdf")), 1);
 }
 
+// A continuation prints at the place of its CD: line, looked up beside the
+// document in any letter case; one that is missing is named and left out;
+// a chain that names itself ends after 64.
+TEST(ExportCli, PdfFollowsContinuationDocuments) {
+    Folder dir = with_params("export-cli-chain");
+    const fs::path docs = dir.path / "docs";
+    fs::create_directories(docs);
+    test::write_file(docs / "A.DOC", "Start of A.\r\n\x0b"
+                                     "CD:b.doc\r\nEnd of A.\r\n");
+    test::write_file(docs / "B.DOC", "Inside B.\r\n\x0b"
+                                     "CD:NONE.DOC\r\nEnd of B.\r\n");
+    test::write_file(docs / "L.DOC", "Loop.\r\n\x0b"
+                                     "cd:L.DOC\r\n");
+    Outcome r = qeconv(dir, {"--document", "docs/A.DOC", "-o", "a.pdf"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("docs/A.DOC: note: its continuation NONE.DOC is not printed: No such "
+                         "file or directory"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(pdf_words(dir.file("a.pdf")), "Start of A. Inside B. End of B. End of A.");
+    r = qeconv(dir, {"--document", "docs/L.DOC", "-o", "l.pdf"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("more than 64 continuation documents; the rest are not printed"),
+              std::string::npos)
+        << r.err;
+    std::string loops;
+    for (int i = 0; i < 65; ++i)
+        loops += std::string(i ? " " : "") + "Loop.";
+    EXPECT_EQ(pdf_words(dir.file("l.pdf")), loops);
+}
+
 TEST(ExportCli, BadCommandLinesSayWhatIsWrong) {
     Folder dir = with_params("export-cli-usage");
     test::write_file(dir.path / "A.DOC", "x\r\n");

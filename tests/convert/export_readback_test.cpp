@@ -202,7 +202,7 @@ std::string exported(const Case& c, convert::Format f) {
     const core::Params params = params_named(c.user_names);
     convert::PageSetup page;
     std::string out, why, note;
-    EXPECT_EQ(convert::export_bytes(c.doc, f, params, page, c.name, out, why, note), 1)
+    EXPECT_EQ(convert::export_bytes(c.doc, f, params, page, c.name, ".", out, why, note), 1)
         << c.name << ": " << why;
     return out;
 }
