@@ -200,19 +200,10 @@ const char* base_name(const char* path) {
     return slash ? slash + 1 : path;
 }
 
-bool starts_with(const std::string& s, const char* head) {
-    return s.compare(0, std::strlen(head), head) == 0;
-}
-
+// The print image streams through page by page, so memory stays the same
+// whatever its size (qeconv may run as a CUPS filter on any job).
 int convert_image(Job& job) {
     const char* input_name = job.input ? job.input : "standard input";
-    std::string input;
-    if (int err = platform::read_host_file(job.input, input))
-        return fail(job, std::string("cannot read ") + input_name + ": " +
-                             platform::host_error_text(err));
-    if (starts_with(input, "%PDF-") || starts_with(input, "%!PS"))
-        return fail(job, std::string(input_name) + " is already a PDF or PostScript file, " +
-                             "not a print image");
     print::ConvertOptions opt;
     opt.kind = job.kind;
     if (opt.kind < 0)
@@ -226,15 +217,22 @@ int convert_image(Job& job) {
     if (opt.kind == print::image_pdf && !job.output && !job.cups && platform::std_out_is_terminal())
         return fail(job, "will not write a PDF to a terminal; name a file with -o or redirect "
                          "standard output");
-    std::string out;
-    if (!print::convert_stream(reinterpret_cast<const uint8_t*>(input.data()), input.size(), opt,
-                               out))
-        return fail(job, "the PDF could not be made (is the font DejaVu Sans Mono installed?)");
-    if (int err = platform::write_host_file(job.output, out.data(), out.size()))
+    int err = 0;
+    switch (print::convert_file(job.input, job.output, opt, err)) {
+    case print::convert_done: return exit_done;
+    case print::convert_not_image:
+        return fail(job, std::string(input_name) + " is already a PDF or PostScript file, " +
+                             "not a print image");
+    case print::convert_read_failed:
+        return fail(job, std::string("cannot read ") + input_name + ": " +
+                             platform::host_error_text(err));
+    case print::convert_write_failed:
         return fail(job, std::string("cannot write ") +
                              (job.output ? job.output : "standard output") + ": " +
                              platform::host_error_text(err));
-    return exit_done;
+    default:
+        return fail(job, "the PDF could not be made (is the font DejaVu Sans Mono installed?)");
+    }
 }
 
 bool document_mode(int argc, char** argv) {

@@ -128,8 +128,8 @@ const std::vector<Case>& cases() {
           "- not a bullet"},
          "*not bold* _x_ <tag> & [link](x) `code` \\ end\n1. not a list\n# not a heading\n"
          "- not a bullet\n",
-         // The print starts a line after its blanks, and "-" counts as one.
-         "*not bold* _x_ <tag> & [link](x) `code` \\ end 1. not a list # not a heading not a "
+         // The print starts a line after its blanks; a leading "-" is text.
+         "*not bold* _x_ <tag> & [link](x) `code` \\ end 1. not a list # not a heading - not a "
          "bullet",
          1},
     };
