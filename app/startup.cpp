@@ -9,6 +9,7 @@
 #include "docs/param_file.h"
 #include "platform/dos_env.h"
 #include "platform/dos_files.h"
+#include "platform/host_io.h"
 #include "platform/near_heap.h"
 #include "term/ansi_stream.h"
 #include "term/output.h"
@@ -66,7 +67,7 @@ void cursor_to_top_text() {
 void initial_settings() {
     settings = Settings{};
     if (const char* comspec = platform::dos_getenv("COMSPEC"))
-        set_field(settings.shell_path, sizeof settings.shell_path, comspec, 25);
+        set_field(settings.shell_path, sizeof settings.shell_path, comspec);
     settings.drive = uint8_t('A' + platform::dos_get_drive());
     set_field(settings.top_text, sizeof settings.top_text, "0");
     set_window_top(0);
@@ -145,6 +146,12 @@ int exit_sequence() {
 
 } // namespace
 
+int on_terminal() {
+    if (platform::std_in_is_terminal() && platform::std_out_is_terminal()) return 1;
+    platform::std_err("qe: standard input and output must be a terminal\n");
+    return 0;
+}
+
 int qe_main(int argc, char** argv) {
     term::tty_detect();
     initial_settings();
@@ -178,7 +185,7 @@ int qe_main(int argc, char** argv) {
     draw_frame();
     show_banner();
     if (settings.first_command) {
-        docs::resolve_name(settings.doc_name);
+        docs::resolve_name(settings.doc_name, sizeof settings.doc_name);
         set_field(settings.print_name, sizeof settings.print_name, settings.doc_name);
     }
     menu_loop(menu_ops);

@@ -262,7 +262,7 @@ void ext_name(const char* name, char* out, const char* ext) {
         out[n] = name[n];
     // Leading dots belong to the name (".profile"), the first dot after them ends it.
     bool lead = true;
-    for (unsigned stem = 0; stem < 25 && n < name_size - 1 && name[n]; ++stem, ++n) {
+    for (; n < name_size - 1 && name[n]; ++n) {
         if (name[n] != '.') lead = false;
         if (name[n] == '.' && !lead) break;
         out[n] = name[n];
@@ -272,17 +272,18 @@ void ext_name(const char* name, char* out, const char* ext) {
     out[n] = 0;
 }
 
-uint16_t resolve_name(char* name) {
-    if (name[0] != '@') return 0;
+uint16_t resolve_name(char* name, unsigned size) {
+    if (name[0] != '@' || size < 1) return 0;
+    if (size > name_size) size = name_size;
     int h = platform::dos_open(name + 1, platform::dos_read_only);
     if (h < 0) return 0;
     char line[name_size + 1] = {};
-    int n = platform::dos_read(h, line, name_size);
+    int n = platform::dos_read(h, line, uint16_t(size));
     platform::dos_close(h);
     if (n < 1 || line[0] != '"') return 0;
     char got[name_size] = {};
     unsigned len = 0;
-    for (int i = 1; i < n && len < name_size - 1; ++i) {
+    for (int i = 1; i < n && len < size - 1; ++i) {
         char c = line[i];
         if (c == '"' || c == '\n' || c == '\r' || c == 0 || c == char(text::ch_end)) break;
         got[len++] = c;
@@ -291,8 +292,8 @@ uint16_t resolve_name(char* name) {
     return 1;
 }
 
-uint16_t file_exists(char* name) {
-    resolve_name(name);
+uint16_t file_exists(char* name, unsigned size) {
+    resolve_name(name, size);
     int h = platform::dos_open(name, platform::dos_read_only);
     if (h < 0) return 0;
     platform::dos_close(h);

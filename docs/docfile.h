@@ -1,20 +1,22 @@
 // Document files: plain byte images of the text store (no header, no
 // trailer; an empty document is the single byte 1Ah), loaded into and saved
 // from it, with one backup generation NAME.BAK and the in-use marker
-// NAME.$$$. Names are 30-byte fields: at most 29 characters and a NUL; a
-// derived name keeps the whole directory part, so it may be a little longer.
+// NAME.$$$. Names are path-sized fields (core::path_size, NUL included); a
+// derived name keeps the whole name before its extension.
 #pragma once
 
 #include <cstdint>
 
+#include "core/settings.h"
 #include "text/store.h"
 
 namespace docs {
 
-constexpr unsigned name_size = 30;      // a name field, NUL included
-constexpr unsigned derived_size = 34;   // ext_name's output: a name field and a longer extension
-constexpr text::Pos to_end = 0xFFFF;    // write_doc: up to the end of the document
-constexpr uint16_t transfer_size = 512; // the heap buffer of insert_file and write_doc
+constexpr unsigned name_size = core::path_size;  // a name field, NUL included
+constexpr unsigned derived_size = name_size + 8; // ext_name's output: a name and an extension
+constexpr unsigned short_name_size = 30;         // the callers' name fields still of 30 bytes
+constexpr text::Pos to_end = 0xFFFF;             // write_doc: up to the end of the document
+constexpr uint16_t transfer_size = 512;          // the heap buffer of insert_file and write_doc
 
 // A fresh, empty store (set_buf, null_buf) with every mark at
 // its start and nothing changed: where a document is made or loaded.
@@ -43,16 +45,18 @@ uint16_t insert_file(const char* name, text::Cursor& at);
 uint16_t write_doc(const char* name, text::Pos from, text::Pos end);
 
 // out (derived_size bytes) = the directory part of name as it is, then its
-// last part cut before its first '.' (leading dots belong to it), at most
-// 25 characters of that, followed by ext (".BAK", ".$$$").
+// last part cut before its first '.' (leading dots belong to it), followed
+// by ext (".BAK", ".$$$").
 void ext_name(const char* name, char* out, const char* ext);
 
-// "@FILE": replaces the name with the one FILE holds in double quotes (at
-// most 29 characters). 1 when a name was read, else 0 and name unchanged.
-uint16_t resolve_name(char* name);
+// "@FILE": replaces the name (a buffer of size bytes) with the one FILE holds
+// in double quotes (at most size - 1 characters). 1 when a name was read,
+// else 0 and name unchanged.
+uint16_t resolve_name(char* name, unsigned size = short_name_size);
 
-// Resolves an @-name in the buffer, then 1 when the file can be opened for reading.
-uint16_t file_exists(char* name);
+// Resolves an @-name in the buffer (of size bytes), then 1 when the file can
+// be opened for reading.
+uint16_t file_exists(char* name, unsigned size = short_name_size);
 
 // Creates NAME.$$$ atomically, holding "PID HOST" of this copy: 1 when this
 // call made it. A marker left by a process of this host that has ended is

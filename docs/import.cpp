@@ -69,26 +69,34 @@ uint16_t is_plain_text(const char* name) {
     if (h < 0) return 0;
     uint8_t buf[chunk];
     uint8_t prev = 0;
-    bool empty_line = false, high_run = false;
+    uint32_t count = 0;
+    // A document never ends in a line end without a CR, and its leading LF
+    // stands only before a format line.
+    bool text_sign = false, lead_lf = false;
     for (;;) {
         int n = platform::dos_read(h, buf, chunk);
-        if (n <= 0) {
-            platform::dos_close(h);
-            return n == 0 && (empty_line || high_run) ? 1 : 0;
-        }
-        for (int i = 0; i < n; ++i) {
+        bool stop = n <= 0;
+        for (int i = 0; i < n && !stop; ++i) {
             uint8_t b = buf[i];
             if (b == text::ch_cr) {
                 platform::dos_close(h);
                 return 0;
             }
             if (b == text::ch_end) { // a document ends at its first 1Ah
-                platform::dos_close(h);
-                return empty_line || high_run ? 1 : 0;
+                stop = true;
+                break;
             }
-            if (b == '\n' && prev == '\n') empty_line = true;
-            if (b >= 0x80 && prev >= 0x80) high_run = true;
+            if (b == '\n' && prev == '\n') text_sign = true; // an empty line
+            if (b >= 0x80 && prev >= 0x80) text_sign = true; // UTF-8
+            if (count == 1 && lead_lf && b != text::ch_format) text_sign = true;
+            if (count == 0) lead_lf = b == '\n';
             prev = b;
+            ++count;
+        }
+        if (stop) {
+            platform::dos_close(h);
+            if (n < 0) return 0;
+            return text_sign || prev == '\n' ? 1 : 0;
         }
     }
 }

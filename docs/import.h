@@ -8,10 +8,11 @@
 namespace docs {
 
 // 1 when the file is evidently not a document: it holds no CR before its
-// first 1Ah, and either an empty line (two LFs in a row) or a run of two or
-// more bytes of 80h and above (UTF-8; in a document such a byte is an
-// attribute byte, always followed by a 7-bit character). 0 when it is a
-// document or cannot be read.
+// first 1Ah, and an empty line (two LFs in a row), a run of two or more
+// bytes of 80h and above (UTF-8; in a document such a byte is an attribute
+// byte, always followed by a 7-bit character), a last byte LF, or a first
+// byte LF that no format line follows. 0 when it is a document or cannot be
+// read.
 uint16_t is_plain_text(const char* name);
 
 // Loads the file as plain text into the text store just made and emptied

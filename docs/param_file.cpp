@@ -116,13 +116,13 @@ uint16_t read_params(const char* name) {
 uint16_t ask_param_name(char* name) {
     term::goto_cell(1, core::settings.input_row);
     term::put_plain("ENTER Name of Parameter Document: ");
-    uint16_t done = ui::edit_field(name, 29, term::keys::enter, 0x20, 0x7A, 1);
+    uint16_t done = ui::edit_text(name, name_size, 29, term::keys::enter, 0x20, 0x7A, 1);
     uint8_t keep = core::settings.cur_attr;
     core::settings.cur_attr = term::attr_of(0);
     term::goto_cell(1, core::settings.input_row);
     term::put_repeat(' ', core::settings.input_width);
     core::settings.cur_attr = keep;
-    if (done) resolve_name(name);
+    if (done) resolve_name(name, name_size);
     return done;
 }
 
@@ -257,7 +257,8 @@ uint16_t save_params() {
 
 uint16_t load_params() {
     for (;;) {
-        if (file_exists(core::settings.param_name) && read_params(core::settings.param_name))
+        if (file_exists(core::settings.param_name, sizeof core::settings.param_name) &&
+            read_params(core::settings.param_name))
             return 1;
         // Missing, or present but unreadable: ask for another name, so an
         // unreadable file cannot keep the loop going by itself.

@@ -117,7 +117,8 @@ uint16_t ask_name() {
         term::goto_cell(0, static_cast<uint16_t>(settings.top_row + 1));
         term::put_plain("ENTER Name of Document: ");
         // The field is 14 wide; the name buffer holds 30 bytes.
-        if (!ui::edit_field(settings.doc_name, 14, term::keys::enter, 0x20, 0x7A, 1)) {
+        if (!ui::edit_text(settings.doc_name, sizeof settings.doc_name, 14, term::keys::enter, 0x20,
+                           0x7A, 1)) {
             settings.doc_name[0] = 0;
             blank_name_row();
             return 0;
@@ -131,7 +132,7 @@ uint16_t ask_name() {
             show_name();
             continue;
         }
-        if (file_exists(settings.doc_name)) {
+        if (file_exists(settings.doc_name, sizeof settings.doc_name)) {
             ui::prompt("Rewrite existing Document? ");
             term::attention_tone();
             if (ui::ask_yes_no() != 1) {

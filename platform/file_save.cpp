@@ -132,7 +132,10 @@ bool process_gone(long pid) {
 void remove_leftovers(const std::string& dir) {
     DIR* d = opendir(dir.c_str());
     if (!d) return;
-    const std::string host = "-" + host_word() + "-";
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) of "x" + string.
+    std::string host = "-";
+    host += host_word();
+    host += '-';
     const size_t head = sizeof temp_head - 1, tail = sizeof temp_tail - 1;
     while (dirent* e = readdir(d)) {
         const std::string n = e->d_name;

@@ -31,7 +31,7 @@ void restore_pos(uint16_t offset) {
 
 // One cell of the field as it should look: its character (text cells) or a
 // blank (cells after the text), and whether the cursor stands on it.
-uint16_t cell_view(const char* work, uint16_t len, uint16_t cur, uint16_t i) {
+uint16_t cell_view(const char* work, unsigned len, unsigned cur, uint16_t i) {
     uint16_t v = i < len ? uint16_t(0x100 | uint8_t(work[i])) : 0;
     if (i == cur) v |= 0x200;
     return v;
@@ -39,7 +39,7 @@ uint16_t cell_view(const char* work, uint16_t len, uint16_t cur, uint16_t i) {
 
 // Brings the screen cells of the field up to date with the working text,
 // writing only the cells that differ from what `shown` says is there.
-void paint_field(uint16_t* shown, const char* work, uint16_t len, uint16_t cur, uint16_t width,
+void paint_field(uint16_t* shown, const char* work, unsigned len, unsigned cur, uint16_t width,
                  uint16_t col, uint16_t row) {
     for (uint16_t i = 0; i < width; ++i) {
         uint16_t v = cell_view(work, len, cur, i);
@@ -56,10 +56,10 @@ void paint_field(uint16_t* shown, const char* work, uint16_t len, uint16_t cur, 
     }
 }
 
-void set_case(char* work, uint16_t len, uint16_t cur, bool upper) {
-    uint16_t from = cur < len ? cur : 0;
-    uint16_t to = cur < len ? uint16_t(cur + 1) : len;
-    for (uint16_t i = from; i < to; ++i) {
+void set_case(char* work, unsigned len, unsigned cur, bool upper) {
+    unsigned from = cur < len ? cur : 0;
+    unsigned to = cur < len ? cur + 1 : len;
+    for (unsigned i = from; i < to; ++i) {
         char& c = work[i];
         if (upper && c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
         if (!upper && c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
@@ -119,21 +119,25 @@ void clear_msg() {
     settings.msg_shown = 0;
 }
 
-uint16_t edit_field(char* buf, uint16_t width, uint16_t terminator, uint16_t low, uint16_t high,
-                    uint16_t show_full) {
+uint16_t edit_text(char* buf, unsigned size, uint16_t width, uint16_t terminator, uint16_t low,
+                   uint16_t high, uint16_t show_full) {
     if (width > field_max) width = field_max;
+    if (size > core::path_size) size = core::path_size;
+    // cap characters fit in buf; the window shows width of them from first.
+    const unsigned cap = size ? size - 1 : 0;
     uint8_t keep_attr = settings.cur_attr;
     uint16_t start = settings.vid_offset;
     uint16_t cols = settings.scr_cols ? settings.scr_cols : 80;
     uint16_t col = uint16_t(start / 2 % cols), row = uint16_t(start / 2 / cols);
 
-    char work[field_max + 1] = {};
-    uint16_t len = 0;
-    while (len < width && buf[len]) {
+    char work[core::path_size + 1] = {};
+    unsigned len = 0;
+    while (len < cap && buf[len]) {
         work[len] = buf[len];
         ++len;
     }
-    uint16_t cur = len;
+    unsigned cur = len;
+    unsigned first = 0;
     uint16_t shown[field_max];
     for (uint16_t& s : shown)
         s = 0xFFFF;
@@ -144,7 +148,13 @@ uint16_t edit_field(char* buf, uint16_t width, uint16_t terminator, uint16_t low
         if (row == settings.msg_row)
             for (uint16_t& s : shown)
                 s = 0xFFFF;
-        paint_field(shown, work, len, cur, width, col, row);
+        // A text longer than the window scrolls so that the cursor shows.
+        if (cap > width) {
+            if (cur < first) first = cur;
+            if (cur >= first + width) first = cur - width + 1;
+        }
+        paint_field(shown, work + first, len - (len < first ? len : first),
+                    cur >= first ? cur - first : width, width, col, row);
         uint16_t key = term::wait_key();
 
         if (key == term::keys::esc) {
@@ -153,8 +163,8 @@ uint16_t edit_field(char* buf, uint16_t width, uint16_t terminator, uint16_t low
             return 0;
         }
         if (key == terminator) {
-            std::memcpy(buf, work, width);
-            buf[width] = 0;
+            std::memcpy(buf, work, cap);
+            buf[cap] = 0;
             settings.cur_attr = keep_attr;
             restore_pos(start);
             return 1;
@@ -202,7 +212,7 @@ uint16_t edit_field(char* buf, uint16_t width, uint16_t terminator, uint16_t low
                 term::beep();
                 continue;
             }
-            if (len >= width) continue;
+            if (len >= cap) continue;
             std::memmove(work + cur + 1, work + cur, len - cur);
             work[cur] = ' ';
             ++len;
@@ -220,7 +230,7 @@ uint16_t edit_field(char* buf, uint16_t width, uint16_t terminator, uint16_t low
             prompt("INVALID character entered.");
             continue;
         }
-        if (cur >= width) {
+        if (cur >= cap) {
             term::beep();
             if (show_full) prompt("TEXT field is filled; Requires terminator, or 'ESC'");
             continue;
@@ -229,6 +239,12 @@ uint16_t edit_field(char* buf, uint16_t width, uint16_t terminator, uint16_t low
         if (cur == len) ++len;
         ++cur;
     }
+}
+
+uint16_t edit_field(char* buf, uint16_t width, uint16_t terminator, uint16_t low, uint16_t high,
+                    uint16_t show_full) {
+    if (width > field_max) width = field_max;
+    return edit_text(buf, width + 1u, width, terminator, low, high, show_full);
 }
 
 } // namespace ui

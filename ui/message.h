@@ -24,4 +24,10 @@ void clear_msg();
 uint16_t edit_field(char* buf, uint16_t width, uint16_t terminator, uint16_t low, uint16_t high,
                     uint16_t show_full);
 
+// edit_field for a text of up to size - 1 characters (buf holds size bytes,
+// at most core::path_size) in a window of width cells: a longer text scrolls
+// so that the cursor stays in the window.
+uint16_t edit_text(char* buf, unsigned size, uint16_t width, uint16_t terminator, uint16_t low,
+                   uint16_t high, uint16_t show_full);
+
 } // namespace ui
