@@ -102,7 +102,7 @@ const char* cannot_open(const char* name) {
 // A file that is evidently no document: 1 import it as plain text, 0 load
 // it as any file, 2 Escape.
 uint16_t ask_import() {
-    static constexpr char question[] = "Not a Quorvel document; import as plain text? (Y/N): ";
+    static constexpr char question[] = "Text file: import as plain text? (Y/N): ";
     ui::prompt(question);
     term::goto_cell(uint16_t(settings.msg_col + sizeof question - 1), settings.msg_row);
     const uint16_t answer = ui::ask_yes_no();

@@ -184,6 +184,7 @@ int qe_main(int argc, char** argv) {
     term::clear_screen();
     draw_frame();
     show_banner();
+    if (const char* note = docs::param_note()) ui::prompt(note);
     if (settings.first_command) {
         docs::resolve_name(settings.doc_name, sizeof settings.doc_name);
         set_field(settings.print_name, sizeof settings.print_name, settings.doc_name);

@@ -144,7 +144,7 @@ uint16_t read_doc(const char* name) {
             platform::dos_close(h);
             note_on_disk(name);
             if (more) {
-                ui::prompt("Text after the end mark (1Ah) is not loaded!");
+                ui::prompt("Text after the end mark is not loaded!");
                 term::attention_tone();
                 term::wait_key();
             }
@@ -272,6 +272,21 @@ void ext_name(const char* name, char* out, const char* ext) {
     out[n] = 0;
 }
 
+void fitted_name(const char* name, unsigned cells, char* out) {
+    if (cells > 60) cells = 60;
+    const size_t len = std::strlen(name);
+    if (len <= cells) {
+        std::memcpy(out, name, len + 1);
+        return;
+    }
+    if (cells < 3) {
+        std::memcpy(out, name + len - cells, cells + 1);
+        return;
+    }
+    std::memcpy(out, "...", 3);
+    std::memcpy(out + 3, name + len - (cells - 3), cells - 3 + 1);
+}
+
 uint16_t resolve_name(char* name, unsigned size) {
     if (name[0] != '@' || size < 1) return 0;
     if (size > name_size) size = name_size;
@@ -367,22 +382,27 @@ uint16_t lock_doc(const char* name) {
         if (took_over || !platform::owner_gone(tag) || !platform::take_over_marker(marker, tag)) {
             term::beep();
             char line[80] = "File currently in use...";
-            // Who holds it, when the marker says: "PID HOST".
+            // Who holds it, when the marker says ("PID HOST") and the line
+            // has room: the process alone where the host does not fit.
             const char* space = std::strchr(tag, ' ');
             if (space && tag[0] >= '0' && tag[0] <= '9') {
                 char host[24] = {};
                 unsigned i = 0;
                 for (const char* p = space + 1; *p && *p != '\n' && *p != '\r' && i < 23; ++p)
                     host[i++] = *p;
+                const int pid_len = int(space - tag) > 10 ? 10 : int(space - tag);
                 std::snprintf(line, sizeof line, "File currently in use... (process %.*s on %s)",
-                              int(space - tag) > 10 ? 10 : int(space - tag), tag, host);
+                              pid_len, tag, host);
+                if (std::strlen(line) > ui::msg_room())
+                    std::snprintf(line, sizeof line, "File currently in use... (process %.*s)",
+                                  pid_len, tag);
             }
             ui::prompt(line);
             return 0;
         }
         took_over = true;
     }
-    if (took_over) ui::prompt("Old in-use marker removed: its program has ended.");
+    if (took_over) ui::prompt("Stale in-use marker removed.");
     if (held_slot(marker) < 0)
         for (auto& slot : held)
             if (!slot[0]) {

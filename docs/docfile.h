@@ -27,7 +27,7 @@ void fresh_store();
 // came in; 0 with no message when it cannot be opened, 0 after "ERROR
 // Reading FIle." or "Document too large!" (the store then ends after what
 // was read). The document ends at the file's first 1Ah; when other bytes
-// follow it, "Text after the end mark (1Ah) is not loaded!" is shown and a
+// follow it, "Text after the end mark is not loaded!" is shown and a
 // key awaited, so that a save is not mistaken for keeping them.
 uint16_t read_doc(const char* name);
 
@@ -48,6 +48,10 @@ uint16_t write_doc(const char* name, text::Pos from, text::Pos end);
 // last part cut before its first '.' (leading dots belong to it), followed
 // by ext (".BAK", ".$$$").
 void ext_name(const char* name, char* out, const char* ext);
+
+// The name as it fits in cells columns (at most 60): itself, or "..." and
+// its end, which tells documents apart. out holds cells + 1 bytes.
+void fitted_name(const char* name, unsigned cells, char* out);
 
 // "@FILE": replaces the name (a buffer of size bytes) with the one FILE holds
 // in double quotes (at most size - 1 characters). 1 when a name was read,

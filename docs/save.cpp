@@ -101,7 +101,9 @@ void show_name() {
     term::goto_cell(5, settings.top_row);
     term::put_repeat(' ', 29);
     term::goto_cell(5, settings.top_row);
-    term::put_plain(settings.doc_name[0] ? settings.doc_name : "[Untitled]");
+    char shown[30];
+    fitted_name(settings.doc_name[0] ? settings.doc_name : "[Untitled]", 29, shown);
+    term::put_plain(shown);
     settings.cur_attr = keep;
 }
 

@@ -80,11 +80,34 @@ bool already_shown(const char* text, uint16_t len) {
 
 } // namespace
 
+uint16_t msg_room() {
+    // Outside a document command the line ends before the blank that comes
+    // before the banner's version text (column 59).
+    const unsigned line = settings.in_doc ? settings.msg_width + 20u : settings.msg_width + 2u;
+    const unsigned row = 80u - settings.msg_col;
+    return uint16_t(line < row ? line : row);
+}
+
 void prompt(const char* text) {
+    // A message never reaches the frame's right side nor the next row: a
+    // longer one keeps its start and its end (a path, a status), "..." between.
+    char shown[81];
+    const size_t whole = std::strlen(text);
+    const uint16_t row_room = uint16_t(80 - settings.msg_col - 1);
+    uint16_t len = uint16_t(whole);
+    if (whole > row_room) {
+        const uint16_t tail = uint16_t((row_room - 3) / 2), head = uint16_t(row_room - 3 - tail);
+        std::memcpy(shown, text, head);
+        std::memcpy(shown + head, "...", 3);
+        std::memcpy(shown + head + 3, text + whole - tail, tail);
+        len = row_room;
+    } else {
+        std::memcpy(shown, text, len);
+    }
+    shown[len] = 0;
+    text = shown;
     // A message repeated while it stands (the full-store message at every
     // line of a long walk) is not sent to the terminal again.
-    const uint16_t room = uint16_t(80 - settings.msg_col);
-    const uint16_t len = uint16_t(std::strlen(text) < room ? std::strlen(text) : room);
     if (already_shown(text, len)) return;
     uint8_t keep_attr = settings.cur_attr;
     uint16_t keep_pos = settings.vid_offset;
@@ -232,7 +255,10 @@ uint16_t edit_text(char* buf, unsigned size, uint16_t width, uint16_t terminator
         }
         if (cur >= cap) {
             term::beep();
-            if (show_full) prompt("TEXT field is filled; Requires terminator, or 'ESC'");
+            // The whole message where the line has room for it (the editor's).
+            if (show_full)
+                prompt(msg_room() >= 51 ? "TEXT field is filled; Requires terminator, or 'ESC'"
+                                        : "TEXT field is filled; Return, or 'ESC'");
             continue;
         }
         work[cur] = key == term::keys::f9 ? char(0x0B) : char(key);

@@ -20,7 +20,7 @@ using namespace test;
 
 constexpr char alt_x[] = "\x1bx"; // save and end the edit
 constexpr char alt_q[] = "\x1bq"; // quit without saving
-constexpr char question[] = "Not a Quorvel document; import as plain text? (Y/N):";
+constexpr char question[] = "Text file: import as plain text? (Y/N):";
 
 class OutsideText : public ::testing::Test {
   protected:

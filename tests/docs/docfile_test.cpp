@@ -111,7 +111,7 @@ TEST_F(DocFile, BytesAfterTheEndMarkAreNamed) {
         term::backend.kbd_source = give_return;
         EXPECT_EQ(load("BIN.DOC"), 1);
         EXPECT_EQ(document(), c.file.substr(0, c.file.find('\x1a')));
-        EXPECT_EQ(shown_at_key("Text after the end mark (1Ah) is not loaded!"), c.warned)
+        EXPECT_EQ(shown_at_key("Text after the end mark is not loaded!"), c.warned)
             << "at the key: " << screen_at_key;
     }
 }

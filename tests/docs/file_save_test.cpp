@@ -448,11 +448,14 @@ struct MarkerCase {
 TEST_F(FileSave, AMarkerSaysWhoHoldsTheDocument) {
     const std::string host = host_name();
     const std::string dead = std::to_string(dead_pid());
+    // The menu's message line has 42 cells: the host goes when it does not fit.
+    const std::string with_host =
+        "File currently in use... (process 1 on " + host.substr(0, 23) + ")";
     const MarkerCase cases[] = {
         {"left by an ended process here", dead + " " + host + "\n", 1,
-         "Old in-use marker removed: its program has ended."},
+         "Stale in-use marker removed."},
         {"held by a running process", "1 " + host + "\n", 0,
-         "File currently in use... (process 1 on " + host.substr(0, 23) + ")"},
+         with_host.size() <= 42 ? with_host : "File currently in use... (process 1)"},
         {"held on another host", dead + " elsewhere\n", 0, "File currently in use... (process"},
         {"made by a copy that does not say", "", 0, "File currently in use..."},
     };
