@@ -9,6 +9,7 @@
 #include "docs/param_file.h"
 #include "platform/dos_env.h"
 #include "platform/dos_files.h"
+#include "platform/file_save.h"
 #include "platform/host_io.h"
 #include "platform/near_heap.h"
 #include "term/ansi_stream.h"
@@ -23,6 +24,7 @@
 #include "ui/rect.h"
 #include "ui/store_messages.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -126,6 +128,24 @@ void replay_keys() {
     platform::dos_close(h);
 }
 
+// What start-up has to tell: the new text of a save that ended with its
+// process (the only copy of it), else the parameter file used in place of
+// a missing QE.PAR.
+void start_note() {
+    const char* param = docs::param_note();
+    char kept[core::path_size];
+    if (!platform::ended_save_text(kept, sizeof kept)) {
+        if (param) ui::prompt(param);
+        return;
+    }
+    char line[core::path_size + 40];
+    std::snprintf(line, sizeof line, "Text of an ended save: %s", kept);
+    if (std::strlen(line) > ui::msg_room())
+        std::snprintf(line, sizeof line, "Text of an ended save kept: see .QE-*.NEW");
+    term::beep();
+    ui::prompt(line);
+}
+
 int exit_sequence() {
     replay_keys();
     term::move_cursor(0, 24);
@@ -184,7 +204,7 @@ int qe_main(int argc, char** argv) {
     term::clear_screen();
     draw_frame();
     show_banner();
-    if (const char* note = docs::param_note()) ui::prompt(note);
+    start_note();
     if (settings.first_command) {
         docs::resolve_name(settings.doc_name, sizeof settings.doc_name);
         set_field(settings.print_name, sizeof settings.print_name, settings.doc_name);

@@ -1,7 +1,10 @@
 // The menu's message line in a real terminal: messages that carry a process
 // and a host, and the import question, stay between column 16 and the
-// banner's version text, and nothing of them is left after the next key.
+// banner's version text, and nothing of them is left after the next key;
+// the start names the new text that a killed save left.
 #include "app/newcomer_path.h"
+
+#include <sys/wait.h>
 
 #include "support/files.h"
 
@@ -21,6 +24,34 @@ std::string message_part(const std::string& row) {
     const size_t to = row.find("Version Number:");
     if (row.size() < from || to == std::string::npos || to < from) return "";
     return row.substr(from, to - from);
+}
+
+// A process id that has ended.
+pid_t dead_pid() {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(0);
+    waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+TEST(StartNote, TheNewTextOfAnEndedSaveIsNamed) {
+    const fs::path dir = test::sample_dir("endedsave");
+    ASSERT_FALSE(dir.empty());
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    const std::string kept = ".QE-" + std::to_string(dead_pid()) + "-" + host + "-1.NEW";
+    test::write_file(dir / kept, "the only copy");
+    test::Tmux t;
+    ASSERT_TRUE(t.start("cd " + dir.string() + " && " + qe_binary() + " -o", {"LANG=C.UTF-8"}));
+    const std::string shown = "Text of an ended save: " + kept;
+    ASSERT_TRUE(
+        t.wait_for(shown.size() <= 42 ? shown : "Text of an ended save kept: see .QE-*.NEW"))
+        << t.capture();
+    EXPECT_NE(line_of(t.capture(), msg_row).find(banner_end), std::string::npos) << t.capture();
+    t.send_text("9");
+    ASSERT_TRUE(t.wait_exit()) << t.capture();
+    EXPECT_EQ(test::read_file(dir / kept), "the only copy");
+    fs::remove_all(dir);
 }
 
 class MessageLine : public ::testing::Test {
