@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 #include "core/trace.h"
+#include "docs/import.h"
 #include "platform/dos_files.h"
 #include "platform/file_save.h"
 #include "platform/near_heap.h"
@@ -105,6 +106,7 @@ disk_rec on_disk;
 } // namespace
 
 void fresh_store() {
+    import_done();
     ui::make_store();
     text::null_buf();
     const text::Pos start = text::marks[text::doc_start];
@@ -272,6 +274,15 @@ void ext_name(const char* name, char* out, const char* ext) {
     out[n] = 0;
 }
 
+void document_name(const char* name, char* out) {
+    ext_name(name, out, ".DOC");
+    unsigned last = 0;
+    for (unsigned i = 0; out[i]; ++i)
+        if (out[i] == '\\' || out[i] == '/' || out[i] == ':') last = i + 1;
+    for (char* p = out + last; *p; ++p)
+        if (*p >= 'a' && *p <= 'z') *p = char(*p - 'a' + 'A');
+}
+
 void fitted_name(const char* name, unsigned cells, char* out) {
     if (cells > 60) cells = 60;
     const size_t len = std::strlen(name);
@@ -421,6 +432,13 @@ void unlock_doc(const char* name) {
     held[i][0] = 0;
     platform::rescue_release(marker);
     platform::dos_delete(marker);
+}
+
+uint16_t same_marker(const char* a, const char* b) {
+    char ma[derived_size], mb[derived_size];
+    ext_name(a, ma, ".$$$");
+    ext_name(b, mb, ".$$$");
+    return same_name(ma, mb) ? 1 : 0;
 }
 
 uint16_t changed_on_disk(const char* name) {

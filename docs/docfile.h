@@ -53,6 +53,10 @@ void ext_name(const char* name, char* out, const char* ext);
 // its end, which tells documents apart. out holds cells + 1 bytes.
 void fitted_name(const char* name, unsigned cells, char* out);
 
+// The document name for an imported file's name: ext_name with ".DOC", its
+// last part in capitals (notes.txt: NOTES.DOC). out holds derived_size bytes.
+void document_name(const char* name, char* out);
+
 // "@FILE": replaces the name (a buffer of size bytes) with the one FILE holds
 // in double quotes (at most size - 1 characters). 1 when a name was read,
 // else 0 and name unchanged.
@@ -71,6 +75,8 @@ uint16_t lock_doc(const char* name);
 // Removes NAME.$$$, but only a marker that this copy made: another copy's
 // marker of the same document stays.
 void unlock_doc(const char* name);
+// 1 when the two names have one in-use marker (letter case does not matter).
+uint16_t same_marker(const char* a, const char* b);
 
 // 1 when the document name was loaded (or last saved) and the file has
 // been changed or replaced by another program since.

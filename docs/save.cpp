@@ -5,6 +5,7 @@
 
 #include "core/settings.h"
 #include "docs/docfile.h"
+#include "docs/import.h"
 #include "platform/file_save.h"
 #include "platform/near_heap.h"
 #include "term/key_codes.h"
@@ -111,10 +112,19 @@ bool untitled() {
     return settings.doc_name[0] == 0 || settings.doc_name[0] == '[';
 }
 
-// Asks for a name until one is free to write (1) or Escape (0).
-uint16_t ask_name() {
-    for (;;) {
+// 1 when both names are one file (however spelt, through links too).
+bool same_file(const char* a, const char* b) {
+    platform::file_stamp x, y;
+    return platform::dos_stamp(a, x) == 0 && platform::dos_stamp(b, y) == 0 && x.ino == y.ino &&
+           x.dev == y.dev;
+}
+
+// Asks for a name until one is free to write (1) or Escape (0). offer, when
+// given, stands in the field at first; kept names a file never written.
+uint16_t ask_name(const char* offer = nullptr, const char* kept = nullptr) {
+    for (bool first = true;; first = false) {
         settings.doc_name[0] = 0;
+        if (first && offer) core::set_field(settings.doc_name, sizeof settings.doc_name, offer);
         settings.cur_attr = term::attr_of(0);
         term::goto_cell(0, static_cast<uint16_t>(settings.top_row + 1));
         term::put_plain("ENTER Name of Document: ");
@@ -127,6 +137,13 @@ uint16_t ask_name() {
         }
         show_name();
         if (!settings.doc_name[0]) continue;
+        if (kept && same_file(settings.doc_name, kept)) {
+            ui::prompt("The imported file stays: ENTER another Name.");
+            term::beep();
+            settings.doc_name[0] = 0;
+            show_name();
+            continue;
+        }
         if (platform::dos_read_only_file(settings.doc_name)) {
             ui::prompt("READ-ONLY Document! ENTER another Name.");
             term::beep();
@@ -143,7 +160,8 @@ uint16_t ask_name() {
                 continue;
             }
         }
-        if (!lock_doc(settings.doc_name)) {
+        // A name of the same marker as the kept file's is held already.
+        if (!(kept && same_marker(settings.doc_name, kept)) && !lock_doc(settings.doc_name)) {
             settings.doc_name[0] = 0;
             show_name();
             continue;
@@ -166,6 +184,19 @@ uint16_t save_doc(uint8_t ask) {
     if (untitled()) {
         settings.doc_name[0] = 0;
         if (!ask_name()) return 0;
+    } else if (imported()) {
+        // An import never writes over the file it came from: the text goes
+        // under a document name (NAME.DOC offered), which then holds the marker.
+        char source[sizeof settings.doc_name];
+        core::set_field(source, sizeof source, settings.doc_name);
+        char offer[derived_size];
+        document_name(source, offer);
+        if (!ask_name(offer, source)) {
+            core::set_field(settings.doc_name, sizeof settings.doc_name, source);
+            show_name();
+            return 0;
+        }
+        if (!same_marker(source, settings.doc_name)) unlock_doc(source);
     } else if (platform::dos_read_only_file(settings.doc_name)) {
         // Never replaced: the text goes under another name, which then
         // becomes the document's (and holds its marker instead).
@@ -190,6 +221,7 @@ uint16_t save_doc(uint8_t ask) {
     const uint16_t ok = write_doc(settings.doc_name, text::store.text_base, to_end);
     blank_name_row();
     if (!ok) return 0;
+    import_done();
     note_on_disk(settings.doc_name);
     settings.doc_saved = 1;
     text::text_changed = 0;
