@@ -142,110 +142,123 @@ void clear_msg() {
     settings.msg_shown = 0;
 }
 
+namespace {
+
+// The text being edited in a field: work holds len characters (NUL after
+// them), the cursor stands at cur (at most len), cap characters fit.
+struct FieldText {
+    char work[core::path_size + 1] = {};
+    unsigned len = 0, cur = 0, cap = 0;
+};
+
+// The field's editing keys (moving, deleting, inserting a blank, letter
+// case); false for a key that is none of them.
+bool edit_key(FieldText& f, uint16_t key) {
+    switch (key) {
+    case term::keys::home: f.cur = 0; return true;
+    case term::keys::end: f.cur = f.len; return true;
+    case term::keys::left:
+    case term::keys::ctrl_s:
+        if (f.cur == 0)
+            term::beep();
+        else
+            --f.cur;
+        return true;
+    case term::keys::right:
+    case term::keys::ctrl_d:
+        if (f.cur >= f.len)
+            term::beep();
+        else
+            ++f.cur;
+        return true;
+    case term::keys::backspace:
+        if (f.cur == 0) {
+            term::beep();
+            return true;
+        }
+        --f.cur;
+        std::memmove(f.work + f.cur, f.work + f.cur + 1, f.len - f.cur);
+        --f.len;
+        return true;
+    case term::keys::del:
+    case term::keys::ctrl_g:
+        if (f.cur >= f.len) {
+            std::memset(f.work, 0, sizeof f.work);
+            f.len = 0;
+            f.cur = 0;
+            return true;
+        }
+        std::memmove(f.work + f.cur, f.work + f.cur + 1, f.len - f.cur);
+        --f.len;
+        return true;
+    case term::keys::ins:
+    case term::keys::tab:
+        if (f.cur >= f.len) {
+            term::beep();
+            return true;
+        }
+        if (f.len >= f.cap) return true;
+        std::memmove(f.work + f.cur + 1, f.work + f.cur, f.len - f.cur);
+        f.work[f.cur] = ' ';
+        ++f.len;
+        return true;
+    case term::keys::up:
+    case term::keys::ctrl_z: set_case(f.work, f.len, f.cur, true); return true;
+    case term::keys::down:
+    case term::keys::ctrl_x: set_case(f.work, f.len, f.cur, false); return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
 uint16_t edit_text(char* buf, unsigned size, uint16_t width, uint16_t terminator, uint16_t low,
                    uint16_t high, uint16_t show_full) {
     if (width > field_max) width = field_max;
     if (size > core::path_size) size = core::path_size;
-    // cap characters fit in buf; the window shows width of them from first.
-    const unsigned cap = size ? size - 1 : 0;
     uint8_t keep_attr = settings.cur_attr;
     uint16_t start = settings.vid_offset;
     uint16_t cols = settings.scr_cols ? settings.scr_cols : 80;
     uint16_t col = uint16_t(start / 2 % cols), row = uint16_t(start / 2 / cols);
 
-    char work[core::path_size + 1] = {};
-    unsigned len = 0;
-    while (len < cap && buf[len]) {
-        work[len] = buf[len];
-        ++len;
+    // cap characters fit in buf; the window shows width of them from first.
+    FieldText f;
+    f.cap = size ? size - 1 : 0;
+    while (f.len < f.cap && buf[f.len]) {
+        f.work[f.len] = buf[f.len];
+        ++f.len;
     }
-    unsigned cur = len;
+    f.cur = f.len;
     unsigned first = 0;
     uint16_t shown[field_max];
     for (uint16_t& s : shown)
         s = 0xFFFF;
 
     for (;;) {
-        if (len == 0) cur = 0;
+        if (f.len == 0) f.cur = 0;
         // A field on the message line loses its cells to every message.
         if (row == settings.msg_row)
             for (uint16_t& s : shown)
                 s = 0xFFFF;
         // A text longer than the window scrolls so that the cursor shows.
-        if (cap > width) {
-            if (cur < first) first = cur;
-            if (cur >= first + width) first = cur - width + 1;
+        if (f.cap > width) {
+            if (f.cur < first) first = f.cur;
+            if (f.cur >= first + width) first = f.cur - width + 1;
         }
-        paint_field(shown, work + first, len - (len < first ? len : first),
-                    cur >= first ? cur - first : width, width, col, row);
+        paint_field(shown, f.work + first, f.len - (f.len < first ? f.len : first),
+                    f.cur >= first ? f.cur - first : width, width, col, row);
         uint16_t key = term::wait_key();
 
-        if (key == term::keys::esc) {
+        if (key == term::keys::esc || key == terminator) {
+            if (key == terminator) {
+                std::memcpy(buf, f.work, f.cap);
+                buf[f.cap] = 0;
+            }
             settings.cur_attr = keep_attr;
             restore_pos(start);
-            return 0;
+            return key == terminator ? 1 : 0;
         }
-        if (key == terminator) {
-            std::memcpy(buf, work, cap);
-            buf[cap] = 0;
-            settings.cur_attr = keep_attr;
-            restore_pos(start);
-            return 1;
-        }
-        switch (key) {
-        case term::keys::home: cur = 0; continue;
-        case term::keys::end: cur = len; continue;
-        case term::keys::left:
-        case term::keys::ctrl_s:
-            if (cur == 0)
-                term::beep();
-            else
-                --cur;
-            continue;
-        case term::keys::right:
-        case term::keys::ctrl_d:
-            if (cur >= len)
-                term::beep();
-            else
-                ++cur;
-            continue;
-        case term::keys::backspace:
-            if (cur == 0) {
-                term::beep();
-                continue;
-            }
-            --cur;
-            std::memmove(work + cur, work + cur + 1, len - cur);
-            --len;
-            continue;
-        case term::keys::del:
-        case term::keys::ctrl_g:
-            if (cur >= len) {
-                std::memset(work, 0, sizeof work);
-                len = 0;
-                cur = 0;
-                continue;
-            }
-            std::memmove(work + cur, work + cur + 1, len - cur);
-            --len;
-            continue;
-        case term::keys::ins:
-        case term::keys::tab:
-            if (cur >= len) {
-                term::beep();
-                continue;
-            }
-            if (len >= cap) continue;
-            std::memmove(work + cur + 1, work + cur, len - cur);
-            work[cur] = ' ';
-            ++len;
-            continue;
-        case term::keys::up:
-        case term::keys::ctrl_z: set_case(work, len, cur, true); continue;
-        case term::keys::down:
-        case term::keys::ctrl_x: set_case(work, len, cur, false); continue;
-        default: break;
-        }
+        if (edit_key(f, key)) continue;
 
         // A typed character, in type-over; F9 stands for the format marker.
         if (key < low || key > high) {
@@ -253,7 +266,7 @@ uint16_t edit_text(char* buf, unsigned size, uint16_t width, uint16_t terminator
             prompt("INVALID character entered.");
             continue;
         }
-        if (cur >= cap) {
+        if (f.cur >= f.cap) {
             term::beep();
             // The whole message where the line has room for it (the editor's).
             if (show_full)
@@ -261,9 +274,9 @@ uint16_t edit_text(char* buf, unsigned size, uint16_t width, uint16_t terminator
                                         : "TEXT field is filled; Return, or 'ESC'");
             continue;
         }
-        work[cur] = key == term::keys::f9 ? char(0x0B) : char(key);
-        if (cur == len) ++len;
-        ++cur;
+        f.work[f.cur] = key == term::keys::f9 ? char(0x0B) : char(key);
+        if (f.cur == f.len) ++f.len;
+        ++f.cur;
     }
 }
 
