@@ -393,4 +393,37 @@ TEST_F(MessageTest, AFullFieldInTheEditorGivesTheWholeMessage) {
     EXPECT_EQ(ui::msg_room(), 42);
 }
 
+// A text longer than its window scrolls: the window follows the cursor, and
+// the whole text comes back.
+TEST_F(MessageTest, ALongTextScrollsInItsWindow) {
+    const std::string text = "/home/user/letters/2026/harrow.doc"; // 34 characters
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> moves; // after the text is typed
+        std::string window;          // the 10 cells, trailing blanks cut
+    };
+    const Case cases[] = {
+        {"typing keeps the end in view", {}, "arrow.doc"},
+        {"Home shows the start", {k::home}, "/home/user"},
+        {"Right past the window scrolls by one",
+         {k::home, k::right, k::right, k::right, k::right, k::right, k::right, k::right, k::right,
+          k::right, k::right},
+         "home/user/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script = Script{};
+        type(text);
+        for (uint16_t m : c.moves)
+            keys({m});
+        keys({k::enter});
+        char buf[64] = {};
+        term::goto_cell(field_col, settings.input_row);
+        uint16_t ok = ui::edit_text(buf, sizeof buf, 10, k::enter, 0x20, 0x7A, 1);
+        EXPECT_EQ(ok, 1);
+        EXPECT_EQ(std::string(buf), text);
+        EXPECT_EQ(trimmed(text_at(field_col, settings.input_row, 10)), c.window);
+    }
+}
+
 } // namespace
