@@ -218,15 +218,18 @@ TEST_F(FileSave, ASaveKilledAtAnyCallLeavesOneOfThreeStates) {
     struct Start {
         const char* name;
         bool with_bak;
+        bool hard_link; // written in place: the text can only be safe in the backup
     };
     int kills = 0;
     for (const bool named : {false, true})
-        for (const Start& st : {Start{"a document and its backup", true},
-                                Start{"a document without a backup", false}}) {
+        for (const Start& st : {Start{"a document and its backup", true, false},
+                                Start{"a document without a backup", false, false},
+                                Start{"a document with a second hard link", true, true}}) {
             SCOPED_TRACE(std::string(st.name) + (named ? ", named temporary files" : ""));
             auto make = [&] {
                 clear_dir();
                 spit(path("MEMO.DOC"), old_text);
+                if (st.hard_link) link(path("MEMO.DOC").c_str(), path("OTHER.DOC").c_str());
                 if (st.with_bak) spit(path("MEMO.BAK"), older);
             };
             make();
@@ -263,12 +266,17 @@ TEST_F(FileSave, ASaveKilledAtAnyCallLeavesOneOfThreeStates) {
                         doc == old_text && has_bak == st.with_bak && (!st.with_bak || bak == older);
                     const bool bak_copied = doc == old_text && has_bak && bak == old_text;
                     const bool replaced = doc == fresh && has_bak && bak == old_text;
-                    EXPECT_TRUE(as_before || bak_copied || replaced)
+                    // Written in place, NAME may be cut short, but only once the
+                    // backup holds all of the old text.
+                    const bool in_place_safe = st.hard_link && has_bak && bak == old_text;
+                    EXPECT_TRUE(as_before || bak_copied || replaced || in_place_safe)
                         << "MEMO.DOC \"" << doc << "\", MEMO.BAK \"" << bak << "\"";
                     for (const std::string& e : entries(dir)) {
                         if (e.size() < 4 || e.compare(e.size() - 4, 4, ".TMP") != 0) continue;
                         const std::string t = slurp(path(e));
-                        EXPECT_TRUE(t == doc || t == bak || t == older)
+                        // A copy cut short is the start of the file it copies.
+                        auto part_of = [&t](const std::string& f) { return f.rfind(t, 0) == 0; };
+                        EXPECT_TRUE(part_of(doc) || part_of(bak) || part_of(older))
                             << e << " holds the only copy of \"" << t << "\"";
                     }
                     // The next save removes what the killed one left and works.
