@@ -284,16 +284,11 @@ bool default_param_name(const char* name) {
 }
 
 void note_installed(const char* data) {
-    constexpr const char head[] = "Using ";
-    constexpr const char tail[] = "/QE.PAR";
-    // What fits on the message line; a long folder shows its end.
-    constexpr unsigned room = 80 - 16 - (sizeof head - 1) - (sizeof tail - 1);
-    const unsigned len = unsigned(std::strlen(data));
-    if (len > room)
-        std::snprintf(param_note_text, sizeof param_note_text, "%s...%s%s", head,
-                      data + len - (room - 3), tail);
-    else
-        std::snprintf(param_note_text, sizeof param_note_text, "%s%s%s", head, data, tail);
+    // What fits on the message line: a long folder shows its end.
+    const unsigned room = ui::msg_room() - unsigned(sizeof "Using /QE.PAR" - 1);
+    char folder[61];
+    fitted_name(data, room, folder);
+    std::snprintf(param_note_text, sizeof param_note_text, "Using %s/QE.PAR", folder);
 }
 
 } // namespace

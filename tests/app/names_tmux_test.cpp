@@ -231,6 +231,8 @@ TEST_F(Names, AFolderWithoutQeParUsesTheInstalledDefault) {
     start("-o", inst.program.string());
     ASSERT_TRUE(t.wait_for("Using ")) << t.capture();
     EXPECT_NE(t.capture().find("/QE.PAR"), std::string::npos) << t.capture();
+    EXPECT_NE(line_of(t.capture(), 3).find("Version Number: 3.1 ║"), std::string::npos)
+        << "the note stays on its line: " << t.capture();
     EXPECT_TRUE(t.wait_for("Selection")) << t.capture();
     EXPECT_EQ(t.capture().find("ENTER Name of Parameter Document"), std::string::npos);
     t.send_text("9");
