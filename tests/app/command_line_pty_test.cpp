@@ -55,7 +55,7 @@ TEST_F(CommandLine, HelpAndVersionAnswerAtOnce) {
     ASSERT_FALSE(version.empty()) << "qe --version waits";
     EXPECT_TRUE(std::regex_search(version, std::regex("qe \\(Quorvel[^)]*\\) 3\\.1\r\nDONE-0\\.")))
         << version;
-    // The designed form of help stays: it waits for Return and ends with 1.
+    // -% still shows the usage as before: it waits for Return and ends with 1.
     test::PtyRun old("/bin/sh", dir, {"-c", qe + " -%; echo DONE-$?."});
     ASSERT_TRUE(old.wait_for("Press <Enter> to continue...", 5000)) << old.output();
     old.type("\r");
