@@ -170,8 +170,10 @@ void close_node(std::size_t level, bool more_follow) {
     pdf.levels[level] = Node{};
     const bool has_parent = more_follow || level + 1 < pdf.levels.size();
     std::string body = "<</Type/Pages/Count " + std::to_string(node.count) + "/Kids[";
-    for (std::size_t i = 0; i < node.kids.size(); ++i)
-        body += (i ? " " : "") + ref(node.kids[i]);
+    for (std::size_t i = 0; i < node.kids.size(); ++i) {
+        if (i) body += ' ';
+        body += ref(node.kids[i]);
+    }
     body += "]";
     uint32_t parent = 0;
     if (has_parent) {

@@ -74,7 +74,7 @@ TEST_F(ShellRun, TheSecondCopyGetsTheCommandLineAndCloneMark) {
 TEST_F(ShellRun, TheCommandInterpreterIsTheUsersShellWithoutComspec) {
     for (const Step& key : {ext(s_alt_z), keys(ctrl_o)}) {
         fs::remove(dir / "ARGS.TXT");
-        RunResult r = run({"qe", "-o", "LETTER.DOC"}, {snapshot("before"), key, snapshot("after")},
+        RunResult r = run({"qe", "-o"}, {snapshot("before"), key, snapshot("after")},
                           {"SHELL=" + recorder.string()});
         EXPECT_EQ(tails(), "\n");
         EXPECT_NE(r.out.find(type_exit), std::string::npos) << r.out;
