@@ -1,0 +1,569 @@
+// The undo history. A record says: from logical offset at, the bytes old_b
+// became new_b. A step's records are in the order the changes were made, so
+// undoing walks them backwards and redoing forwards, each replacing the
+// bytes of one side by the other at the same offset.
+#include "text/history.h"
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <utility>
+#include <vector>
+
+#include "text/store_internals.h"
+
+namespace text {
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Rec {
+    uint32_t at = 0;
+    Bytes old_b, new_b;
+};
+
+// A step: its records, the cursor's offset before and after it, whether it
+// changes more than soft line ends, and its size against the bound.
+struct Step {
+    std::vector<Rec> recs;
+    uint32_t cur_before = 0;
+    uint32_t cur_after = 0;
+    bool cursor_known = false;
+    bool real = false;
+    uint32_t bytes = 0;
+};
+
+// The history: done (oldest first), undone (the next redo last), the open
+// step, the bytes held, and the states of a bulk change and of a load kept
+// as one step. Written by text/history.cpp only.
+struct History {
+    std::deque<Step> done;
+    std::vector<Step> undone;
+    Step open;
+    uint32_t bytes = 0;
+    bool dropped = false;
+    bool applying = false;
+    bool bulk = false;
+    uint32_t bulk_at = 0;
+    Bytes bulk_old;
+    bool keep_load = false;
+    bool pending_whole = false;
+    Bytes whole_old;
+    uint32_t whole_cursor = 0;
+    uint32_t tentative_cursor = 0;
+};
+History hist;
+
+// The last block whose offset was found and the non-free bytes before it.
+// Valid while no byte moved across blocks since: the store's own changes
+// inside that block leave the count before it as it was.
+struct OffsetCache {
+    Pos blk = 0;
+    uint32_t prefix = 0;
+    bool valid = false;
+};
+OffsetCache cache;
+
+constexpr uint32_t rec_overhead = sizeof(Rec) + 32;
+
+uint32_t rec_bytes(const Rec& r) {
+    return uint32_t(rec_overhead + r.old_b.capacity() + r.new_b.capacity());
+}
+
+const uint8_t* seg_bytes() {
+    return store_bytes();
+}
+
+// Non-free bytes of the block in [first, end).
+uint32_t count_used(Pos blk, unsigned first, unsigned end) {
+    const uint8_t* b = seg_bytes() + blk;
+    uint32_t n = 0;
+    for (unsigned o = first; o < end; ++o)
+        n += b[o] != ch_free;
+    return n;
+}
+uint32_t block_used(Pos blk) {
+    return count_used(blk, block_first, block_last + 1u);
+}
+
+// The non-free bytes before block blk; false when blk is not in the chain.
+bool prefix_of(Pos blk, uint32_t& prefix) {
+    if (cache.valid && cache.blk == blk) {
+        prefix = cache.prefix;
+        return true;
+    }
+    // Forward from the cached block first: changes mostly move on.
+    if (cache.valid) {
+        uint32_t acc = cache.prefix;
+        for (Pos b = cache.blk; b; b = link_next(b)) {
+            if (b == blk) {
+                prefix = acc;
+                cache = OffsetCache{blk, acc, true};
+                return true;
+            }
+            acc += block_used(b);
+        }
+    }
+    uint32_t acc = 0;
+    for (Pos b = block_of(store.text_base); b; b = link_next(b)) {
+        if (b == blk) {
+            prefix = acc;
+            cache = OffsetCache{blk, acc, true};
+            return true;
+        }
+        acc += block_used(b);
+    }
+    return false;
+}
+
+// The position of the non-free byte with k non-free bytes before it; past
+// the last one, a free position after it (a block is added when the chain
+// ends on a full block); 0 when none can be had.
+Pos pos_at(uint32_t k) {
+    Pos b = block_of(store.text_base);
+    uint32_t acc = 0;
+    if (cache.valid && cache.prefix <= k) {
+        b = cache.blk;
+        acc = cache.prefix;
+    }
+    Pos last_used = 0;
+    for (;;) {
+        const uint32_t n = block_used(b);
+        if (acc + n > k) {
+            cache = OffsetCache{b, acc, true};
+            const uint8_t* d = seg_bytes() + b;
+            uint32_t left = k - acc;
+            for (unsigned o = block_first;; ++o)
+                if (d[o] != ch_free && left-- == 0) return Pos(b + o);
+        }
+        acc += n;
+        if (n) {
+            const uint8_t* d = seg_bytes() + b;
+            unsigned o = block_last;
+            while (d[o] == ch_free)
+                --o;
+            last_used = Pos(b + o);
+        }
+        const Pos next = link_next(b);
+        if (!next) break;
+        b = next;
+    }
+    if (!last_used) return store.text_base;
+    if (offset_of(last_used) != block_last) return Pos(last_used + 1);
+    if (const Pos q = link_next(block_of(last_used))) return Pos(q + block_first);
+    const Pos nb = alloc_block();
+    if (!nb) return 0;
+    set_link_next(block_of(last_used), nb);
+    set_link_prev(nb, block_of(last_used));
+    return Pos(nb + block_first);
+}
+
+// The first non-free byte at or after p; 0 when only free bytes follow.
+Pos used_at_or_after(Pos p) {
+    for (;;) {
+        if (byte_at(p) != ch_free) return p;
+        Pos q = p;
+        next_byte(q);
+        if (q == p) return 0;
+        p = q;
+    }
+}
+
+// The chain's non-free bytes from p to its end.
+Bytes bytes_from(Pos p) {
+    Bytes out;
+    out.reserve(4096);
+    Pos b = block_of(p);
+    unsigned o = offset_of(p);
+    for (; b; b = link_next(b), o = block_first) {
+        const uint8_t* d = seg_bytes() + b;
+        for (; o <= block_last; ++o)
+            if (d[o] != ch_free) out.push_back(d[o]);
+    }
+    return out;
+}
+
+bool is_real(const uint8_t* b, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i)
+        if (b[i] != ch_lf) return true;
+    return false;
+}
+
+void drop_step_front() {
+    for (const Rec& r : hist.done.front().recs)
+        hist.bytes -= rec_bytes(r);
+    hist.done.pop_front();
+    hist.dropped = true;
+}
+
+void clear_undone() {
+    for (const Step& s : hist.undone)
+        for (const Rec& r : s.recs)
+            hist.bytes -= rec_bytes(r);
+    hist.undone.clear();
+}
+
+// The bound: the oldest steps go first, then the older half of the open
+// step (undoing the rest still gives a state the text was in).
+void keep_bound() {
+    while (hist.bytes > history_max_bytes && !hist.done.empty())
+        drop_step_front();
+    if (hist.bytes > history_max_bytes) clear_undone();
+    if (hist.bytes <= history_max_bytes) return;
+    std::vector<Rec>& recs = hist.open.recs;
+    const size_t half = (recs.size() + 1) / 2;
+    for (size_t i = 0; i < half; ++i)
+        hist.bytes -= rec_bytes(recs[i]);
+    recs.erase(recs.begin(), recs.begin() + std::ptrdiff_t(half));
+    hist.dropped = true;
+}
+
+// Folds the change into the open step's last record when it touches the
+// range that record produced or borders on it; false when it cannot.
+bool merge(Rec& r, uint32_t at, const uint8_t* ob, uint32_t no, const uint8_t* nb, uint32_t nn) {
+    const uint32_t len = uint32_t(r.new_b.size());
+    if (at >= r.at && at + no <= r.at + len) {
+        auto from = r.new_b.begin() + std::ptrdiff_t(at - r.at);
+        from = r.new_b.erase(from, from + std::ptrdiff_t(no));
+        r.new_b.insert(from, nb, nb + nn);
+        return true;
+    }
+    if (no == 0) return false;
+    if (at == r.at + len) {
+        r.old_b.insert(r.old_b.end(), ob, ob + no);
+        r.new_b.insert(r.new_b.end(), nb, nb + nn);
+        return true;
+    }
+    if (at + no == r.at) {
+        r.old_b.insert(r.old_b.begin(), ob, ob + no);
+        r.new_b.insert(r.new_b.begin(), nb, nb + nn);
+        r.at = at;
+        return true;
+    }
+    return false;
+}
+
+// A record of the whole text from trimmed old and new copies.
+void record_difference(uint32_t at, const Bytes& old_b, const Bytes& new_b) {
+    size_t pre = 0;
+    while (pre < old_b.size() && pre < new_b.size() && old_b[pre] == new_b[pre])
+        ++pre;
+    size_t post = 0;
+    while (post < old_b.size() - pre && post < new_b.size() - pre &&
+           old_b[old_b.size() - 1 - post] == new_b[new_b.size() - 1 - post])
+        ++post;
+    const uint32_t no = uint32_t(old_b.size() - pre - post);
+    const uint32_t nn = uint32_t(new_b.size() - pre - post);
+    if (!no && !nn) return;
+    hist_change(at + uint32_t(pre), old_b.data() + pre, no, new_b.data() + pre, nn);
+}
+
+// The text loaded after a kept set_buf becomes one record of the open step.
+void flush_whole() {
+    if (!hist.pending_whole) return;
+    hist.pending_whole = false;
+    Step& s = hist.open;
+    s.cur_before = hist.whole_cursor;
+    s.cursor_known = true;
+    const Bytes now = bytes_from(store.text_base);
+    record_difference(0, hist.whole_old, now);
+    hist.whole_old = Bytes();
+}
+
+// Replaces n_del bytes at offset at by the n_ins bytes at ins, with the
+// store's own insertion. Marks on the first byte stay on the range's first
+// byte; marks on removed bytes go to the byte after them. False when a
+// byte could not go in (a full store) or the range is not there.
+bool replace_range(uint32_t at, uint32_t n_del, const uint8_t* ins, uint32_t n_ins) {
+    const Pos p = pos_at(at);
+    if (!p) return false;
+    Pos designated[mark_count];
+    bool on_start[mark_count];
+    bool gone[mark_count] = {};
+    for (unsigned m = 0; m < mark_count; ++m) {
+        const Pos d = used_at_or_after(marks[m]);
+        designated[m] = d ? d : marks[m];
+        on_start[m] = designated[m] == p;
+    }
+    Pos q = p;
+    for (uint32_t i = 0; i < n_del; ++i) {
+        q = used_at_or_after(q);
+        if (!q) return false;
+        for (unsigned m = 0; m < mark_count; ++m)
+            if (designated[m] == q) gone[m] = true;
+        free_byte(q);
+    }
+    const Pos after = used_at_or_after(p);
+    const Pos anchor = after ? after : p;
+    for (unsigned m = 0; m < mark_count; ++m)
+        if (gone[m]) marks[m] = anchor;
+    hist_moved();
+    Cursor c{anchor};
+    for (uint32_t i = 0; i < n_ins; ++i)
+        if (!insert_byte(c, ins[i])) return false;
+    hist_moved();
+    if (n_ins) {
+        const Pos first = pos_at(at);
+        for (unsigned m = 0; m < mark_count; ++m)
+            if (on_start[m]) marks[m] = first;
+    }
+    return true;
+}
+
+uint32_t first_change(const Step& s) {
+    uint32_t lo = UINT32_MAX;
+    for (const Rec& r : s.recs)
+        lo = std::min(lo, r.at);
+    return lo;
+}
+
+// Undoes the records of s, last first; false when the store refused.
+bool revert(const Step& s) {
+    for (size_t i = s.recs.size(); i-- > 0;) {
+        const Rec& r = s.recs[i];
+        if (!replace_range(r.at, uint32_t(r.new_b.size()), r.old_b.data(),
+                           uint32_t(r.old_b.size())))
+            return false;
+    }
+    return true;
+}
+bool replay(const Step& s) {
+    for (const Rec& r : s.recs)
+        if (!replace_range(r.at, uint32_t(r.old_b.size()), r.new_b.data(),
+                           uint32_t(r.new_b.size())))
+            return false;
+    return true;
+}
+
+// Before an undo or a redo: a step that changed text joins the done steps;
+// one that only moved soft line ends is taken back first, so that the text
+// is exactly as the next step left it.
+bool settle_open() {
+    flush_whole();
+    Step& s = hist.open;
+    if (s.recs.empty()) return true;
+    if (s.real) {
+        history_seal();
+        return true;
+    }
+    hist.applying = true;
+    const bool ok = revert(s);
+    hist.applying = false;
+    for (const Rec& r : s.recs)
+        hist.bytes -= rec_bytes(r);
+    s = Step();
+    return ok;
+}
+
+// The step could not be applied whole (a full store): nothing older or
+// newer fits the text any more.
+uint16_t give_up() {
+    history_clear();
+    hist.dropped = true;
+    return 0;
+}
+
+Pos cursor_at(uint32_t k) {
+    const Pos p = pos_at(k);
+    return p ? p : marks[doc_start];
+}
+
+} // namespace
+
+uint32_t doc_offset(Pos p) {
+    uint32_t prefix = 0;
+    if (!prefix_of(block_of(p), prefix)) return 0;
+    return prefix + count_used(block_of(p), block_first, offset_of(p));
+}
+
+bool hist_begin(Pos p, uint32_t& at) {
+    if (!store.text_buf || hist.applying || hist.bulk) return false;
+    flush_whole();
+    if (!hist.open.cursor_known) hist.tentative_cursor = doc_offset(marks[edit_pos]);
+    at = doc_offset(p);
+    return true;
+}
+
+void hist_change(uint32_t at, const uint8_t* ob, uint32_t no, const uint8_t* nb, uint32_t nn) {
+    Step& s = hist.open;
+    const bool real = is_real(ob, no) || is_real(nb, nn);
+    if (real) {
+        if (!hist.undone.empty()) clear_undone();
+        if (!s.cursor_known) {
+            s.cur_before = hist.tentative_cursor;
+            s.cursor_known = true;
+        }
+        s.real = true;
+    }
+    if (!s.recs.empty()) {
+        Rec& r = s.recs.back();
+        const uint32_t was = rec_bytes(r);
+        if (merge(r, at, ob, no, nb, nn)) {
+            hist.bytes = hist.bytes - was + rec_bytes(r);
+            if (r.old_b.empty() && r.new_b.empty()) {
+                hist.bytes -= rec_bytes(r);
+                s.recs.pop_back();
+            }
+            keep_bound();
+            return;
+        }
+    }
+    Rec r;
+    r.at = at;
+    r.old_b.assign(ob, ob + no);
+    r.new_b.assign(nb, nb + nn);
+    hist.bytes += rec_bytes(r);
+    s.recs.push_back(std::move(r));
+    keep_bound();
+}
+
+void hist_moved() {
+    cache.valid = false;
+}
+
+void hist_store_remade() {
+    hist_moved();
+    if (!hist.keep_load || !store.text_buf) return;
+    hist.keep_load = false;
+    history_seal();
+    hist.whole_cursor = doc_offset(marks[edit_pos]);
+    hist.whole_old = bytes_from(store.text_base);
+    hist.pending_whole = true;
+}
+
+void hist_store_emptied() {
+    hist_moved();
+    if (!hist.pending_whole) history_clear();
+}
+
+void hist_pause() {
+    history_seal();
+}
+
+void history_seal() {
+    if (hist.bulk || hist.applying) return;
+    flush_whole();
+    Step& s = hist.open;
+    if (s.recs.empty() || !s.real) {
+        s.cursor_known = false;
+        return;
+    }
+    s.cur_after = doc_offset(marks[edit_pos]);
+    hist.done.push_back(std::move(s));
+    s = Step();
+}
+
+void history_clear() {
+    hist.done.clear();
+    hist.undone.clear();
+    hist.open = Step();
+    hist.bytes = 0;
+    hist.dropped = false;
+    hist.bulk = false;
+    hist.applying = false;
+    hist.pending_whole = false;
+    hist.whole_old = Bytes();
+    hist.bulk_old = Bytes();
+    hist_moved();
+}
+
+void history_keep_next_load() {
+    hist.keep_load = true;
+}
+
+void history_bulk_begin(Pos p) {
+    uint32_t at = 0;
+    if (!hist_begin(p, at)) return;
+    if (!hist.open.cursor_known) {
+        hist.open.cur_before = hist.tentative_cursor;
+        hist.open.cursor_known = true;
+    }
+    hist.bulk_at = at;
+    hist.bulk_old = bytes_from(p);
+    hist.bulk = true;
+}
+
+void history_bulk_end() {
+    if (!hist.bulk) return;
+    hist.bulk = false;
+    hist_moved();
+    const Pos p = pos_at(hist.bulk_at);
+    const Bytes now = p ? bytes_from(p) : Bytes();
+    record_difference(hist.bulk_at, hist.bulk_old, now);
+    hist.bulk_old = Bytes();
+}
+
+Pos doc_pos(uint32_t k) {
+    return store.text_buf ? pos_at(k) : 0;
+}
+
+uint32_t history_undo_from() {
+    const uint32_t open_from = first_change(hist.open);
+    if (hist.open.real) return std::min(open_from, hist.open.cur_before);
+    if (hist.done.empty()) return UINT32_MAX;
+    const Step& s = hist.done.back();
+    return std::min({open_from, first_change(s), s.cur_before});
+}
+
+uint32_t history_redo_from() {
+    if (hist.open.real || hist.undone.empty()) return UINT32_MAX;
+    const Step& s = hist.undone.back();
+    return std::min({first_change(hist.open), first_change(s), s.cur_after});
+}
+
+namespace {
+
+// One step off the done steps back (undo) or off the undone ones again
+// (redo), onto the other list.
+uint16_t move_step(bool undo, Pos& cursor) {
+    if (!store.text_buf) return 0;
+    if (!settle_open()) return give_up();
+    if (undo ? hist.done.empty() : hist.undone.empty()) return 0;
+    Step s;
+    if (undo) {
+        s = std::move(hist.done.back());
+        hist.done.pop_back();
+    } else {
+        s = std::move(hist.undone.back());
+        hist.undone.pop_back();
+    }
+    hist.applying = true;
+    const bool ok = undo ? revert(s) : replay(s);
+    hist.applying = false;
+    if (!ok) return give_up();
+    cursor = cursor_at(undo ? s.cur_before : s.cur_after);
+    if (undo)
+        hist.undone.push_back(std::move(s));
+    else
+        hist.done.push_back(std::move(s));
+    return 1;
+}
+
+} // namespace
+
+uint16_t history_undo(Pos& cursor) {
+    return move_step(true, cursor);
+}
+
+uint16_t history_redo(Pos& cursor) {
+    return move_step(false, cursor);
+}
+
+uint16_t history_dropped() {
+    return hist.dropped ? 1 : 0;
+}
+
+uint32_t history_bytes() {
+    return hist.bytes;
+}
+
+uint32_t history_undo_steps() {
+    return uint32_t(hist.done.size()) + (hist.open.real ? 1u : 0u);
+}
+
+uint32_t history_redo_steps() {
+    return hist.open.real ? 0u : uint32_t(hist.undone.size());
+}
+
+} // namespace text
