@@ -347,6 +347,11 @@ uint32_t replace_every(const Every& e, Pos& last) {
             text::next_char(c);
             continue;
         }
+        // Marks on the occurrence's first cell (a line start, the document
+        // start) go to the replacement's first cell, as typing leaves them.
+        bool on_first[text::mark_count];
+        for (uint8_t m = 0; m < text::mark_count; ++m)
+            on_first[m] = same_cell(marks[m], c.pos);
         // Exactly the characters that matched go; a soft line end among
         // them stays for the layout to join the lines again.
         for (uint16_t n = 0; n < e.len;) {
@@ -362,15 +367,16 @@ uint32_t replace_every(const Every& e, Pos& last) {
         for (uint16_t i = 0; i < e.repl_len && !full; ++i)
             full = !ui::report(text::insert_cell(c, 0, e.repl[i]));
         ++count;
-        // The last replacement's first cell, kept as a mark while later
-        // ones move bytes: repl_len cells back from the cell after it.
-        if (!e.up_to_cursor || count == 1) {
-            text::Cursor back{c.pos};
-            text::get_char(back);
-            for (uint16_t i = 0; i < e.repl_len; ++i)
-                text::prev_char(back);
-            marks[text::block_end] = back.pos;
-        }
+        // The replacement's first cell: repl_len cells back from the cell
+        // after it. The last one's is kept as a mark while later ones move
+        // bytes.
+        text::Cursor back{c.pos};
+        text::get_char(back);
+        for (uint16_t i = 0; i < e.repl_len; ++i)
+            text::prev_char(back);
+        for (uint8_t m = 0; m < text::mark_count; ++m)
+            if (on_first[m]) marks[m] = back.pos;
+        if (!e.up_to_cursor || count == 1) marks[text::block_end] = back.pos;
         if (full) break;
         text::get_char(c);
     }

@@ -336,15 +336,37 @@ bool replay(const Step& s) {
     return true;
 }
 
-// Before an undo or a redo: a step that changed text joins the done steps;
-// one that only moved soft line ends is taken back first, so that the text
-// is exactly as the next step left it.
+// Soft line ends the layout moved after the last step are part of that
+// step: undoing it takes them back first. With no step before them they
+// belong to the text as loaded.
+void absorb_loose() {
+    Step& s = hist.open;
+    if (s.real || s.recs.empty()) return;
+    if (hist.done.empty()) {
+        for (const Rec& r : s.recs)
+            hist.bytes -= rec_bytes(r);
+    } else {
+        std::vector<Rec>& to = hist.done.back().recs;
+        for (Rec& r : s.recs)
+            to.push_back(std::move(r));
+    }
+    s = Step();
+}
+
+// Before an undo or a redo: a step that changed text joins the done steps.
+// Soft line ends moved since the last step join it; while steps wait to be
+// redone they are taken back instead, so that the text is exactly as the
+// undo left it for the redo.
 bool settle_open() {
     flush_whole();
     Step& s = hist.open;
     if (s.recs.empty()) return true;
     if (s.real) {
         history_seal();
+        return true;
+    }
+    if (hist.undone.empty()) {
+        absorb_loose();
         return true;
     }
     hist.applying = true;
@@ -388,12 +410,14 @@ bool hist_begin(Pos p, uint32_t& at) {
 void hist_change(uint32_t at, const uint8_t* ob, uint32_t no, const uint8_t* nb, uint32_t nn) {
     Step& s = hist.open;
     const bool real = is_real(ob, no) || is_real(nb, nn);
+    // The cursor as the step's first change found it: undoing the step
+    // gives back the text of that moment.
+    if (!s.cursor_known) {
+        s.cur_before = hist.tentative_cursor;
+        s.cursor_known = true;
+    }
     if (real) {
         if (!hist.undone.empty()) clear_undone();
-        if (!s.cursor_known) {
-            s.cur_before = hist.tentative_cursor;
-            s.cursor_known = true;
-        }
         s.real = true;
     }
     if (!s.recs.empty()) {
@@ -446,7 +470,9 @@ void history_seal() {
     flush_whole();
     Step& s = hist.open;
     if (s.recs.empty() || !s.real) {
-        s.cursor_known = false;
+        // Unless steps wait to be redone, which need the text as the undo
+        // left it, moved soft line ends join the step before.
+        if (hist.undone.empty()) absorb_loose();
         return;
     }
     s.cur_after = doc_offset(marks[edit_pos]);

@@ -187,10 +187,28 @@ TEST(HistoryModel, RandomChangesUndoAndRedoExactly) {
 
     // A change of more than soft line ends, with the cursor's byte index
     // from before it: the step is one to undo, and the redos are gone.
-    auto real_change = [&](uint32_t cursor) {
-        if (!open_real) open_cursor = cursor;
+    // The cursor at the open step's first recorded change, soft line ends
+    // included; unset while the open step holds no change.
+    bool cursor_set = false;
+    auto recorded = [&](uint32_t cursor) {
+        if (!cursor_set) open_cursor = cursor;
+        cursor_set = true;
+    };
+    auto real_change = [&](uint32_t cursor, const Bytes&) {
+        recorded(cursor);
         open_real = true;
         redo_states.clear();
+    };
+    // At a seal soft line ends moved since the last step join it (or the
+    // text as loaded), unless steps wait to be redone.
+    // With no step before them they join the text as loaded: the floor
+    // that undoing everything comes back to.
+    Bytes floor = model;
+    auto loose_join = [&](const Bytes& now) {
+        if (!redo_states.empty()) return;
+        cursor_set = false;
+        base = now;
+        if (undo_states.empty()) floor = now;
     };
     auto has_text = [](const Bytes& b, size_t from, size_t to) {
         for (size_t i = from; i < to; ++i)
@@ -200,10 +218,14 @@ TEST(HistoryModel, RandomChangesUndoAndRedoExactly) {
     auto seal = [&]() {
         const Chain c = read_chain();
         text::history_seal();
-        if (!open_real) return;
+        if (!open_real) {
+            loose_join(c.bytes);
+            return;
+        }
         undo_states.push_back({base, open_cursor});
         base = c.bytes;
         open_real = false;
+        cursor_set = false;
     };
 
     for (int step = 0; step < 12000; ++step) {
@@ -220,7 +242,7 @@ TEST(HistoryModel, RandomChangesUndoAndRedoExactly) {
         const uint32_t cur0 = index_of(c, text::marks[text::edit_pos]);
         if (op < 25) { // typing: a cell in at the cursor
             if (text::insert_cell(store_test::work, attr & 0x7F, ch)) {
-                real_change(cur0);
+                real_change(cur0, c.bytes);
                 Bytes cell;
                 if (attr) cell.push_back(attr);
                 cell.push_back(ch);
@@ -232,14 +254,17 @@ TEST(HistoryModel, RandomChangesUndoAndRedoExactly) {
             const unsigned m = std::min(n - k, 1 + pick(8));
             for (unsigned i = 0; i < m; ++i)
                 text::delete_cell(store_test::work);
-            if (has_text(model, c.cells[k], c.cells[k + m])) real_change(cur0);
+            if (has_text(model, c.cells[k], c.cells[k + m]))
+                real_change(cur0, c.bytes);
+            else
+                recorded(cur0);
             model.erase(model.begin() + c.cells[k], model.begin() + c.cells[k + m]);
         } else if (op < 44 && k < n) { // an attribute change or an overwrite
             text::get_char(store_test::work);
             store_test::work.attr = attr;
             store_test::work.ch = ch;
             if (text::put_cell(store_test::work)) {
-                real_change(cur0);
+                real_change(cur0, c.bytes);
                 Bytes cell;
                 if (attr) cell.push_back(attr);
                 cell.push_back(ch);
@@ -252,8 +277,10 @@ TEST(HistoryModel, RandomChangesUndoAndRedoExactly) {
             if (k < n && c.bytes[c.cells[k]] == text::ch_lf) {
                 text::free_byte(c.at[c.cells[k]]);
                 model.erase(model.begin() + c.cells[k]);
+                recorded(cur0);
             } else if (text::insert_byte(store_test::work, text::ch_lf)) {
                 model.insert(model.begin() + c.cells[k], text::ch_lf);
+                recorded(cur0);
             }
         } else if (op < 56) { // a paste: a run of cells at one cursor
             const unsigned m = 20 + pick(200);
@@ -264,7 +291,7 @@ TEST(HistoryModel, RandomChangesUndoAndRedoExactly) {
                     ++refused;
                     break;
                 }
-                real_change(cur0);
+                real_change(cur0, c.bytes);
                 model.insert(model.begin() + at++, pc);
             }
         } else if (op < 60 && k + 1 < n) { // a block MOVE: cells cut, put back elsewhere
@@ -276,7 +303,10 @@ TEST(HistoryModel, RandomChangesUndoAndRedoExactly) {
                 text::delete_cell(store_test::work);
             }
             Bytes cut_bytes(model.begin() + c.cells[k], model.begin() + c.cells[k + m]);
-            if (has_text(cut_bytes, 0, cut_bytes.size())) real_change(cur0);
+            if (has_text(cut_bytes, 0, cut_bytes.size()))
+                real_change(cur0, c.bytes);
+            else
+                recorded(cur0);
             model.erase(model.begin() + c.cells[k], model.begin() + c.cells[k + m]);
             const Chain mid = read_chain();
             const unsigned j = pick(unsigned(mid.cells.size()));
@@ -303,7 +333,7 @@ TEST(HistoryModel, RandomChangesUndoAndRedoExactly) {
             Pos last = 0;
             if (commands::replace_every(e, last)) {
                 ++replaced;
-                real_change(cur0);
+                real_change(cur0, c.bytes);
             }
             model = bytes_of(cells, c);
         } else if (op < 67) { // a pause: a compaction pass, whole or cut short
@@ -319,7 +349,10 @@ TEST(HistoryModel, RandomChangesUndoAndRedoExactly) {
             if (open_real) {
                 undo_states.push_back({base, open_cursor});
                 open_real = false;
+                cursor_set = false;
                 base = read_chain().bytes;
+            } else {
+                loose_join(read_chain().bytes);
             }
         } else if (op < 80) { // a command ends the step
             text::marks[text::edit_pos] = c.at[c.cells[k]];
@@ -328,7 +361,13 @@ TEST(HistoryModel, RandomChangesUndoAndRedoExactly) {
             Pos cursor = 0;
             if (open_real) seal();
             const uint16_t done = text::history_undo(cursor);
-            model = base; // soft line ends moved since the step are taken back
+            cursor_set = false;
+            // Soft line ends moved since the last step belong to it, unless
+            // steps wait to be redone: then they are taken back.
+            if (redo_states.empty())
+                loose_join(model);
+            else
+                model = base;
             if (undo_states.empty()) {
                 EXPECT_EQ(done, 0);
             } else {
@@ -347,11 +386,13 @@ TEST(HistoryModel, RandomChangesUndoAndRedoExactly) {
             Pos cursor = 0;
             if (open_real) seal();
             const uint16_t done = text::history_redo(cursor);
+            cursor_set = false;
             {
-                model = base;
                 if (redo_states.empty()) {
                     EXPECT_EQ(done, 0);
+                    loose_join(model); // soft line ends moved stay with the text
                 } else {
+                    model = base; // soft line ends moved since the undo are taken back
                     ASSERT_EQ(done, 1);
                     ++redos;
                     undo_states.push_back({base, redo_states.back().cursor});
@@ -372,7 +413,15 @@ TEST(HistoryModel, RandomChangesUndoAndRedoExactly) {
     Pos cursor = 0;
     while (text::history_undo(cursor))
         ;
-    EXPECT_EQ(show(read_chain().bytes), show(loaded));
+    const Bytes end = read_chain().bytes;
+    EXPECT_EQ(show(end), show(floor));
+    // The floor is the loaded document but for soft line ends moved before
+    // the first step.
+    auto text_of = [](Bytes b) {
+        std::erase(b, text::ch_lf);
+        return b;
+    };
+    EXPECT_EQ(show(text_of(end)), show(text_of(loaded)));
     EXPECT_EQ(text::history_dropped(), 0);
     EXPECT_GT(undos, 500u);
     EXPECT_GT(redos, 100u);
