@@ -28,6 +28,13 @@ uint16_t nothing(const char* message) {
 } // namespace
 
 void window_before(uint32_t from) {
+    // A page at a time while the whole window lies after from, then a line.
+    while (text::doc_offset(marks[text::top_line]) > from &&
+           marks[text::line_pos] != marks[text::doc_start]) {
+        const text::Pos was = marks[text::line_pos];
+        editor::page_back();
+        if (marks[text::line_pos] == was) break;
+    }
     while (text::doc_offset(marks[text::line_pos]) >= from)
         if (!editor::dn_window()) break;
 }
@@ -35,7 +42,11 @@ void window_before(uint32_t from) {
 void window_to_cursor() {
     editor::work.pos = marks[text::edit_pos];
     editor::first_break = 0;
+    // The walk down to the cursor may be long: rows it passes are painted
+    // only when they stay in the window.
+    editor::defer_rows();
     editor::after_edit();
+    editor::paint_deferred_rows();
     editor::render.full_redraw = 1;
 }
 

@@ -93,17 +93,31 @@ bool prefix_of(Pos blk, uint32_t& prefix) {
         prefix = cache.prefix;
         return true;
     }
-    // Forward from the cached block first: changes mostly move on.
+    // Both ways from the cached block at once: changes lie near each other.
     if (cache.valid) {
-        uint32_t acc = cache.prefix;
-        for (Pos b = cache.blk; b; b = link_next(b)) {
-            if (b == blk) {
-                prefix = acc;
-                cache = OffsetCache{blk, acc, true};
-                return true;
+        uint32_t ahead = cache.prefix, behind = cache.prefix;
+        Pos fwd = cache.blk, back = cache.blk;
+        while (fwd || back) {
+            if (fwd) {
+                if (fwd == blk) {
+                    cache = OffsetCache{blk, ahead, true};
+                    prefix = ahead;
+                    return true;
+                }
+                ahead += block_used(fwd);
+                fwd = link_next(fwd);
             }
-            acc += block_used(b);
+            if (back) {
+                if (back == blk) {
+                    cache = OffsetCache{blk, behind, true};
+                    prefix = behind;
+                    return true;
+                }
+                back = link_prev(back);
+                if (back) behind -= block_used(back);
+            }
         }
+        return false;
     }
     uint32_t acc = 0;
     for (Pos b = block_of(store.text_base); b; b = link_next(b)) {
@@ -123,9 +137,18 @@ bool prefix_of(Pos blk, uint32_t& prefix) {
 Pos pos_at(uint32_t k) {
     Pos b = block_of(store.text_base);
     uint32_t acc = 0;
-    if (cache.valid && cache.prefix <= k) {
+    if (cache.valid) {
         b = cache.blk;
         acc = cache.prefix;
+        // Back from the cached block to the one holding byte k.
+        while (acc > k && b) {
+            b = link_prev(b);
+            if (b) acc -= block_used(b);
+        }
+        if (!b) {
+            b = block_of(store.text_base);
+            acc = 0;
+        }
     }
     Pos last_used = 0;
     for (;;) {
@@ -219,10 +242,51 @@ void keep_bound() {
     hist.dropped = true;
 }
 
+// The bytes between a record's range and a change near it, which the
+// layout's soft line ends leave when it reflows the lines after the typing:
+// up to this many are taken into the record, so that the two become one.
+constexpr uint32_t max_gap = 64;
+
+// The n bytes of the text as it is now from offset k.
+bool read_bytes(uint32_t k, uint32_t n, Bytes& out) {
+    out.clear();
+    if (!n) return true;
+    Pos p = pos_at(k);
+    for (uint32_t i = 0; i < n; ++i) {
+        p = p ? used_at_or_after(p) : 0;
+        if (!p) return false;
+        out.push_back(byte_at(p));
+        Pos q = p;
+        next_byte(q);
+        if (q == p && i + 1 < n) return false;
+        p = q;
+    }
+    return true;
+}
+
 // Folds the change into the open step's last record when it touches the
-// range that record produced or borders on it; false when it cannot.
+// range that record produced, borders on it or lies a few bytes off it;
+// false when it cannot. The text has changed already.
 bool merge(Rec& r, uint32_t at, const uint8_t* ob, uint32_t no, const uint8_t* nb, uint32_t nn) {
     const uint32_t len = uint32_t(r.new_b.size());
+    const uint32_t end = r.at + len;
+    Bytes gap;
+    if (at > end && at - end <= max_gap && read_bytes(end, at - end, gap)) {
+        r.old_b.insert(r.old_b.end(), gap.begin(), gap.end());
+        r.new_b.insert(r.new_b.end(), gap.begin(), gap.end());
+        r.old_b.insert(r.old_b.end(), ob, ob + no);
+        r.new_b.insert(r.new_b.end(), nb, nb + nn);
+        return true;
+    }
+    if (at + no < r.at && r.at - (at + no) <= max_gap &&
+        read_bytes(at + nn, r.at - (at + no), gap)) {
+        r.old_b.insert(r.old_b.begin(), gap.begin(), gap.end());
+        r.new_b.insert(r.new_b.begin(), gap.begin(), gap.end());
+        r.old_b.insert(r.old_b.begin(), ob, ob + no);
+        r.new_b.insert(r.new_b.begin(), nb, nb + nn);
+        r.at = at;
+        return true;
+    }
     if (at >= r.at && at + no <= r.at + len) {
         auto from = r.new_b.begin() + std::ptrdiff_t(at - r.at);
         from = r.new_b.erase(from, from + std::ptrdiff_t(no));
@@ -298,11 +362,11 @@ bool replace_range(uint32_t at, uint32_t n_del, const uint8_t* ins, uint32_t n_i
     const Pos anchor = after ? after : p;
     for (unsigned m = 0; m < mark_count; ++m)
         if (gone[m]) marks[m] = anchor;
-    hist_moved();
+    // The bytes freed and put in lie at or after p's block: the count
+    // before that block, which the cache holds, stays.
     Cursor c{anchor};
     for (uint32_t i = 0; i < n_ins; ++i)
         if (!insert_byte(c, ins[i])) return false;
-    hist_moved();
     if (n_ins) {
         const Pos first = pos_at(at);
         for (unsigned m = 0; m < mark_count; ++m)

@@ -24,8 +24,8 @@ uint32_t doc_offset(Pos p);
 // Before a change at p: false when changes are not recorded now (no store,
 // an undo being applied, a bulk change); else at receives p's offset.
 bool hist_begin(Pos p, uint32_t& at);
-// After a change begun with hist_begin: the n_old bytes at offset at were
-// replaced by the n_new bytes.
+// After a change begun with hist_begin, the store already changed: the
+// n_old bytes at offset at were replaced by the n_new bytes.
 void hist_change(uint32_t at, const uint8_t* old_b, uint32_t n_old, const uint8_t* new_b,
                  uint32_t n_new);
 // Bytes moved between blocks or the chain changed: cached block counts are

@@ -327,7 +327,6 @@ uint8_t byte_at(Pos p) {
 void set_byte(Pos p, uint8_t b) {
     seg[p] = b;
     store.known_full = false;
-    hist_moved();
 }
 Pos link_prev(Pos block) {
     return rd16(block);
@@ -734,12 +733,10 @@ void delete_cell(Cursor& csr) {
     const uint8_t old = seg[d];
     if (old == ch_end) return;
     uint32_t at = 0;
-    if (hist_begin(d, at)) {
-        uint8_t was[2];
-        uint32_t n_was = 0;
-        cell_bytes(d, was, n_was);
-        hist_change(at, was, n_was, nullptr, 0);
-    }
+    const bool rec = hist_begin(d, at);
+    uint8_t was[2];
+    uint32_t n_was = 0;
+    cell_bytes(d, was, n_was);
     seg[d] = ch_free;
     Pos c = d;
     if (old & attr_flag) {
@@ -750,6 +747,7 @@ void delete_cell(Cursor& csr) {
     skip_free(csr.pos);
     move_marks(d, csr.pos);
     if (c != d) move_marks(c, csr.pos);
+    if (rec) hist_change(at, was, n_was, nullptr, 0);
 }
 
 void adjust_marks(uint16_t dir, uint16_t n, Pos lo, Pos hi) {
