@@ -23,15 +23,14 @@ struct Rec {
     Bytes old_b, new_b;
 };
 
-// A step: its records, the cursor's offset before and after it, whether it
-// changes more than soft line ends, and its size against the bound.
+// A step: its records, the cursor's offset before and after it (whether the
+// first is known yet), and whether it changes more than soft line ends.
 struct Step {
     std::vector<Rec> recs;
     uint32_t cur_before = 0;
     uint32_t cur_after = 0;
     bool cursor_known = false;
     bool real = false;
-    uint32_t bytes = 0;
 };
 
 // The history: done (oldest first), undone (the next redo last), the open
@@ -65,10 +64,22 @@ struct OffsetCache {
 };
 OffsetCache cache;
 
-constexpr uint32_t rec_overhead = sizeof(Rec) + 32;
-
+// What the heap gives for n bytes asked: a chunk of 32 at least, in steps
+// of 16 with its 8-byte header.
+constexpr uint32_t chunk(size_t n) {
+    return n ? uint32_t(n + 8 < 32 ? 32 : (n + 8 + 15) / 16 * 16) : 0;
+}
+// A record: its place in the step's vector (which may hold as much again
+// spare) and its two byte vectors.
 uint32_t rec_bytes(const Rec& r) {
-    return uint32_t(rec_overhead + r.old_b.capacity() + r.new_b.capacity());
+    return uint32_t(2 * sizeof(Rec) + chunk(r.old_b.capacity()) + chunk(r.new_b.capacity()));
+}
+// A step: its place in the deque and its vector's own chunk.
+constexpr uint32_t step_bytes = uint32_t(sizeof(Step) + 32);
+
+// The bytes held, steps included.
+uint32_t held() {
+    return hist.bytes + uint32_t(hist.done.size() + hist.undone.size() + 1) * step_bytes;
 }
 
 const uint8_t* seg_bytes() {
@@ -230,10 +241,10 @@ void clear_undone() {
 // The bound: the oldest steps go first, then the older half of the open
 // step (undoing the rest still gives a state the text was in).
 void keep_bound() {
-    while (hist.bytes > history_max_bytes && !hist.done.empty())
+    while (held() > history_max_bytes && !hist.done.empty())
         drop_step_front();
-    if (hist.bytes > history_max_bytes) clear_undone();
-    if (hist.bytes <= history_max_bytes) return;
+    if (held() > history_max_bytes) clear_undone();
+    if (held() <= history_max_bytes) return;
     std::vector<Rec>& recs = hist.open.recs;
     const size_t half = (recs.size() + 1) / 2;
     for (size_t i = 0; i < half; ++i)
@@ -542,6 +553,7 @@ void history_seal() {
     s.cur_after = doc_offset(marks[edit_pos]);
     hist.done.push_back(std::move(s));
     s = Step();
+    keep_bound();
 }
 
 void history_clear() {
@@ -645,7 +657,7 @@ uint16_t history_dropped() {
 }
 
 uint32_t history_bytes() {
-    return hist.bytes;
+    return held();
 }
 
 uint32_t history_undo_steps() {

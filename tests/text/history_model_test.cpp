@@ -78,24 +78,6 @@ std::string show(const Bytes& b) {
     return s;
 }
 
-// A document image: LF, text, the three end bytes, loaded as a file is.
-void load(const std::string& text) {
-    std::string image = "\n" + text;
-    text::Fill f = text::fill_start();
-    size_t i = 0;
-    while (image.size() - i > text::block_text) {
-        text::fill_put(f, reinterpret_cast<const uint8_t*>(image.data() + i), text::block_text);
-        i += text::block_text;
-        ASSERT_TRUE(text::fill_next(f));
-    }
-    text::fill_put(f, reinterpret_cast<const uint8_t*>(image.data() + i),
-                   uint16_t(image.size() - i));
-    text::fill_end(f);
-    text::marks[text::doc_start] = Pos(text::store.text_base + 1);
-    for (Pos& m : text::marks)
-        m = text::marks[text::doc_start];
-}
-
 // The model's replace all: the occurrences from cell `from` on, left to
 // right, soft line ends inside one stepped over and kept; each replacement
 // goes where its occurrence's last character was followed.
@@ -166,7 +148,10 @@ TEST(HistoryModel, RandomChangesUndoAndRedoExactly) {
     std::string start;
     for (int i = 0; i < 900; ++i)
         start += "ab x\rA"[pick(6)];
-    load(start);
+    store_test::load_text("\n" + start);
+    text::marks[text::doc_start] = Pos(text::store.text_base + 1);
+    for (Pos& m : text::marks)
+        m = text::marks[text::doc_start];
     text::history_clear();
 
     Bytes model = read_chain().bytes;
