@@ -386,6 +386,84 @@ bool replace_range(uint32_t at, uint32_t n_del, const uint8_t* ins, uint32_t n_i
     return true;
 }
 
+// One difference between a record's two sides: from offset `from` of the
+// side in the text, del bytes give way to the ins bytes at offset `to` of
+// the other side.
+struct Edit {
+    uint32_t from, del, to, ins;
+};
+
+// The differences between what the text holds (have) and what it is to
+// hold (want): runs the two share are left alone, so the marks on them stay.
+// A greedy walk: at a difference the nearest place where four bytes agree
+// again (or both end) closes it; beyond resync_reach it is the rest.
+constexpr uint32_t resync_reach = 160;
+constexpr uint32_t anchor_len = 4;
+
+bool agree_at(const Bytes& have, uint32_t i, const Bytes& want, uint32_t j) {
+    const uint32_t nh = uint32_t(have.size()), nw = uint32_t(want.size());
+    if (i == nh && j == nw) return true;
+    if (i + anchor_len > nh || j + anchor_len > nw) return false;
+    return std::memcmp(have.data() + i, want.data() + j, anchor_len) == 0;
+}
+
+std::vector<Edit> differences(const Bytes& have, const Bytes& want) {
+    std::vector<Edit> edits;
+    const uint32_t nh = uint32_t(have.size()), nw = uint32_t(want.size());
+    uint32_t i = 0, j = 0;
+    while (i < nh || j < nw) {
+        if (i < nh && j < nw && have[i] == want[j]) {
+            ++i;
+            ++j;
+            continue;
+        }
+        Edit e{i, nh - i, j, nw - j};
+        bool found = false;
+        for (uint32_t sum = 1; sum <= 2 * resync_reach && !found; ++sum)
+            for (uint32_t k = sum > resync_reach ? sum - resync_reach : 0;
+                 k <= std::min(sum, resync_reach) && !found; ++k) {
+                const uint32_t m = sum - k;
+                if (i + k > nh || j + m > nw || !agree_at(have, i + k, want, j + m)) continue;
+                e.del = k;
+                e.ins = m;
+                found = true;
+            }
+        edits.push_back(e);
+        i += e.del;
+        j += e.ins;
+    }
+    return edits;
+}
+
+// Makes the text hold want where it holds have from offset at. The
+// differences that take bytes away go first, the last first so that the
+// offsets before each hold; then those that add bytes, shifted by what the
+// first went took before them. So the text never grows past the larger of
+// its two states, which a full store could not hold.
+bool transform(uint32_t at, const Bytes& have, const Bytes& want) {
+    if (have.empty() || want.empty())
+        return replace_range(at, uint32_t(have.size()), want.data(), uint32_t(want.size()));
+    const std::vector<Edit> edits = differences(have, want);
+    for (size_t n = edits.size(); n-- > 0;) {
+        const Edit& e = edits[n];
+        if (e.del >= e.ins && !replace_range(at + e.from, e.del, want.data() + e.to, e.ins))
+            return false;
+    }
+    // taken[n]: the bytes the first pass took away before edit n.
+    std::vector<uint32_t> taken(edits.size() + 1, 0);
+    for (size_t n = 0; n < edits.size(); ++n) {
+        const Edit& e = edits[n];
+        taken[n + 1] = taken[n] + (e.del >= e.ins ? e.del - e.ins : 0);
+    }
+    for (size_t n = edits.size(); n-- > 0;) {
+        const Edit& e = edits[n];
+        if (e.del < e.ins &&
+            !replace_range(at + e.from - taken[n], e.del, want.data() + e.to, e.ins))
+            return false;
+    }
+    return true;
+}
+
 uint32_t first_change(const Step& s) {
     uint32_t lo = UINT32_MAX;
     for (const Rec& r : s.recs)
@@ -397,17 +475,13 @@ uint32_t first_change(const Step& s) {
 bool revert(const Step& s) {
     for (size_t i = s.recs.size(); i-- > 0;) {
         const Rec& r = s.recs[i];
-        if (!replace_range(r.at, uint32_t(r.new_b.size()), r.old_b.data(),
-                           uint32_t(r.old_b.size())))
-            return false;
+        if (!transform(r.at, r.new_b, r.old_b)) return false;
     }
     return true;
 }
 bool replay(const Step& s) {
     for (const Rec& r : s.recs)
-        if (!replace_range(r.at, uint32_t(r.old_b.size()), r.new_b.data(),
-                           uint32_t(r.new_b.size())))
-            return false;
+        if (!transform(r.at, r.old_b, r.new_b)) return false;
     return true;
 }
 
