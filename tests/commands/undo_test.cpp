@@ -179,7 +179,13 @@ TEST_F(CommandRun, UndoAndReplaceAllMessages) {
                                     ext(alt_u),
                                     test::snapshot("undone"),
                                     ext(alt_k),
-                                    test::snapshot("case")}),
+                                    test::snapshot("case"),
+                                    ext(f8),
+                                    test::snapshot("any case prompt"),
+                                    keys("\x1b"),
+                                    ext(shift_f8),
+                                    test::snapshot("exact prompt"),
+                                    keys("\x1b")}),
                             {"qe"});
     EXPECT_TRUE(shows(r.screen("none"), "UNDO: Nothing more to undo!"));
     EXPECT_TRUE(shows(r.screen("no redo"), "REDO: Nothing to redo!"));
@@ -189,6 +195,9 @@ TEST_F(CommandRun, UndoAndReplaceAllMessages) {
     EXPECT_TRUE(shows(r.screen("undone"), "UNDO: Change undone."));
     EXPECT_FALSE(shows(r.screen("undone"), "picnic"));
     EXPECT_TRUE(shows(r.screen("case"), "SEARCH Ignores Letter Case"));
+    EXPECT_TRUE(shows(r.screen("any case prompt"), " ANY case: "));
+    EXPECT_TRUE(shows(r.screen("exact prompt"), " for: "));
+    EXPECT_FALSE(shows(r.screen("exact prompt"), "ANY case"));
 }
 
 } // namespace
