@@ -535,9 +535,43 @@ uint16_t give_up() {
     return 0;
 }
 
+// The offset of the first end byte: the earliest 1Ah of the run of end
+// bytes and line ends that closes the chain.
+uint32_t end_offset() {
+    Pos b = block_of(store.text_base);
+    uint32_t total = 0;
+    for (Pos n = b; n; n = link_next(n)) {
+        b = n;
+        total += block_used(n);
+    }
+    uint32_t end = total;
+    for (Pos p = Pos(b + block_last), k = 0; total && k < 8;) {
+        const uint8_t x = byte_at(p);
+        if (x != ch_free) {
+            if (x == ch_end)
+                end = total - 1;
+            else if (x != ch_lf)
+                break;
+            --total;
+            ++k;
+        }
+        Pos q = p;
+        prev_byte(q);
+        if (q == p) break;
+        p = q;
+    }
+    return end;
+}
+
+// Where the cursor goes: the cell at offset k, never past the end byte (a
+// step cut short by the bound may name an offset the text no longer has),
+// nor on a soft line end.
 Pos cursor_at(uint32_t k) {
-    const Pos p = pos_at(k);
-    return p ? p : marks[doc_start];
+    const Pos p = pos_at(std::min(k, end_offset()));
+    if (!p) return marks[doc_start];
+    Cursor c{p};
+    if (get_char(c) == ch_lf) next_char(c);
+    return c.pos;
 }
 
 } // namespace

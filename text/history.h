@@ -54,7 +54,8 @@ struct HistoryStep {
 void history_clear();
 // The next set_buf and null_buf and the load after them replace the text as
 // one undoable step instead of starting a new history (the document the
-// spelling checker gives back under a running edit).
+// spelling checker gives back under a running edit): called just before
+// that set_buf.
 void history_keep_next_load();
 
 // A bulk change from the cell at p to the end of the text (a replace all):

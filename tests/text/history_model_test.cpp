@@ -362,10 +362,12 @@ TEST(HistoryModel, RandomChangesUndoAndRedoExactly) {
                 undo_states.pop_back();
                 redo_states.push_back({base, s.cursor});
                 model = base = s.bytes;
+                // The cursor where the step began, but never past the end
+                // byte nor on a soft line end (the editor's cursor never is).
                 const Chain now = read_chain();
-                if (s.cursor < now.bytes.size()) {
-                    EXPECT_EQ(index_of(now, cursor), s.cursor) << "cursor after the undo";
-                }
+                uint32_t want = std::min<uint32_t>(s.cursor, now.cells.back());
+                if (now.bytes[want] == text::ch_lf) ++want;
+                EXPECT_EQ(index_of(now, cursor), want) << "cursor after the undo";
             }
         } else {
             Pos cursor = 0;
