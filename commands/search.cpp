@@ -319,17 +319,19 @@ Pos first_occurrence(Pos from, const uint8_t* pat, uint16_t len, bool stop_at, P
     }
 }
 
-// "12 occurrences replaced." and the like.
-void say_replaced(uint32_t n) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%lu occurrence%s replaced.", static_cast<unsigned long>(n),
+// "12 occurrences replaced." and the like; a full store that ended the
+// replacing says so first.
+void say_replaced(uint32_t n, bool full) {
+    char text[80];
+    std::snprintf(text, sizeof text, "%s%lu occurrence%s replaced.",
+                  full ? "Text buffer full -- " : "", static_cast<unsigned long>(n),
                   n == 1 ? "" : "s");
     ui::prompt(text);
 }
 
 } // namespace
 
-uint32_t replace_every(const Every& e, Pos& last) {
+uint32_t replace_every(const Every& e, Pos& last, bool* filled) {
     fold_case = e.any_case;
     const Pos stop = marks[text::save_pos];
     if (!e.len) return 0;
@@ -377,7 +379,10 @@ uint32_t replace_every(const Every& e, Pos& last) {
         for (uint8_t m = 0; m < text::mark_count; ++m)
             if (on_first[m]) marks[m] = back.pos;
         if (!e.up_to_cursor || count == 1) marks[text::block_end] = back.pos;
-        if (full) break;
+        if (full) {
+            if (filled) *filled = true;
+            break;
+        }
         text::get_char(c);
     }
     last = marks[text::block_end];
@@ -408,11 +413,12 @@ uint16_t replace_all_cmd(uint16_t forward, uint16_t key) {
     window_before(text::doc_offset(first));
     e.from = marks[text::block_end];
     Pos last = 0;
-    const uint32_t n = replace_every(e, last);
+    bool full = false;
+    const uint32_t n = replace_every(e, last, &full);
     marks[text::edit_pos] = last;
     clear_prompt_rows();
     window_to_cursor();
-    say_replaced(n);
+    say_replaced(n, full);
     term::completion_tone();
     return 1;
 }

@@ -42,8 +42,9 @@ struct Every {
 // (soft line ends inside one are stepped over), as one undo step; a full
 // store ends it. Returns how many; last receives the first cell of the last
 // replacement (of the first with up_to_cursor), or the cell after the last
-// occurrence when the replacement is empty. The block_end mark serves it.
-uint32_t replace_every(const Every& e, text::Pos& last);
+// occurrence when the replacement is empty; *full, when given, is set when
+// the store filled up on the way. The block_end mark serves it.
+uint32_t replace_every(const Every& e, text::Pos& last, bool* full = nullptr);
 // Asks for the pattern and the replacement as the replacing search does
 // ("and REPLACE ALL by: ") and replaces every occurrence from the cursor to
 // the end (forward 1) or from the start up to the cursor (forward 0), one
