@@ -8,6 +8,7 @@
 #include "commands/blocks.h"
 #include "commands/help.h"
 #include "commands/search.h"
+#include "commands/undo.h"
 #include "core/params.h"
 #include "core/settings.h"
 #include "docs/rescue.h"
@@ -26,6 +27,7 @@
 #include "term/output.h"
 #include "term/shadow.h"
 #include "term/speaker.h"
+#include "text/history.h"
 #include "text/store.h"
 #include "ui/message.h"
 #include "ui/store_messages.h"
@@ -371,6 +373,11 @@ constexpr Binding bindings[] = {
     {{k::alt_6, k::alt_f6}, 1, 0, 0, 0, act_attr<text::attr_user[2]>},
     {{k::alt_7, k::alt_f7}, 1, 0, 0, 0, act_attr<text::attr_user[3]>},
     {{k::alt_8, k::alt_f8}, 1, 0, 0, 0, act_clear_attrs},
+    {{k::alt_u}, 0, 1, 1, 0, act_undo},
+    {{k::alt_y}, 0, 1, 1, 0, act_redo},
+    {{k::alt_a}, 0, 1, 1, 1, act_replace_all},
+    {{k::alt_b}, 0, 1, 1, 1, act_replace_all_back},
+    {{k::alt_k}, 0, 0, 0, 0, act_search_case},
 };
 // clang-format on
 
@@ -401,6 +408,7 @@ void dispatch(uint8_t key) {
             // Moves give the typing attributes to the characters they pass.
             if (b.changes || typing.type_attr) text::text_changed = 1;
             if (b.dialogue) finish_cut_paints();
+            const text::HistoryStep step; // the command's changes are one undo step
             b.action(key);
             if (b.relayout && !term::key_state.readers_end) edit_run.relayout = 1;
             return;

@@ -5,6 +5,7 @@
 // marks designate the first byte of a cell; blocks not in use are all zero.
 #include "text/store.h"
 
+#include "text/history.h"
 #include "text/store_internals.h"
 
 #include <bit>
@@ -192,6 +193,7 @@ void unlink_free(Pos b, Pos pred, Pos succ, Pos cell) {
 // an insertion finds room depends only on the text, never on the editing and
 // compaction before, i.e. on how fast the keys came.
 void gather_free(Cursor& csr) {
+    hist_moved();
     for (Pos& m : marks)
         if (m) skip_free(m);
     Pos cur = csr.pos;
@@ -340,7 +342,11 @@ void set_link_next(Pos block, Pos to) {
 }
 
 void free_byte(Pos p) {
+    const uint8_t old = seg[p];
+    uint32_t at = 0;
+    const bool rec = old != ch_free && hist_begin(p, at);
     set_byte(p, ch_free);
+    if (rec) hist_change(at, &old, 1, nullptr, 0);
 }
 
 uint16_t store_ready() {
@@ -349,6 +355,7 @@ uint16_t store_ready() {
 
 Made set_buf() {
     core::trace("set_buf()");
+    hist_store_remade();
     ++store.gen;
     store.known_full = false;
     Made made;
@@ -391,6 +398,7 @@ Made set_buf() {
 void null_buf() {
     core::trace("null_buf()");
     if (!store.text_buf) return;
+    hist_store_emptied();
     ++store.gen;
     store.known_full = false;
     std::memset(seg + (store.text_base - block_first), 0, uint32_t(store.block_count) * block_size);
@@ -513,7 +521,10 @@ uint8_t prev_char(Cursor& csr) {
     return get_char(csr);
 }
 
-Insert insert_byte(Cursor& csr, uint8_t b) {
+namespace {
+
+// insert_byte without the history's record: the store's own steps call it.
+Insert insert_raw(Cursor& csr, uint8_t b) {
     Insert done;
     if (!store.text_buf) return Insert{Insert::no_store, false};
     const Pos p = csr.pos;
@@ -565,7 +576,7 @@ Insert insert_byte(Cursor& csr, uint8_t b) {
                 return done;
             }
             if (released) {
-                Insert again = insert_byte(csr, b);
+                Insert again = insert_raw(csr, b);
                 again.map_fault = again.map_fault || done.map_fault;
                 return again;
             }
@@ -595,13 +606,26 @@ Insert insert_byte(Cursor& csr, uint8_t b) {
     return done;
 }
 
+} // namespace
+
+Insert insert_byte(Cursor& csr, uint8_t b) {
+    uint32_t at = 0;
+    const bool rec = store.text_buf && hist_begin(csr.pos, at);
+    const Insert in = insert_raw(csr, b);
+    if (rec && in) hist_change(at, nullptr, 0, &b, 1);
+    return in;
+}
+
 Insert insert_cell(Cursor& csr, uint8_t attr, uint8_t ch) {
+    uint32_t at = 0;
+    const bool rec = store.text_buf && hist_begin(csr.pos, at);
+    const uint8_t cell[2] = {uint8_t(attr | attr_flag), ch};
     Insert first;
     if (attr) {
-        first = insert_byte(csr, uint8_t(attr | attr_flag));
+        first = insert_raw(csr, cell[0]);
         if (!first) return first;
     }
-    Insert second = insert_byte(csr, ch);
+    Insert second = insert_raw(csr, ch);
     second.map_fault = second.map_fault || first.map_fault;
     if (!second) {
         // Take the attribute byte back: it is the last non-free byte before
@@ -612,12 +636,31 @@ Insert insert_cell(Cursor& csr, uint8_t attr, uint8_t ch) {
                 if (seg[p] != ch_free) {
                     seg[p] = ch_free;
                     store.known_full = false;
+                    hist_moved();
                     break;
                 }
         }
+    } else if (rec) {
+        hist_change(at, nullptr, 0, attr ? cell : cell + 1, attr ? 2 : 1);
     }
     return second;
 }
+
+namespace {
+
+Insert put_raw(Cursor& csr, Pos p, uint8_t old);
+
+// The bytes of the cell whose first byte is at p: its attribute byte and
+// character, or the character alone; n receives how many.
+void cell_bytes(Pos p, uint8_t (&b)[2], uint32_t& n) {
+    b[0] = seg[p];
+    n = 1;
+    if (!(b[0] & attr_flag)) return;
+    const Pos c = next_used(p);
+    if (c != p && seg[c] != ch_end) b[n++] = seg[c];
+}
+
+} // namespace
 
 Insert put_cell(Cursor& csr) {
     const Insert done;
@@ -627,6 +670,24 @@ Insert put_cell(Cursor& csr) {
     if (!skip_free(p)) return done;
     const uint8_t old = seg[p];
     if (old == ch_end) return done;
+    uint32_t at = 0;
+    const bool rec = hist_begin(p, at);
+    uint8_t was[2];
+    uint32_t n_was = 0;
+    cell_bytes(p, was, n_was);
+    const Insert in = put_raw(csr, p, old);
+    if (rec && in) {
+        const uint8_t now[2] = {uint8_t(csr.attr | attr_flag), csr.ch};
+        hist_change(at, was, n_was, csr.attr ? now : now + 1, csr.attr ? 2 : 1);
+    }
+    return in;
+}
+
+namespace {
+
+// put_cell's change of the cell at p, whose first byte is old.
+Insert put_raw(Cursor& csr, Pos p, uint8_t old) {
+    const Insert done;
     csr.pos = p;
     if (!csr.attr) {
         seg[p] = csr.ch;
@@ -648,18 +709,21 @@ Insert put_cell(Cursor& csr) {
     Pos c = p;
     step_fwd(c);
     csr.pos = c;
-    const Insert in = insert_byte(csr, csr.ch);
+    const Insert in = insert_raw(csr, csr.ch);
     if (!in) {
         Pos a = csr.pos;
         while (step_back(a) && seg[a] == ch_free) {
         }
         seg[a] = old;
+        hist_moved();
         csr.pos = a;
         return in;
     }
     step_back(csr.pos);
     return in;
 }
+
+} // namespace
 
 void delete_cell(Cursor& csr) {
     if (!store.text_buf) return;
@@ -668,6 +732,11 @@ void delete_cell(Cursor& csr) {
     if (!skip_free(d)) return;
     const uint8_t old = seg[d];
     if (old == ch_end) return;
+    uint32_t at = 0;
+    const bool rec = hist_begin(d, at);
+    uint8_t was[2];
+    uint32_t n_was = 0;
+    cell_bytes(d, was, n_was);
     seg[d] = ch_free;
     Pos c = d;
     if (old & attr_flag) {
@@ -678,6 +747,7 @@ void delete_cell(Cursor& csr) {
     skip_free(csr.pos);
     move_marks(d, csr.pos);
     if (c != d) move_marks(c, csr.pos);
+    if (rec) hist_change(at, was, n_was, nullptr, 0);
 }
 
 void adjust_marks(uint16_t dir, uint16_t n, Pos lo, Pos hi) {
@@ -693,6 +763,7 @@ void move_marks(Pos old_pos, Pos new_pos) {
 }
 
 Pos alloc_block(bool* map_fault) {
+    hist_moved();
     if (!store.text_buf || store.blocks_used > store.blocks_max) return 0;
     for (uint16_t w = 0; w < map_words; ++w) {
         if (store.block_map[w] == 0xFFFF) continue;
@@ -710,6 +781,7 @@ Pos alloc_block(bool* map_fault) {
 }
 
 void free_block(Pos p) {
+    hist_moved();
     uint16_t n = uint16_t((block_of(p) - block_of(store.text_base)) / block_size);
     if (n >= store.block_count || !(store.block_map[n / 16] & map_bit(n))) return;
     store.block_map[n / 16] &= uint16_t(~map_bit(n));
@@ -742,6 +814,7 @@ Fill fill_start() {
 }
 
 void fill_put(Fill& f, const uint8_t* bytes, uint16_t n) {
+    hist_moved();
     std::memcpy(seg + f.blk + block_first + f.used, bytes, n);
     f.used = uint16_t(f.used + n);
 }
@@ -756,11 +829,13 @@ bool fill_next(Fill& f) {
 }
 
 void fill_end(Fill& f) {
+    hist_moved();
     std::memset(seg + f.blk + block_first + f.used, ch_free, size_t(block_text - f.used));
     put_end(f.blk, f.used);
 }
 
 void fill_cut(Fill& f) {
+    hist_moved();
     put_end(f.blk, block_text - 3);
 }
 
@@ -807,6 +882,8 @@ bool marks_in_block(Pos p) {
 Comp text_comp(const StopTest& stop) {
     Comp comp;
     if (!store.text_buf) return comp;
+    hist_pause();
+    hist_moved();
     const auto ended = [&comp](uint16_t done) {
         comp.done = done;
         return comp;

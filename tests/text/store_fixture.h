@@ -155,6 +155,22 @@ inline std::string screen_text() {
     return out;
 }
 
+// Loads text into the store just emptied as a file is loaded: 252 bytes a
+// block from text_base, then the end bytes; every mark on the first byte.
+inline void load_text(const std::string& text) {
+    text::Fill f = text::fill_start();
+    size_t i = 0;
+    while (text.size() - i > text::block_text) {
+        text::fill_put(f, reinterpret_cast<const uint8_t*>(text.data() + i), text::block_text);
+        i += text::block_text;
+        if (!text::fill_next(f)) return;
+    }
+    text::fill_put(f, reinterpret_cast<const uint8_t*>(text.data() + i), uint16_t(text.size() - i));
+    text::fill_end(f);
+    for (text::Pos& m : text::marks)
+        m = text::store.text_base;
+}
+
 inline void clear_screen_mem() {
     for (unsigned i = 0; i < 25 * 80; ++i)
         term::video_mem[i * 2] = ' ';
