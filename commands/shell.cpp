@@ -15,6 +15,7 @@
 #include "term/keyboard.h"
 #include "term/output.h"
 #include "term/std_io.h"
+#include "text/history.h"
 #include "text/store.h"
 #include "ui/message.h"
 
@@ -124,6 +125,8 @@ uint16_t run_program_key(uint16_t key) {
 
 void reload_checked_doc() {
     term::clear_screen();
+    // Under an edit the checked text replaces the old as one undoable step.
+    if (editor::render.editing) text::history_keep_next_load();
     docs::fresh_store();
     docs::read_doc(settings.doc_name);
     docs::set_doc_start();

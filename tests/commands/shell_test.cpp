@@ -216,3 +216,17 @@ TEST_F(ShellRun, ADocumentTheCheckerRemovedIsNotLoadedOverTheText) {
 }
 
 } // namespace
+
+// Under an edit the document the checker gives back is one step: undo puts
+// the text before the check back (the two typed letters are the step before).
+TEST_F(ShellRun, TheCheckedDocumentIsOneUndoStep) {
+    install_as("ririviv");
+    write_file(dir / "MEMO.DOC", "old text\r\n");
+    write_file(dir / "CHECKED", "new words\r\n");
+    constexpr uint8_t s_alt_u = 0x16, s_alt_x = 0x2D;
+    run({"qe", "-o", "-eMEMO.DOC"},
+        {keys("ab"), ext(s_shift_f2), polls(50), ext(s_alt_u), polls(50), snapshot("one"),
+         ext(s_alt_u), polls(50), ext(s_alt_x), keys("9")},
+        {"ARGREC_PUT=CHECKED"});
+    EXPECT_EQ(read_file(dir / "MEMO.DOC"), "old text\r\n");
+}
