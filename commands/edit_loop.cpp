@@ -434,10 +434,11 @@ void text_entry(uint8_t key) {
 }
 
 // Polls until the next idle moment at which a turn has something to do:
-// at once while a redraw waits, at the end of idle_count, at the gauge's
-// next tone; never while nothing is due.
+// at once while a redraw or the first gauge (fill_pct 101) waits, at the end
+// of idle_count, at the gauge's next tone; never while nothing is due.
 uint32_t next_due(bool ansi) {
     if ((ansi && term::shadow_repaint.pending) || render.stale_rows) return 0;
+    if (status.fill_pct > 100) return 0;
     uint32_t due = edit_run.comp_passes < 2 ? typing.idle_count : term::no_due;
     if (status.fill_pct > 98 && status.fill_warn < due) due = status.fill_warn;
     return due;
@@ -542,7 +543,6 @@ void open_view(uint16_t reenter) {
     reset_rulers();
     typing.type_attr = 0;
     typing.shown_attr = 0xFF;
-    status.fill_pct = 101;
     status.fill_warn = 1000;
     win.page_mode = 1;
     win.cur_page = 1;
@@ -579,6 +579,7 @@ void open_view(uint16_t reenter) {
     }
     draw_ruler();
     draw_status();
+    status.fill_pct = 101; // the blank gauge is drawn at the first idle turn
     ui::prompt("Use ALT/H for Help!");
     if (win.page_mode) show_page_line();
     // The attribute prompt is part of the view: drawn with it, for the

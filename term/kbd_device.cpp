@@ -280,6 +280,7 @@ void kbd_raw_on() {
     if (raw_active || !isatty(in_fd)) return;
     const char* term_name = std::getenv("TERM");
     kbd.dec.terminal = tty_info.linux_console ? uint8_t(kt_linux) : key_terminal_of(term_name);
+    kbd.dec.esc_ms = uint16_t(key_esc_delay(std::getenv("ESCDELAY")));
     // The modes found at the first start are the ones given back, also after a
     // child program that left the terminal otherwise.
     if (!raw_modes.saved_valid) {

@@ -504,10 +504,22 @@ bool key_notice_take(key_decoder& d, key_notice& n) {
     return true;
 }
 
+int key_esc_delay(const char* escdelay) {
+    if (!escdelay || !*escdelay) return key_esc_ms;
+    long ms = 0;
+    for (const char* c = escdelay; *c; ++c) {
+        if (*c < '0' || *c > '9') return key_esc_ms;
+        if (ms < key_esc_max_ms) ms = ms * 10 + (*c - '0');
+    }
+    return ms > key_esc_max_ms ? key_esc_max_ms : int(ms);
+}
+
 void key_reset(key_decoder& d) {
-    uint8_t terminal = d.terminal;
+    const uint8_t terminal = d.terminal;
+    const uint16_t esc_ms = d.esc_ms;
     d = key_decoder{};
     d.terminal = terminal;
+    d.esc_ms = esc_ms;
 }
 
 int key_feed(key_decoder& d, uint8_t byte, uint8_t* out) {
@@ -517,13 +529,13 @@ int key_feed(key_decoder& d, uint8_t byte, uint8_t* out) {
 }
 
 int key_deadline(const key_decoder& d) {
-    if (d.state != st_ground) return key_esc_ms;
+    if (d.state != st_ground) return d.esc_ms;
     return d.paste ? key_paste_ms : -1;
 }
 
 int key_silence(key_decoder& d, int ms, uint8_t* out) {
     sink s{out};
-    if (d.state != st_ground && ms >= key_esc_ms) {
+    if (d.state != st_ground && ms >= d.esc_ms) {
         switch (d.state) {
         case st_esc: s.put(0x1B); break;
         case st_esc2:

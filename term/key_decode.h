@@ -10,9 +10,12 @@
 
 namespace term {
 
-constexpr int key_esc_ms = 40;     // silence after which a waiting ESC is a lone Escape
-constexpr int key_paste_ms = 1000; // silence after which an unclosed paste ends
-constexpr int key_out_max = 8;     // DOS bytes that one call can deliver
+// Silence after which a waiting ESC is a lone Escape, unless ESCDELAY says
+// otherwise: long enough for the rest of a key to cross a link with jitter.
+constexpr int key_esc_ms = 200;
+constexpr int key_esc_max_ms = 5000; // the longest wait ESCDELAY may ask for
+constexpr int key_paste_ms = 1000;   // silence after which an unclosed paste ends
+constexpr int key_out_max = 8;       // DOS bytes that one call can deliver
 
 // Terminal families, as far as their keys differ.
 enum key_terminal : uint8_t { kt_xterm, kt_linux, kt_rxvt };
@@ -23,13 +26,17 @@ uint8_t key_terminal_of(const char* term);
 // terminals that call themselves xterm, and tmux), so Ctrl-Return and
 // Ctrl-minus come as keys of their own; tmux says so through $TMUX.
 int key_modify_other_keys(const char* term, const char* tmux);
+// The Escape wait an ESCDELAY value asks for, in milliseconds as ncurses
+// reads it: key_esc_ms when unset or not a number, at most key_esc_max_ms.
+int key_esc_delay(const char* escdelay);
 
 // Always: state says what the bytes already taken in began (nothing, ESC,
 // a CSI or SS3 sequence, a UTF-8 character); paste is 1 between the brackets
 // of a bracketed paste, whose text can never be taken for a command, and
 // whose characters beyond ASCII are brought to their plain form.
 struct key_decoder {
-    uint8_t terminal; // key_terminal; kept by key_reset
+    uint8_t terminal;             // key_terminal; kept by key_reset
+    uint16_t esc_ms = key_esc_ms; // the Escape wait (key_esc_delay); kept by key_reset
     uint8_t state;
     uint8_t alt; // the sequence in seq followed an ESC: its key has Alt
     uint8_t len; // parameter bytes of the sequence in seq

@@ -429,6 +429,40 @@ TEST(KeyDecode, LoneEscapeWaitsForSilence) {
     EXPECT_EQ(term::key_deadline(d), -1);
 }
 
+TEST(KeyDecode, EscDelayIsReadAsNcursesReadsIt) {
+    struct row {
+        const char* value;
+        int want;
+    };
+    const row rows[] = {
+        {nullptr, term::key_esc_ms},
+        {"", term::key_esc_ms},
+        {"300", 300},
+        {"0", 0},
+        {"25ms", term::key_esc_ms},
+        {"-5", term::key_esc_ms},
+        {"99999999999999999999", term::key_esc_max_ms},
+        {"5001", term::key_esc_max_ms},
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(term::key_esc_delay(r.value), r.want) << (r.value ? r.value : "(unset)");
+    // The decoder waits as long as it was told, and a reset keeps the wait.
+    term::key_decoder d{};
+    d.esc_ms = 300;
+    uint8_t out[term::key_out_max];
+    term::key_feed(d, 0x1B, out);
+    term::key_feed(d, '[', out);
+    EXPECT_EQ(term::key_deadline(d), 300);
+    EXPECT_EQ(term::key_silence(d, 299, out), 0);
+    EXPECT_EQ(term::key_feed(d, 'B', out), 2); // still the Down arrow
+    EXPECT_EQ(out[1], 0x50);
+    term::key_reset(d);
+    term::key_feed(d, 0x1B, out);
+    EXPECT_EQ(term::key_deadline(d), 300);
+    ASSERT_EQ(term::key_silence(d, 300, out), 1);
+    EXPECT_EQ(out[0], 0x1B);
+}
+
 TEST(KeyDecode, EscapeAndBrokenSequences) {
     struct row {
         const char* what;
