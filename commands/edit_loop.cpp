@@ -3,6 +3,8 @@
 // re-reads the cell under it before every key.
 #include "commands/edit_loop.h"
 
+#include <cstdio>
+
 #include "commands/attrs.h"
 #include "commands/aux_docs.h"
 #include "commands/blocks.h"
@@ -21,6 +23,8 @@
 #include "editor/ruler.h"
 #include "editor/status.h"
 #include "editor/window.h"
+#include "term/cp437.h"
+#include "term/kbd_device.h"
 #include "term/key_codes.h"
 #include "term/keyboard.h"
 #include "term/output.h"
@@ -84,6 +88,10 @@ using editor::win;
 
 namespace {
 
+// The setting that makes xterm send Alt keys as ESC and the key, which tmux
+// and GNU screen pass on as Alt keys.
+constexpr char alt_fix[] = "XTerm*metaSendsEscape: true";
+
 constexpr uint16_t idle_console = 10000;
 constexpr uint16_t idle_ansi = 500;
 
@@ -107,11 +115,30 @@ struct EditRun {
 };
 EditRun edit_run;
 
+// Inside tmux or GNU screen, the first Latin-1 letter that may have been an
+// Alt key (Alt-H as "\u00e8") is named with the setting that makes xterm
+// send Alt keys as keys; the letter itself never acts as a command.
+void show_alt_hint() {
+    char32_t refused = 0;
+    uint8_t letter = 0;
+    if (term::kbd_alt_hint(refused, letter) == term::mux_none) return;
+    const int glyph = term::cp437_from_unicode(refused);
+    const int shown = letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter;
+    char text[80];
+    if (glyph >= 0x80)
+        std::snprintf(text, sizeof text, "Character not available: %c  Alt-%c? %s", char(glyph),
+                      shown, alt_fix);
+    else
+        std::snprintf(text, sizeof text, "Alt-%c? %s", shown, alt_fix);
+    ui::prompt(text);
+}
+
 // The next key, the parked one first; 0 when none waits.
 uint8_t next_key() {
     render.loop_waiting = 1;
     const uint8_t k = static_cast<uint8_t>(term::get_key());
     render.loop_waiting = 0;
+    if (!k) show_alt_hint();
     return k;
 }
 

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <poll.h>
 #include <termios.h>
@@ -48,6 +49,10 @@ struct kbd_device {
     uint64_t credit;      // polls' worth of time waited since idle_credit
     int64_t peek_ns;      // when a look-ahead last read the terminal
     bool closed;          // end of input or a read error: no more keys
+    uint8_t mux;          // kbd_mux of the environment, set by kbd_raw_on
+    uint8_t hint_letter;  // the Alt key of a refused Latin-1 form, 0 none
+    char32_t hint_char;   // that form
+    bool hint_given;      // kbd_alt_hint has handed its one hint out
 };
 
 kbd_device kbd;
@@ -240,6 +245,10 @@ int dos_key_in() {
 void kbd_keep_notice(key_decoder& d) {
     key_notice n;
     if (!key_notice_take(d, n)) return;
+    if (n.refused && !kbd.hint_given && !kbd.hint_letter) {
+        kbd.hint_letter = key_alt_form(n.refused);
+        kbd.hint_char = n.refused;
+    }
     if (notice_queue.count == notices_max) { // the oldest goes
         notice_queue.head = (notice_queue.head + 1) % notices_max;
         --notice_queue.count;
@@ -254,6 +263,20 @@ bool kbd_notice(key_notice& n) {
     notice_queue.head = (notice_queue.head + 1) % notices_max;
     --notice_queue.count;
     return true;
+}
+
+uint8_t kbd_alt_hint(char32_t& refused, uint8_t& letter) {
+    if (kbd.hint_given || !kbd.hint_letter || kbd.mux == mux_none) return mux_none;
+    kbd.hint_given = true;
+    refused = kbd.hint_char;
+    letter = kbd.hint_letter;
+    return kbd.mux;
+}
+
+uint8_t kbd_mux_of(const char* tmux, const char* sty, const char* term) {
+    if (tmux && *tmux) return mux_tmux;
+    if (sty && *sty) return mux_screen;
+    return term && term[0] == 's' && std::strncmp(term, "screen", 6) == 0 ? mux_screen : mux_none;
 }
 
 void kbd_drop_input() {
@@ -281,6 +304,7 @@ void kbd_raw_on() {
     const char* term_name = std::getenv("TERM");
     kbd.dec.terminal = tty_info.linux_console ? uint8_t(kt_linux) : key_terminal_of(term_name);
     kbd.dec.esc_ms = uint16_t(key_esc_delay(std::getenv("ESCDELAY")));
+    kbd.mux = kbd_mux_of(std::getenv("TMUX"), std::getenv("STY"), term_name);
     // The modes found at the first start are the ones given back, also after a
     // child program that left the terminal otherwise.
     if (!raw_modes.saved_valid) {

@@ -492,6 +492,14 @@ int key_modify_other_keys(const char* term, const char* tmux) {
     return starts_with(term, "xterm") || starts_with(term, "tmux");
 }
 
+uint8_t key_alt_form(char32_t u) {
+    if (u < 0xA0 || u > 0xFF) return 0;
+    uint8_t c = uint8_t(u & 0x7F);
+    if (c >= 'A' && c <= 'Z') c = uint8_t(c - 'A' + 'a');
+    const bool has_scan = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '=';
+    return has_scan ? c : 0;
+}
+
 bool key_notice_take(key_decoder& d, key_notice& n) {
     if (d.refused) {
         n = {d.refused, 0, 0};

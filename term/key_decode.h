@@ -61,6 +61,12 @@ struct key_notice {
     uint16_t changed, dropped;
 };
 
+// The key a terminal that sends Alt as the eighth bit means by a Latin-1
+// character ("\u00e8" for Alt-h): the letter (lower case), digit, '-' or '='
+// whose Alt key has a scan code, 0 when u is no such form. Such a character
+// is also a letter of its own, so it never becomes a key: it can only be named.
+uint8_t key_alt_form(char32_t u);
+
 // Takes the decoder's notice, if it has one: a refused character first.
 bool key_notice_take(key_decoder& d, key_notice& n);
 

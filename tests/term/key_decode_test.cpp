@@ -3,6 +3,7 @@
 // screen, rxvt and the Linux console or listed in their documentation and
 // terminfo entries. Expected DOS bytes are written in hex, "00 3B" for F1;
 // "" when the key is dropped.
+#include "term/kbd_device.h"
 #include "term/key_decode.h"
 
 #include <gtest/gtest.h>
@@ -461,6 +462,33 @@ TEST(KeyDecode, EscDelayIsReadAsNcursesReadsIt) {
     EXPECT_EQ(term::key_deadline(d), 300);
     ASSERT_EQ(term::key_silence(d, 300, out), 1);
     EXPECT_EQ(out[0], 0x1B);
+}
+
+TEST(KeyDecode, Latin1AltFormsAndMultiplexers) {
+    struct form_row {
+        char32_t u;
+        uint8_t want;
+    };
+    const form_row forms[] = {
+        {0xE8, 'h'}, {0xC8, 'h'}, {0xB1, '1'}, {0xB0, '0'}, {0xAD, '-'}, {0xBD, '='},
+        {0xE0, 0},   {0xA0, 0},   {0xFB, 0},   {0x9F, 0},   {0x100, 0},  {'h', 0},
+    };
+    for (const form_row& r : forms)
+        EXPECT_EQ(term::key_alt_form(r.u), r.want) << std::hex << uint32_t(r.u);
+    struct mux_row {
+        const char *tmux, *sty, *term;
+        uint8_t want;
+    };
+    const mux_row muxes[] = {
+        {"/tmp/tmux-0/default,1,0", nullptr, "screen", term::mux_tmux},
+        {"/tmp/tmux-0/default,1,0", "1.pts", "xterm", term::mux_tmux},
+        {nullptr, "1234.pts-0.host", "xterm", term::mux_screen},
+        {"", nullptr, "screen.xterm-256color", term::mux_screen},
+        {nullptr, "", "xterm-256color", term::mux_none},
+        {nullptr, nullptr, nullptr, term::mux_none},
+    };
+    for (const mux_row& r : muxes)
+        EXPECT_EQ(term::kbd_mux_of(r.tmux, r.sty, r.term), r.want) << (r.term ? r.term : "-");
 }
 
 TEST(KeyDecode, EscapeAndBrokenSequences) {

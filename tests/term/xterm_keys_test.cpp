@@ -139,11 +139,16 @@ class XtermRun : public ::testing::Test {
         if (!dir.empty()) fs::remove_all(dir);
     }
 
-    // Starts the xterm on the command (run in dir) and gives it the focus.
-    void start(const std::string& command) {
-        xterm = spawn({"xterm", "-fa", "Monospace", "-geometry", "80x25", "-title", "qe-xterm-test",
-                       "-l", "-lf", (dir / "xterm.log").string(), "-e", "sh", "-c",
-                       "cd '" + dir.string() + "' && " + command});
+    // Starts the xterm on the command (run in dir) and gives it the focus;
+    // resources are -xrm settings over the installed defaults.
+    void start(const std::string& command, const std::vector<std::string>& resources = {}) {
+        std::vector<std::string> args{
+            "xterm",  "-fa",           "Monospace", "-geometry", "80x25",
+            "-title", "qe-xterm-test", "-l",        "-lf",       (dir / "xterm.log").string()};
+        for (const std::string& r : resources)
+            args.insert(args.end(), {"-xrm", r});
+        args.insert(args.end(), {"-e", "sh", "-c", "cd '" + dir.string() + "' && " + command});
+        xterm = spawn(args);
         std::string id;
         bool ended = false;
         ASSERT_TRUE(wait_until([&] {
@@ -283,6 +288,34 @@ TEST_F(XtermRun, CtrlReturnIsNoReturnAndASignalGivesTheTerminalBack) {
     std::string rescued = test::read_file(dir / "SIG.R01");
     EXPECT_EQ(rescued.substr(0, 1), "q") << rescued;
     EXPECT_EQ(rescued.find('\r'), std::string::npos) << rescued;
+}
+
+// xterm as installed (Alt as the eighth bit) running tmux: tmux hands the
+// program "\u00e8" for Alt-H, which the program cannot tell from a typed
+// letter, so it names the setting; with that setting Alt-H is Alt-H again.
+TEST_F(XtermRun, AltKeysInsideTmuxWorkWithTheSettingTheMessageNames) {
+    if (!have("/usr/bin/tmux")) GTEST_SKIP() << "tmux is not installed";
+    test::write_file(dir / "ALT.DOC", "Alt\r\n");
+    test::write_file(dir / "tmux.conf", "set -g status off\n"); // all 25 rows for the pane
+    const std::string server = "qe-xterm-" + std::to_string(getpid());
+    const std::string tmux = "tmux -L " + server + " -f tmux.conf new-session 'LANG=C.UTF-8 " +
+                             QE_BINARY + " -o -eALT.DOC'";
+    struct Case {
+        std::vector<std::string> resources;
+        const char* shown; // after Alt-H
+    } cases[] = {{{}, "Alt-H? XTerm*metaSendsEscape: true"},
+                 {{"XTerm*metaSendsEscape: true"}, "Would you like some \"Help\"?"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resources.empty() ? "as installed" : "metaSendsEscape");
+        fs::remove(dir / "xterm.log");
+        start("LANG=C.UTF-8 LC_ALL=C.UTF-8 " + tmux, c.resources);
+        ASSERT_TRUE(wait_screen("Doc: ALT.DOC"));
+        key({"alt+h"});
+        ASSERT_TRUE(wait_screen(c.shown));
+        stop(xterm);
+        xterm = -1;
+        test::run_output({"tmux", "-L", server, "kill-server"});
+    }
 }
 
 } // namespace
