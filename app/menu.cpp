@@ -300,6 +300,12 @@ uint16_t main_menu() {
     for (;;) {
         uint16_t key = term::get_key();
         while (key == 0) {
+            if (term::follow_rows()) { // the terminal was resized: the menu again
+                redraw_menu_screen();
+                for (uint16_t i = 0; i < 11; ++i)
+                    draw_item(i, 0);
+                highlight(7);
+            }
             if (ui::clock_update()) term::goto_cell(digit_col, selection_row());
             key = term::get_key();
         }

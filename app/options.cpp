@@ -3,6 +3,7 @@
 #include "app/settings.h"
 #include "core/settings.h"
 #include "term/std_io.h"
+#include "term/video.h"
 
 #include <cstdio>
 #include <cstring>
@@ -150,9 +151,23 @@ void set_colors(uint8_t b, uint8_t f) {
     settings.colors[6] = uint8_t(f * 16 + bb);
 }
 
+namespace {
+
+// The options of whole words, beyond the PC's letters: 1 when arg is one
+// (and it is taken), 0 otherwise.
+int read_long_option(const char* arg) {
+    if (std::strcmp(arg, "--fixed-rows") == 0) { // the 25-row screen in a taller terminal
+        term::screen_size.fixed = 1;
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
 char read_options(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] != '-') continue;
+        if (argv[i][0] != '-' || read_long_option(argv[i])) continue;
         if (char bad = read_word(argv[i] + 1)) return bad;
     }
     // A window top that leaves no room for the frame above the bottom row

@@ -30,6 +30,7 @@
 #include "term/output.h"
 #include "term/shadow.h"
 #include "term/speaker.h"
+#include "term/video.h"
 #include "text/store.h"
 #include "ui/message.h"
 #include "ui/store_messages.h"
@@ -480,7 +481,10 @@ void count_off(uint16_t& counter, uint32_t c) {
 // polls the attribute prompt and a compaction pass. key receives a key that
 // arrived meanwhile. The poll waits until the next due moment, and the time
 // it waited counts as that many polls.
+void rebuild_view();
+
 void idle_turn(uint8_t& key) {
+    if (term::follow_rows()) rebuild_view();
     if (edit_run.status_dirty) {
         edit_run.status_dirty = 0;
         show_column(cursor_col);
@@ -560,7 +564,10 @@ void blank_window_rows() {
     }
 }
 
+void build_view(uint16_t reenter, bool help_prompt);
+
 void open_view(uint16_t reenter) {
+    term::follow_rows(); // a resize while no edit ran: the window takes its new height
     if (!reenter) {
         settings.doc_saved = 0;
         term::clear_screen();
@@ -589,7 +596,34 @@ void open_view(uint16_t reenter) {
     edit_run.relayout = 1;
     edit_run.status_dirty = 0;
     edit_run.ansi_attr_shown = 0xFF;
+    build_view(reenter, true);
+}
 
+// The window laid out anew after the screen changed height: the text from
+// the document's start down to the editing line, as at the start of an
+// edit, with the cursor, blocks, typing attribute and undelete kept; the
+// help prompt comes back only if a message stood (the clear took it).
+void rebuild_view() {
+    const bool message = settings.msg_shown != 0;
+    term::clear_screen();
+    settings.msg_shown = 0;
+    reset_rulers();
+    win.page_mode = 1;
+    win.cur_page = 1;
+    win.cur_line = 1;
+    term::shadow_repaint.pending = 0;
+    term::shadow_repaint.resume_row = -1;
+    render.stale_rows = 0;
+    typing.shown_attr = 0xFF;
+    edit_run.ansi_attr_shown = 0xFF;
+    build_view(0, message);
+    editor::work.pos = marks[text::edit_pos];
+    text::get_char(editor::work);
+    show_col_and_char();
+    show_column(cursor_col);
+}
+
+void build_view(uint16_t reenter, bool help_prompt) {
     marks[text::line_pos] = marks[text::doc_start];
     marks[text::top_line] = marks[text::doc_start];
     marks[text::pen_line] = marks[text::doc_start];
@@ -607,7 +641,7 @@ void open_view(uint16_t reenter) {
     draw_ruler();
     draw_status();
     status.fill_pct = 101; // the blank gauge is drawn at the first idle turn
-    ui::prompt("Use ALT/H for Help!");
+    if (help_prompt) ui::prompt("Use ALT/H for Help!");
     if (win.page_mode) show_page_line();
     // The attribute prompt is part of the view: drawn with it, for the
     // character under the cursor, not only at the first idle moment, which
