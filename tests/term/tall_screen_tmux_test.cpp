@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/newcomer_path.h"
 #include "support/files.h"
 #include "support/tmux.h"
 
@@ -18,15 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string line_of(const std::string& screen, int row) {
-    size_t at = 0;
-    for (int r = 0; r < row && at != std::string::npos; ++r) {
-        at = screen.find('\n', at);
-        if (at != std::string::npos) ++at;
-    }
-    if (at == std::string::npos) return "";
-    return screen.substr(at, screen.find('\n', at) - at);
-}
+using newcomer::line_of;
 
 bool contains(const std::string& s, const std::string& part) {
     return s.find(part) != std::string::npos;
