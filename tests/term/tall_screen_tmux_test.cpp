@@ -128,6 +128,39 @@ TEST(TallScreenTmux, FixedRowsKeepsTwentyFiveRows) {
     fs::remove_all(dir, gone);
 }
 
+// A resize at the menu: the menu is drawn again in its place, and the edit
+// started from it has the new height; back at the menu, rows below 25 are
+// blank.
+TEST(TallScreenTmux, AResizeAtTheMenuGivesTheNextEditItsHeight) {
+    const fs::path dir = test::sample_dir("tall-menu");
+    ASSERT_FALSE(dir.empty());
+    test::write_file(dir / "LINES.DOC", numbered_lines());
+    test::Tmux t;
+    ASSERT_TRUE(
+        t.start("cd " + dir.string() + " && " + QE_BINARY + " -o; echo DONE-$?; exec sleep 120",
+                {"LANG=C.UTF-8"}, 80, 25));
+    ASSERT_TRUE(t.wait_for("Selection")) << t.capture();
+    t.resize(100, 33);
+    ASSERT_TRUE(t.wait_for("2 EDIT an existing document")) << t.capture();
+    t.send_text("2");
+    ASSERT_TRUE(t.wait_for("Name Of Document to Edit:")) << t.capture();
+    t.send_text("LINES.DOC\r");
+    ASSERT_TRUE(t.wait_until([](const std::string& s) {
+        return contains(line_of(s, 32), "Use 'ALT' with Digit") &&
+               contains(line_of(s, 29), "Line\xc2\xb7"
+                                        "01");
+    })) << t.capture();
+    t.send_keys({"M-x"});
+    ASSERT_TRUE(t.wait_for("Selection")) << t.capture();
+    const std::string s = t.capture();
+    for (int r = 25; r < 33; ++r)
+        EXPECT_EQ(line_of(s, r), "") << "row " << r << "\n" << s;
+    t.send_text("9");
+    ASSERT_TRUE(t.wait_for("DONE-0")) << t.capture();
+    std::error_code gone;
+    fs::remove_all(dir, gone);
+}
+
 // Typing, movement, search, a block moved, and printing to disk: the files
 // the same keys leave are the same at 25 rows and in taller terminals.
 // (PgUp and PgDn move by the window's height, which grows with the terminal.)
