@@ -2,6 +2,7 @@
 
 #include "app/settings.h"
 #include "core/settings.h"
+#include "term/kbd_device.h"
 #include "term/std_io.h"
 #include "term/video.h"
 
@@ -158,6 +159,10 @@ namespace {
 int read_long_option(const char* arg) {
     if (std::strcmp(arg, "--fixed-rows") == 0) { // the 25-row screen in a taller terminal
         term::screen_size.fixed = 1;
+        return 1;
+    }
+    if (std::strcmp(arg, "--no-mouse") == 0) { // the terminal's own use of the mouse
+        term::kbd_options.mouse_off = 1;
         return 1;
     }
     return 0;

@@ -145,10 +145,11 @@ int main() {
         const Figures f = measure(dir, s.cols, s.rows);
         if (s.rows == 25) base = f;
         const double ratio = base.typed_mean > 0 ? f.typed_mean / base.typed_mean : 0;
-        std::printf("%dx%d: typed %.1f bytes mean (%.0f median, %.0f%% of 80x25), Enter %.0f median,"
-                    " mid-line %.1f mean\n",
-                    s.cols, s.rows, f.typed_mean, f.typed_median, 100.0 * ratio, f.enter_median,
-                    f.mid_mean);
+        std::printf(
+            "%dx%d: typed %.1f bytes mean (%.0f median, %.0f%% of 80x25), Enter %.0f median,"
+            " mid-line %.1f mean\n",
+            s.cols, s.rows, f.typed_mean, f.typed_median, 100.0 * ratio, f.enter_median,
+            f.mid_mean);
         if (ratio > 1.10) worst = 1;
     }
     fs::remove_all(dir);

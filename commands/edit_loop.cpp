@@ -9,6 +9,7 @@
 #include "commands/aux_docs.h"
 #include "commands/blocks.h"
 #include "commands/help.h"
+#include "commands/mouse.h"
 #include "commands/search.h"
 #include "core/params.h"
 #include "core/settings.h"
@@ -159,6 +160,12 @@ void act_line_up(uint8_t) {
 }
 void act_line_down(uint8_t) {
     line_down();
+}
+void act_mouse_click(uint8_t) {
+    mouse_click();
+}
+void act_mouse_wheel(uint8_t key) {
+    mouse_wheel(key == k::mouse_wheel_up);
 }
 void act_char_left(uint8_t) {
     lf_move(0);
@@ -353,6 +360,8 @@ struct Binding {
 constexpr Binding bindings[] = {
     {{k::up, k::ctrl_x}, 0, 1, 0, 0, act_line_up},
     {{k::down, k::ctrl_z}, 0, 1, 0, 0, act_line_down},
+    {{k::mouse_click}, 0, 1, 0, 0, act_mouse_click},
+    {{k::mouse_wheel_up, k::mouse_wheel_down}, 0, 1, 0, 0, act_mouse_wheel},
     {{k::left, k::ctrl_s}, 0, 0, 0, 0, act_char_left},
     {{k::right, k::ctrl_d}, 0, 0, 0, 0, act_char_right},
     {{k::ctrl_a, k::f1, k::ctrl_left}, 0, 0, 0, 0, act_word_left},

@@ -39,6 +39,17 @@ uint8_t kbd_alt_hint(char32_t& refused, uint8_t& letter);
 // TERM of "screen..." without TMUX, for GNU screen.
 uint8_t kbd_mux_of(const char* tmux, const char* sty, const char* term);
 
+// The cell of the oldest mouse key delivered and not yet asked about (the
+// reader of a mouse key asks once for each); 0, 0 when none waits.
+void kbd_mouse_cell(uint8_t& col, uint8_t& row);
+// Mouse reporting is asked of the terminal while raw mode is on, unless
+// off is set (an option, before the terminal is taken over) or the terminal
+// does not report it (key_mouse_terminal). Written by the options reader.
+struct KbdOptions {
+    uint8_t mouse_off = 0;
+};
+extern KbdOptions kbd_options;
+
 // Drops every key typed and not yet delivered (bytes read, a sequence begun).
 void kbd_drop_input();
 

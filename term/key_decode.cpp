@@ -244,7 +244,40 @@ unsigned mods_of(unsigned param) {
     return param > 1 ? (param - 1) & (mod_shift | mod_alt | mod_ctrl) : 0;
 }
 
+// CSI < b ; x ; y M (a press) or m (a release): the mouse in xterm's SGR form.
+void mouse_report(key_decoder& d, uint8_t f, sink& s) {
+    unsigned v[3] = {0, 0, 0};
+    unsigned n = 0;
+    for (unsigned i = 1; i < d.len; ++i) {
+        const uint8_t c = d.seq[i];
+        if (c == ';') {
+            if (++n == 3) return;
+        } else if (c >= '0' && c <= '9') {
+            if (v[n] < 100000) v[n] = v[n] * 10 + (c - '0');
+        } else {
+            return;
+        }
+    }
+    if (n != 2 || f != 'M' || v[1] == 0 || v[2] == 0 || v[1] > 256 || v[2] > 256) return;
+    uint8_t scan = 0;
+    if (v[0] == 0)
+        scan = key_mouse_click;
+    else if (v[0] == 64)
+        scan = key_mouse_wheel_up;
+    else if (v[0] == 65)
+        scan = key_mouse_wheel_down;
+    if (!scan) return;
+    d.mouse_new = 1;
+    d.mouse_col = uint8_t(v[1] - 1);
+    d.mouse_row = uint8_t(v[2] - 1);
+    s.ext(scan);
+}
+
 void csi_final(key_decoder& d, uint8_t f, sink& s) {
+    if (d.len > 0 && d.seq[0] == '<') {
+        mouse_report(d, f, s);
+        return;
+    }
     unsigned p[4];
     int np = parse_params(d, p);
     if (np < 0) return;
@@ -485,6 +518,15 @@ uint8_t key_terminal_of(const char* term) {
     if (starts_with(term, "linux")) return kt_linux;
     if (starts_with(term, "rxvt")) return kt_rxvt;
     return kt_xterm;
+}
+
+int key_mouse_terminal(const char* term, const char* tmux) {
+    if (tmux && *tmux) return 1;
+    constexpr const char* names[] = {"xterm", "tmux",  "rxvt-unicode", "alacritty",
+                                     "foot",  "kitty", "wezterm",      "contour"};
+    for (const char* n : names)
+        if (starts_with(term, n)) return 1;
+    return 0;
 }
 
 int key_modify_other_keys(const char* term, const char* tmux) {

@@ -51,7 +51,21 @@ struct key_decoder {
     uint8_t utf[4];
     char32_t refused;   // a typed character beyond ASCII the last byte completed, 0 none
     uint8_t paste_done; // a paste that changed or dropped characters has ended
+    // The mouse key the last byte completed (key_mouse_*): its cell, 0-based;
+    // mouse_new until the reader of the bytes has taken the cell.
+    uint8_t mouse_new;
+    uint8_t mouse_col, mouse_row;
 };
+
+// The mouse as the terminal reports it in xterm's SGR form (CSI < b;x;y M):
+// a press of the first button and the wheel's turns become extended keys of
+// scan codes the PC never sent; releases, motion, the other buttons and
+// modified presses give nothing.
+constexpr uint8_t key_mouse_click = 0x35, key_mouse_wheel_up = 0x36, key_mouse_wheel_down = 0x37;
+// 1 when the terminal of this TERM (tmux: $TMUX) reports the mouse in that
+// form when asked: xterm and the terminals that call themselves xterm, tmux,
+// rxvt-unicode and a few others; not the Linux console, GNU screen or vt*.
+int key_mouse_terminal(const char* term, const char* tmux);
 
 // What the user is told of the keyboard's input: a typed character that no
 // document holds (refused, which gave no key), or the end of a paste that

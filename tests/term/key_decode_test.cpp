@@ -491,6 +491,65 @@ TEST(KeyDecode, Latin1AltFormsAndMultiplexers) {
         EXPECT_EQ(term::kbd_mux_of(r.tmux, r.sty, r.term), r.want) << (r.term ? r.term : "-");
 }
 
+TEST(KeyDecode, MouseReportsInSgrForm) {
+    struct row {
+        const char* what;
+        const char* bytes;
+        int scan; // -1: no key
+        int col, row;
+    };
+    const row rows[] = {
+        {"a press of the first button", "\x1b[<0;12;8M", term::key_mouse_click, 11, 7},
+        {"its release gives nothing", "\x1b[<0;12;8m", -1, 0, 0},
+        {"the wheel up", "\x1b[<64;1;1M", term::key_mouse_wheel_up, 0, 0},
+        {"the wheel down", "\x1b[<65;80;50M", term::key_mouse_wheel_down, 79, 49},
+        {"the middle button", "\x1b[<1;5;5M", -1, 0, 0},
+        {"a drag (motion)", "\x1b[<32;5;5M", -1, 0, 0},
+        {"a Ctrl-click", "\x1b[<16;5;5M", -1, 0, 0},
+        {"cell 0 is no cell", "\x1b[<0;0;5M", -1, 0, 0},
+        {"two numbers only", "\x1b[<0;5M", -1, 0, 0},
+        {"four numbers", "\x1b[<0;5;5;5M", -1, 0, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        term::key_decoder d{};
+        uint8_t out[term::key_out_max];
+        std::string got;
+        for (const char* c = r.bytes; *c; ++c) {
+            const int n = term::key_feed(d, uint8_t(*c), out);
+            got.append(reinterpret_cast<char*>(out), size_t(n));
+        }
+        if (r.scan < 0) {
+            EXPECT_EQ(got, "");
+            EXPECT_EQ(d.mouse_new, 0);
+            continue;
+        }
+        EXPECT_EQ(got, std::string(1, '\0') + char(r.scan));
+        EXPECT_EQ(d.mouse_new, 1);
+        EXPECT_EQ(d.mouse_col, r.col);
+        EXPECT_EQ(d.mouse_row, r.row);
+    }
+    struct term_row {
+        const char *term, *tmux;
+        int want;
+    };
+    const term_row terms[] = {
+        {"xterm", nullptr, 1},
+        {"xterm-256color", nullptr, 1},
+        {"tmux-256color", nullptr, 1},
+        {"screen", "/tmp/tmux-0/default,1,0", 1},
+        {"rxvt-unicode-256color", nullptr, 1},
+        {"screen", nullptr, 0},
+        {"linux", nullptr, 0},
+        {"vt100", nullptr, 0},
+        {"rxvt", nullptr, 0},
+        {"dumb", nullptr, 0},
+        {nullptr, nullptr, 0},
+    };
+    for (const term_row& r : terms)
+        EXPECT_EQ(term::key_mouse_terminal(r.term, r.tmux), r.want) << (r.term ? r.term : "-");
+}
+
 TEST(KeyDecode, EscapeAndBrokenSequences) {
     struct row {
         const char* what;
