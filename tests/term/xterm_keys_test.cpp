@@ -393,4 +393,30 @@ TEST_F(XtermRun, ClickWheelAndShiftDrag) {
     EXPECT_EQ(saved.substr(saved.find("\r\n", line13)), want.substr(want.find("\r\n", line13)));
 }
 
+// lxterminal in the alternate screen (the program's) passes Shift-PgUp,
+// Shift-PgDn, Shift-Home and Shift-End on; only Shift-Ins it keeps (for its
+// paste), as the README's table says.
+TEST_F(XtermRun, LxterminalPassesTheShiftedPagingKeys) {
+    if (!have("/usr/bin/lxterminal")) GTEST_SKIP() << "lxterminal is not installed";
+    const fs::path out = dir / "keys.txt";
+    const pid_t lx =
+        spawn({"lxterminal", "--title=qe-lxterminal-test", "-e",
+               "sh -c 'printf \"\\033[?1049h\"; " + tool("keyecho") + " " + out.string() + "'"});
+    std::string id;
+    ASSERT_TRUE(wait_until([&] {
+        id = xdotool({"search", "--onlyvisible", "--name", "qe-lxterminal-test"});
+        id = id.substr(0, id.find('\n'));
+        return !id.empty() && fs::exists(out);
+    })) << "no lxterminal window running keyecho";
+    xdotool({"windowfocus", "--sync", id});
+    key({"F1", "shift+Prior", "shift+Next", "shift+Home", "shift+End", "shift+Insert", "F2"});
+    std::string got;
+    EXPECT_TRUE(wait_until([&] {
+        return (got = test::read_file(out)).find("00 3C") != std::string::npos;
+    })) << got;
+    // F1, then PgUp, PgDn, Home and End as without Shift, nothing for Shift-Ins, F2.
+    EXPECT_EQ(got.substr(got.find("00 3B")), "00 3B\n00 49\n00 51\n00 47\n00 4F\n00 3C\n");
+    stop(lx);
+}
+
 } // namespace
