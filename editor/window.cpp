@@ -316,8 +316,8 @@ void defer_rows() {
     defer.active = true;
     defer.counts_due = false;
     defer.step = 0;
-    for (DeferredRow& d : defer.rows)
-        d.step = 0;
+    for (uint16_t i = 0; i < deferred_rows(); ++i)
+        defer.rows[i].step = 0;
 }
 
 void paint_deferred_rows() {

@@ -367,7 +367,7 @@ void draw_around_cursor() {
         others =
             r != video.cursor_row && !row_equal(frame.want + r * width, shown.look + r * width);
     if (!others) return;
-    std::memcpy(frame.shown_before, shown.look, sizeof shown.look);
+    std::memcpy(frame.shown_before, shown.look, std::size_t(cells) * sizeof(uint32_t));
     const std::size_t from = frame.used;
     const int row0 = shown.row, col0 = shown.col, pen0 = shown.pen;
 
@@ -379,7 +379,7 @@ void draw_around_cursor() {
     std::memcpy(frame.plain, frame.out + from, plain_len);
     const std::size_t plain_cost = plain_len + (shown.pen != pen0 ? 5 : 0);
 
-    std::memcpy(shown.look, frame.shown_before, sizeof shown.look);
+    std::memcpy(shown.look, frame.shown_before, std::size_t(cells) * sizeof(uint32_t));
     frame.used = from;
     shown.row = row0;
     shown.col = col0;
