@@ -297,7 +297,7 @@ uint8_t kbd_alt_hint(char32_t& refused, uint8_t& letter) {
 uint8_t kbd_mux_of(const char* tmux, const char* sty, const char* term) {
     if (tmux && *tmux) return mux_tmux;
     if (sty && *sty) return mux_screen;
-    return term && term[0] == 's' && std::strncmp(term, "screen", 6) == 0 ? mux_screen : mux_none;
+    return term && std::strncmp(term, "screen", 6) == 0 ? mux_screen : mux_none;
 }
 
 void kbd_mouse_cell(uint8_t& col, uint8_t& row) {
