@@ -78,6 +78,15 @@ uint16_t selection_row() {
     return menu_item(10).row;
 }
 
+// The item (1 to 9) whose text holds the cell clicked, 0 for none.
+uint16_t item_at(uint16_t col, uint16_t row) {
+    for (uint16_t n = 1; n <= 9; ++n) {
+        const MenuItem item = menu_item(n);
+        if (row == item.row && col >= item.col && col < item.col + std::strlen(item.text)) return n;
+    }
+    return 0;
+}
+
 void draw_item(uint16_t n, uint16_t cls) {
     const MenuItem item = menu_item(n);
     term::goto_cell(item.col, item.row);
@@ -300,8 +309,22 @@ uint16_t main_menu() {
     for (;;) {
         uint16_t key = term::get_key();
         while (key == 0) {
+            if (term::follow_rows()) { // the terminal was resized: the menu again
+                redraw_menu_screen();
+                for (uint16_t i = 0; i < 11; ++i)
+                    draw_item(i, 0);
+                highlight(7);
+            }
             if (ui::clock_update()) term::goto_cell(digit_col, selection_row());
             key = term::get_key();
+        }
+        if (key == k::mouse_wheel_up || key == k::mouse_wheel_down) continue;
+        if (key == k::mouse_click) { // a click on an item starts it, as its digit does
+            const uint16_t n = item_at(term::key_state.mouse_col, term::key_state.mouse_row);
+            if (!n) continue;
+            term::click_tone();
+            settings.menu_sel = n;
+            break;
         }
         term::click_tone();
 

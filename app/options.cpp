@@ -2,7 +2,9 @@
 
 #include "app/settings.h"
 #include "core/settings.h"
+#include "term/kbd_device.h"
 #include "term/std_io.h"
+#include "term/video.h"
 
 #include <cstdio>
 #include <cstring>
@@ -150,6 +152,24 @@ void set_colors(uint8_t b, uint8_t f) {
     settings.colors[6] = uint8_t(f * 16 + bb);
 }
 
+namespace {
+
+// The options of whole words, beyond the PC's letters: 1 when arg is one
+// (and it is taken), 0 otherwise.
+int read_long_option(const char* arg) {
+    if (std::strcmp(arg, "--fixed-rows") == 0) { // the 25-row screen in a taller terminal
+        term::screen_size.fixed = 1;
+        return 1;
+    }
+    if (std::strcmp(arg, "--no-mouse") == 0) { // the terminal's own use of the mouse
+        term::kbd_options.mouse_off = 1;
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
 char read_options(int argc, char** argv) {
     const char* first_word = nullptr;
     bool words_only = false;
@@ -162,6 +182,7 @@ char read_options(int argc, char** argv) {
             if (!first_word) first_word = argv[i];
             continue;
         }
+        if (read_long_option(argv[i])) continue;
         if (char bad = read_word(argv[i] + 1)) return bad;
     }
     // "qe NAME" edits NAME, unless -e or -p named a document already.

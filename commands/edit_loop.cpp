@@ -3,10 +3,13 @@
 // re-reads the cell under it before every key.
 #include "commands/edit_loop.h"
 
+#include <cstdio>
+
 #include "commands/attrs.h"
 #include "commands/aux_docs.h"
 #include "commands/blocks.h"
 #include "commands/help.h"
+#include "commands/mouse.h"
 #include "commands/search.h"
 #include "commands/undo.h"
 #include "core/params.h"
@@ -22,11 +25,14 @@
 #include "editor/ruler.h"
 #include "editor/status.h"
 #include "editor/window.h"
+#include "term/cp437.h"
+#include "term/kbd_device.h"
 #include "term/key_codes.h"
 #include "term/keyboard.h"
 #include "term/output.h"
 #include "term/shadow.h"
 #include "term/speaker.h"
+#include "term/video.h"
 #include "text/history.h"
 #include "text/store.h"
 #include "ui/message.h"
@@ -86,6 +92,10 @@ using editor::win;
 
 namespace {
 
+// The setting that makes xterm send Alt keys as ESC and the key, which tmux
+// and GNU screen pass on as Alt keys.
+constexpr char alt_fix[] = "XTerm*metaSendsEscape: true";
+
 constexpr uint16_t idle_console = 10000;
 constexpr uint16_t idle_ansi = 500;
 
@@ -109,11 +119,30 @@ struct EditRun {
 };
 EditRun edit_run;
 
+// Inside tmux or GNU screen, the first Latin-1 letter that may have been an
+// Alt key (Alt-H as "\u00e8") is named with the setting that makes xterm
+// send Alt keys as keys; the letter itself never acts as a command.
+void show_alt_hint() {
+    char32_t refused = 0;
+    uint8_t letter = 0;
+    if (term::kbd_alt_hint(refused, letter) == term::mux_none) return;
+    const int glyph = term::cp437_from_unicode(refused);
+    const int shown = letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter;
+    char text[80];
+    if (glyph >= 0x80)
+        std::snprintf(text, sizeof text, "Character not available: %c  Alt-%c? %s", char(glyph),
+                      shown, alt_fix);
+    else
+        std::snprintf(text, sizeof text, "Alt-%c? %s", shown, alt_fix);
+    ui::prompt(text);
+}
+
 // The next key, the parked one first; 0 when none waits.
 uint8_t next_key() {
     render.loop_waiting = 1;
     const uint8_t k = static_cast<uint8_t>(term::get_key());
     render.loop_waiting = 0;
+    if (!k) show_alt_hint();
     return k;
 }
 
@@ -133,6 +162,12 @@ void act_line_up(uint8_t) {
 }
 void act_line_down(uint8_t) {
     line_down();
+}
+void act_mouse_click(uint8_t) {
+    mouse_click();
+}
+void act_mouse_wheel(uint8_t key) {
+    mouse_wheel(key == k::mouse_wheel_up);
 }
 void act_char_left(uint8_t) {
     lf_move(0);
@@ -327,6 +362,8 @@ struct Binding {
 constexpr Binding bindings[] = {
     {{k::up, k::ctrl_x}, 0, 1, 0, 0, act_line_up},
     {{k::down, k::ctrl_z}, 0, 1, 0, 0, act_line_down},
+    {{k::mouse_click}, 0, 1, 0, 0, act_mouse_click},
+    {{k::mouse_wheel_up, k::mouse_wheel_down}, 0, 1, 0, 0, act_mouse_wheel},
     {{k::left, k::ctrl_s}, 0, 0, 0, 0, act_char_left},
     {{k::right, k::ctrl_d}, 0, 0, 0, 0, act_char_right},
     {{k::ctrl_a, k::f1, k::ctrl_left}, 0, 0, 0, 0, act_word_left},
@@ -442,10 +479,11 @@ void text_entry(uint8_t key) {
 }
 
 // Polls until the next idle moment at which a turn has something to do:
-// at once while a redraw waits, at the end of idle_count, at the gauge's
-// next tone; never while nothing is due.
+// at once while a redraw or the first gauge (fill_pct 101) waits, at the end
+// of idle_count, at the gauge's next tone; never while nothing is due.
 uint32_t next_due(bool ansi) {
     if ((ansi && term::shadow_repaint.pending) || render.stale_rows) return 0;
+    if (status.fill_pct > 100) return 0;
     uint32_t due = edit_run.comp_passes < 2 ? typing.idle_count : term::no_due;
     if (status.fill_pct > 98 && status.fill_warn < due) due = status.fill_warn;
     return due;
@@ -460,7 +498,10 @@ void count_off(uint16_t& counter, uint32_t c) {
 // polls the attribute prompt and a compaction pass. key receives a key that
 // arrived meanwhile. The poll waits until the next due moment, and the time
 // it waited counts as that many polls.
+void rebuild_view();
+
 void idle_turn(uint8_t& key) {
+    if (term::follow_rows()) rebuild_view();
     if (edit_run.status_dirty) {
         edit_run.status_dirty = 0;
         show_column(cursor_col);
@@ -540,7 +581,10 @@ void blank_window_rows() {
     }
 }
 
+void build_view(uint16_t reenter, bool help_prompt);
+
 void open_view(uint16_t reenter) {
+    term::follow_rows(); // a resize while no edit ran: the window takes its new height
     if (!reenter) {
         settings.doc_saved = 0;
         term::clear_screen();
@@ -550,7 +594,6 @@ void open_view(uint16_t reenter) {
     reset_rulers();
     typing.type_attr = 0;
     typing.shown_attr = 0xFF;
-    status.fill_pct = 101;
     status.fill_warn = 1000;
     win.page_mode = 1;
     win.cur_page = 1;
@@ -570,7 +613,37 @@ void open_view(uint16_t reenter) {
     edit_run.relayout = 1;
     edit_run.status_dirty = 0;
     edit_run.ansi_attr_shown = 0xFF;
+    build_view(reenter, true);
+}
 
+// The window laid out anew after the screen changed height: the text from
+// the document's start down to the editing line, as at the start of an
+// edit, with the cursor, blocks, typing attribute and undelete kept; the
+// help prompt comes back only if a message stood (the clear took it).
+void rebuild_view() {
+    const bool message = settings.msg_shown != 0;
+    term::clear_screen();
+    settings.msg_shown = 0;
+    reset_rulers();
+    win.page_mode = 1;
+    win.cur_page = 1;
+    win.cur_line = 1;
+    term::shadow_repaint.pending = 0;
+    term::shadow_repaint.resume_row = -1;
+    render.stale_rows = 0;
+    typing.shown_attr = 0xFF;
+    edit_run.ansi_attr_shown = 0xFF;
+    build_view(0, message);
+    editor::work.pos = marks[text::edit_pos];
+    text::get_char(editor::work);
+    // The marker first, so that the column figure is the document start's;
+    // then the cursor back on the text.
+    show_column(cursor_col);
+    show_col_and_char();
+    show_column(cursor_col);
+}
+
+void build_view(uint16_t reenter, bool help_prompt) {
     marks[text::line_pos] = marks[text::doc_start];
     marks[text::top_line] = marks[text::doc_start];
     marks[text::pen_line] = marks[text::doc_start];
@@ -587,7 +660,8 @@ void open_view(uint16_t reenter) {
     }
     draw_ruler();
     draw_status();
-    ui::prompt("Use ALT/H for Help!");
+    status.fill_pct = 101; // the blank gauge is drawn at the first idle turn
+    if (help_prompt) ui::prompt("Use ALT/H for Help!");
     if (win.page_mode) show_page_line();
     // The attribute prompt is part of the view: drawn with it, for the
     // character under the cursor, not only at the first idle moment, which
@@ -612,6 +686,9 @@ void restart_view() {
     open_view(1);
     editor::work.pos = marks[text::edit_pos];
     text::get_char(editor::work);
+    // The marker first, so that the column figure is the document start's;
+    // then the cursor back on the text.
+    show_column(cursor_col);
     show_col_and_char();
     show_column(cursor_col);
 }

@@ -188,6 +188,9 @@ void help(uint16_t topic, uint16_t page) {
                 if (console && !core::settings.preserve_screen) move_box(under);
                 continue;
             }
+            // The mouse does not turn the page: a click or the wheel is no key here.
+            if (key == k::mouse_click || key == k::mouse_wheel_up || key == k::mouse_wheel_down)
+                continue;
             if (rows < page_rows || peek(file) < 0) done = true;
             break;
         }

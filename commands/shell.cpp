@@ -139,10 +139,6 @@ void reload_checked_doc() {
         return;
     }
     commands::restart_view();
-    // The column figure as the marker now stands: the view above drew the
-    // figure before it moved the marker to the document start.
-    editor::show_col_and_char();
-    editor::show_column(editor::cursor_col);
 }
 
 } // namespace commands

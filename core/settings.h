@@ -11,6 +11,10 @@
 
 namespace core {
 
+// The most rows the screen takes from a taller terminal: screen memory and
+// the presenter's buffers are sized for it.
+constexpr uint8_t screen_rows_max = 100;
+
 // A name or path field: as long as the system's paths (PATH_MAX), NUL included.
 constexpr unsigned path_size = 4096;
 

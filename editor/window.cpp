@@ -106,7 +106,7 @@ struct DeferredRow {
     uint32_t step; // the walk step that laid the row out; 0: none
     Cell cells[cells_max + 1];
 };
-constexpr uint16_t deferred_max = 25;
+constexpr uint16_t deferred_max = core::screen_rows_max;
 
 // The deferral of a long walk: active from defer_rows to paint_deferred_rows,
 // the step count of the walk, whether the counter is due, and the rows kept.
@@ -316,8 +316,8 @@ void defer_rows() {
     defer.active = true;
     defer.counts_due = false;
     defer.step = 0;
-    for (DeferredRow& d : defer.rows)
-        d.step = 0;
+    for (uint16_t i = 0; i < deferred_rows(); ++i)
+        defer.rows[i].step = 0;
 }
 
 void paint_deferred_rows() {

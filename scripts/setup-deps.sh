@@ -24,6 +24,8 @@ case "${1:-}" in
          poppler-utils)
   # xterm on a virtual X server, with X key events, and a font for it.
   pkgs+=(xvfb xterm xdotool)
+  # lxterminal, whose kept keys the README's table lists.
+  pkgs+=(lxterminal)
   # libfaketime, so that a program in a terminal reads a clock the test sets.
   pkgs+=(libfaketime)
   # The readers that check the document export: pandoc, and LibreOffice's

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <poll.h>
 #include <termios.h>
@@ -48,6 +49,13 @@ struct kbd_device {
     uint64_t credit;      // polls' worth of time waited since idle_credit
     int64_t peek_ns;      // when a look-ahead last read the terminal
     bool closed;          // end of input or a read error: no more keys
+    uint8_t mux;          // kbd_mux of the environment, set by kbd_raw_on
+    uint8_t hint_letter;  // the Alt key of a refused Latin-1 form, 0 none
+    char32_t hint_char;   // that form
+    bool hint_given;      // kbd_alt_hint has handed its one hint out
+    // The cells of mouse keys delivered into queue, oldest first.
+    uint8_t mouse_cells[key_out_max][2];
+    int mouse_head, mouse_len;
 };
 
 kbd_device kbd;
@@ -74,6 +82,7 @@ struct RawModes {
     bool saved_valid = false;
     bool out_tty = false;
     bool other_keys = false;
+    bool mouse = false; // mouse reporting was asked for
 };
 RawModes raw_modes;
 
@@ -90,6 +99,10 @@ constexpr char raw_off_seq[] = "\x1b[?2004l\x1b[?2004r\x1b[?1036l\x1b[?1036r";
 // reset to the terminal's own setting.
 constexpr char other_keys_on[] = "\x1b[>4;1m";
 constexpr char other_keys_off[] = "\x1b[>4m";
+// Mouse presses and the wheel reported in xterm's SGR form, each mode saved
+// and restored at the end.
+constexpr char mouse_on[] = "\x1b[?1000s\x1b[?1006s\x1b[?1000h\x1b[?1006h";
+constexpr char mouse_off_seq[] = "\x1b[?1006l\x1b[?1000l\x1b[?1006r\x1b[?1000r";
 
 int64_t now_ns() {
     timespec ts;
@@ -117,6 +130,16 @@ int pop() {
     kbd.q_head = (kbd.q_head + 1) % key_out_max;
     --kbd.q_len;
     return b;
+}
+
+// The cell of a mouse key the decoder just delivered, kept for its reader.
+void keep_mouse_cell() {
+    if (!kbd.dec.mouse_new) return;
+    kbd.dec.mouse_new = 0;
+    if (kbd.mouse_len == key_out_max) return; // more clicks than keys queued: cannot be
+    uint8_t* cell = kbd.mouse_cells[(kbd.mouse_head + kbd.mouse_len++) % key_out_max];
+    cell[0] = kbd.dec.mouse_col;
+    cell[1] = kbd.dec.mouse_row;
 }
 
 // Reads what the terminal holds, without waiting. Any byte ends idleness.
@@ -148,6 +171,7 @@ int take(bool read_input, bool known_ready = false) {
         while (kbd.raw_pos < kbd.raw_len) {
             int n = key_feed(kbd.dec, kbd.raw[kbd.raw_pos++], out);
             kbd_keep_notice(kbd.dec);
+            keep_mouse_cell();
             if (n) {
                 push(out, n);
                 return pop();
@@ -200,6 +224,8 @@ int idle_wait() {
 
 } // namespace
 
+KbdOptions kbd_options;
+
 int dos_key_in() {
     if (backend.kbd_source) {
         int b = backend.kbd_source();
@@ -240,6 +266,10 @@ int dos_key_in() {
 void kbd_keep_notice(key_decoder& d) {
     key_notice n;
     if (!key_notice_take(d, n)) return;
+    if (n.refused && !kbd.hint_given && !kbd.hint_letter) {
+        kbd.hint_letter = key_alt_form(n.refused);
+        kbd.hint_char = n.refused;
+    }
     if (notice_queue.count == notices_max) { // the oldest goes
         notice_queue.head = (notice_queue.head + 1) % notices_max;
         --notice_queue.count;
@@ -256,7 +286,31 @@ bool kbd_notice(key_notice& n) {
     return true;
 }
 
+uint8_t kbd_alt_hint(char32_t& refused, uint8_t& letter) {
+    if (kbd.hint_given || !kbd.hint_letter || kbd.mux == mux_none) return mux_none;
+    kbd.hint_given = true;
+    refused = kbd.hint_char;
+    letter = kbd.hint_letter;
+    return kbd.mux;
+}
+
+uint8_t kbd_mux_of(const char* tmux, const char* sty, const char* term) {
+    if (tmux && *tmux) return mux_tmux;
+    if (sty && *sty) return mux_screen;
+    return term && std::strncmp(term, "screen", 6) == 0 ? mux_screen : mux_none;
+}
+
+void kbd_mouse_cell(uint8_t& col, uint8_t& row) {
+    col = row = 0;
+    if (!kbd.mouse_len) return;
+    col = kbd.mouse_cells[kbd.mouse_head][0];
+    row = kbd.mouse_cells[kbd.mouse_head][1];
+    kbd.mouse_head = (kbd.mouse_head + 1) % key_out_max;
+    --kbd.mouse_len;
+}
+
 void kbd_drop_input() {
+    kbd.mouse_len = 0;
     kbd.q_len = 0;
     kbd.raw_pos = kbd.raw_len;
     key_reset(kbd.dec);
@@ -280,6 +334,8 @@ void kbd_raw_on() {
     if (raw_active || !isatty(in_fd)) return;
     const char* term_name = std::getenv("TERM");
     kbd.dec.terminal = tty_info.linux_console ? uint8_t(kt_linux) : key_terminal_of(term_name);
+    kbd.dec.esc_ms = uint16_t(key_esc_delay(std::getenv("ESCDELAY")));
+    kbd.mux = kbd_mux_of(std::getenv("TMUX"), std::getenv("STY"), term_name);
     // The modes found at the first start are the ones given back, also after a
     // child program that left the terminal otherwise.
     if (!raw_modes.saved_valid) {
@@ -300,12 +356,18 @@ void kbd_raw_on() {
     raw_modes.other_keys =
         kbd.dec.terminal == kt_xterm && key_modify_other_keys(term_name, std::getenv("TMUX"));
     if (raw_modes.other_keys) write_all(other_keys_on, sizeof other_keys_on - 1);
+    // GNU screen (STY) lacks the SGR form, also when tmux runs around it.
+    const char* sty = std::getenv("STY");
+    raw_modes.mouse = !kbd_options.mouse_off && kbd.dec.terminal != kt_linux && !(sty && *sty) &&
+                      key_mouse_terminal(term_name, std::getenv("TMUX"));
+    if (raw_modes.mouse) write_all(mouse_on, sizeof mouse_on - 1);
 }
 
 void kbd_raw_off() {
     if (!raw_active) return;
     if (raw_modes.out_tty && raw_modes.other_keys)
         write_all(other_keys_off, sizeof other_keys_off - 1);
+    if (raw_modes.out_tty && raw_modes.mouse) write_all(mouse_off_seq, sizeof mouse_off_seq - 1);
     if (raw_modes.out_tty) write_all(raw_off_seq, sizeof raw_off_seq - 1);
     tcsetattr(in_fd, TCSANOW, &raw_modes.saved_tio);
     raw_active = 0;

@@ -27,6 +27,29 @@ bool kbd_notice(key_notice& n);
 // (called after every decoded byte, also by a stand-in for the terminal).
 void kbd_keep_notice(key_decoder& d);
 
+// Inside tmux or GNU screen a terminal that sends Alt as the eighth bit
+// reaches the program as Latin-1 letters, which cannot be told from typed
+// ones. After the first refused character that is such a form (key_alt_form)
+// this gives that character and its Alt key (the letter) once and returns
+// the multiplexer (mux_tmux, mux_screen), so the reader can name the setting
+// that fixes it; mux_none otherwise, and always once it has given one.
+enum kbd_mux : uint8_t { mux_none, mux_tmux, mux_screen };
+uint8_t kbd_alt_hint(char32_t& refused, uint8_t& letter);
+// The multiplexer the environment names: TMUX set for tmux; STY set, or a
+// TERM of "screen..." without TMUX, for GNU screen.
+uint8_t kbd_mux_of(const char* tmux, const char* sty, const char* term);
+
+// The cell of the oldest mouse key delivered and not yet asked about (the
+// reader of a mouse key asks once for each); 0, 0 when none waits.
+void kbd_mouse_cell(uint8_t& col, uint8_t& row);
+// Mouse reporting is asked of the terminal while raw mode is on, unless
+// off is set (an option, before the terminal is taken over) or the terminal
+// does not report it (key_mouse_terminal). Written by the options reader.
+struct KbdOptions {
+    uint8_t mouse_off = 0;
+};
+extern KbdOptions kbd_options;
+
 // Drops every key typed and not yet delivered (bytes read, a sequence begun).
 void kbd_drop_input();
 

@@ -51,4 +51,8 @@ constexpr uint8_t end = 0xCF, down = 0xD0, pgdn = 0xD1, ins = 0xD2, del = 0xD3;
 constexpr uint8_t ctrl_prtsc = 0xF2, ctrl_left = 0xF3, ctrl_right = 0xF4, ctrl_end = 0xF5;
 constexpr uint8_t ctrl_pgdn = 0xF6, ctrl_home = 0xF7;
 
+// The mouse (scan codes the PC never sent): a click of the first button and
+// the wheel turned up or down; the cell is in key_state.mouse_col and mouse_row.
+constexpr uint8_t mouse_click = 0xB5, mouse_wheel_up = 0xB6, mouse_wheel_down = 0xB7;
+
 } // namespace term::keys

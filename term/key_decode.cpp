@@ -244,7 +244,40 @@ unsigned mods_of(unsigned param) {
     return param > 1 ? (param - 1) & (mod_shift | mod_alt | mod_ctrl) : 0;
 }
 
+// CSI < b ; x ; y M (a press) or m (a release): the mouse in xterm's SGR form.
+void mouse_report(key_decoder& d, uint8_t f, sink& s) {
+    unsigned v[3] = {0, 0, 0};
+    unsigned n = 0;
+    for (unsigned i = 1; i < d.len; ++i) {
+        const uint8_t c = d.seq[i];
+        if (c == ';') {
+            if (++n == 3) return;
+        } else if (c >= '0' && c <= '9') {
+            if (v[n] < 100000) v[n] = v[n] * 10 + (c - '0');
+        } else {
+            return;
+        }
+    }
+    if (n != 2 || f != 'M' || v[1] == 0 || v[2] == 0 || v[1] > 256 || v[2] > 256) return;
+    uint8_t scan = 0;
+    if (v[0] == 0)
+        scan = key_mouse_click;
+    else if (v[0] == 64)
+        scan = key_mouse_wheel_up;
+    else if (v[0] == 65)
+        scan = key_mouse_wheel_down;
+    if (!scan) return;
+    d.mouse_new = 1;
+    d.mouse_col = uint8_t(v[1] - 1);
+    d.mouse_row = uint8_t(v[2] - 1);
+    s.ext(scan);
+}
+
 void csi_final(key_decoder& d, uint8_t f, sink& s) {
+    if (d.len > 0 && d.seq[0] == '<') {
+        mouse_report(d, f, s);
+        return;
+    }
     unsigned p[4];
     int np = parse_params(d, p);
     if (np < 0) return;
@@ -487,9 +520,26 @@ uint8_t key_terminal_of(const char* term) {
     return kt_xterm;
 }
 
+int key_mouse_terminal(const char* term, const char* tmux) {
+    if (tmux && *tmux) return 1;
+    constexpr const char* names[] = {"xterm", "tmux",  "rxvt-unicode", "alacritty",
+                                     "foot",  "kitty", "wezterm",      "contour"};
+    for (const char* n : names)
+        if (starts_with(term, n)) return 1;
+    return 0;
+}
+
 int key_modify_other_keys(const char* term, const char* tmux) {
     if (tmux && *tmux) return 1;
     return starts_with(term, "xterm") || starts_with(term, "tmux");
+}
+
+uint8_t key_alt_form(char32_t u) {
+    if (u < 0xA0 || u > 0xFF) return 0;
+    uint8_t c = uint8_t(u & 0x7F);
+    if (c >= 'A' && c <= 'Z') c = uint8_t(c - 'A' + 'a');
+    const bool has_scan = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '=';
+    return has_scan ? c : 0;
 }
 
 bool key_notice_take(key_decoder& d, key_notice& n) {
@@ -504,10 +554,22 @@ bool key_notice_take(key_decoder& d, key_notice& n) {
     return true;
 }
 
+int key_esc_delay(const char* escdelay) {
+    if (!escdelay || !*escdelay) return key_esc_ms;
+    long ms = 0;
+    for (const char* c = escdelay; *c; ++c) {
+        if (*c < '0' || *c > '9') return key_esc_ms;
+        if (ms < key_esc_max_ms) ms = ms * 10 + (*c - '0');
+    }
+    return ms > key_esc_max_ms ? key_esc_max_ms : int(ms);
+}
+
 void key_reset(key_decoder& d) {
-    uint8_t terminal = d.terminal;
+    const uint8_t terminal = d.terminal;
+    const uint16_t esc_ms = d.esc_ms;
     d = key_decoder{};
     d.terminal = terminal;
+    d.esc_ms = esc_ms;
 }
 
 int key_feed(key_decoder& d, uint8_t byte, uint8_t* out) {
@@ -517,13 +579,13 @@ int key_feed(key_decoder& d, uint8_t byte, uint8_t* out) {
 }
 
 int key_deadline(const key_decoder& d) {
-    if (d.state != st_ground) return key_esc_ms;
+    if (d.state != st_ground) return d.esc_ms;
     return d.paste ? key_paste_ms : -1;
 }
 
 int key_silence(key_decoder& d, int ms, uint8_t* out) {
     sink s{out};
-    if (d.state != st_ground && ms >= key_esc_ms) {
+    if (d.state != st_ground && ms >= d.esc_ms) {
         switch (d.state) {
         case st_esc: s.put(0x1B); break;
         case st_esc2:

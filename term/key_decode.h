@@ -10,9 +10,12 @@
 
 namespace term {
 
-constexpr int key_esc_ms = 40;     // silence after which a waiting ESC is a lone Escape
-constexpr int key_paste_ms = 1000; // silence after which an unclosed paste ends
-constexpr int key_out_max = 8;     // DOS bytes that one call can deliver
+// Silence after which a waiting ESC is a lone Escape, unless ESCDELAY says
+// otherwise: long enough for the rest of a key to cross a link with jitter.
+constexpr int key_esc_ms = 200;
+constexpr int key_esc_max_ms = 5000; // the longest wait ESCDELAY may ask for
+constexpr int key_paste_ms = 1000;   // silence after which an unclosed paste ends
+constexpr int key_out_max = 8;       // DOS bytes that one call can deliver
 
 // Terminal families, as far as their keys differ.
 enum key_terminal : uint8_t { kt_xterm, kt_linux, kt_rxvt };
@@ -23,13 +26,17 @@ uint8_t key_terminal_of(const char* term);
 // terminals that call themselves xterm, and tmux), so Ctrl-Return and
 // Ctrl-minus come as keys of their own; tmux says so through $TMUX.
 int key_modify_other_keys(const char* term, const char* tmux);
+// The Escape wait an ESCDELAY value asks for, in milliseconds as ncurses
+// reads it: key_esc_ms when unset or not a number, at most key_esc_max_ms.
+int key_esc_delay(const char* escdelay);
 
 // Always: state says what the bytes already taken in began (nothing, ESC,
 // a CSI or SS3 sequence, a UTF-8 character); paste is 1 between the brackets
 // of a bracketed paste, whose text can never be taken for a command, and
 // whose characters beyond ASCII are brought to their plain form.
 struct key_decoder {
-    uint8_t terminal; // key_terminal; kept by key_reset
+    uint8_t terminal;             // key_terminal; kept by key_reset
+    uint16_t esc_ms = key_esc_ms; // the Escape wait (key_esc_delay); kept by key_reset
     uint8_t state;
     uint8_t alt; // the sequence in seq followed an ESC: its key has Alt
     uint8_t len; // parameter bytes of the sequence in seq
@@ -44,7 +51,21 @@ struct key_decoder {
     uint8_t utf[4];
     char32_t refused;   // a typed character beyond ASCII the last byte completed, 0 none
     uint8_t paste_done; // a paste that changed or dropped characters has ended
+    // The mouse key the last byte completed (key_mouse_*): its cell, 0-based;
+    // mouse_new until the reader of the bytes has taken the cell.
+    uint8_t mouse_new;
+    uint8_t mouse_col, mouse_row;
 };
+
+// The mouse as the terminal reports it in xterm's SGR form (CSI < b;x;y M):
+// a press of the first button and the wheel's turns become extended keys of
+// scan codes the PC never sent; releases, motion, the other buttons and
+// modified presses give nothing.
+constexpr uint8_t key_mouse_click = 0x35, key_mouse_wheel_up = 0x36, key_mouse_wheel_down = 0x37;
+// 1 when the terminal of this TERM (tmux: $TMUX) reports the mouse in that
+// form when asked: xterm and the terminals that call themselves xterm, tmux,
+// rxvt-unicode and a few others; not the Linux console, GNU screen or vt*.
+int key_mouse_terminal(const char* term, const char* tmux);
 
 // What the user is told of the keyboard's input: a typed character that no
 // document holds (refused, which gave no key), or the end of a paste that
@@ -53,6 +74,12 @@ struct key_notice {
     char32_t refused; // 0 for the end of a paste
     uint16_t changed, dropped;
 };
+
+// The key a terminal that sends Alt as the eighth bit means by a Latin-1
+// character ("\u00e8" for Alt-h): the letter (lower case), digit, '-' or '='
+// whose Alt key has a scan code, 0 when u is no such form. Such a character
+// is also a letter of its own, so it never becomes a key: it can only be named.
+uint8_t key_alt_form(char32_t u);
 
 // Takes the decoder's notice, if it has one: a refused character first.
 bool key_notice_take(key_decoder& d, key_notice& n);

@@ -82,6 +82,9 @@ bool read_key(Key& key) {
         key.alt = in_ranges(alt_scans, ch);
         key.ctrl = in_ranges(ctrl_scans, ch);
         key.code = uint8_t(ch | 0x80);
+        if (key.code == keys::mouse_click || key.code == keys::mouse_wheel_up ||
+            key.code == keys::mouse_wheel_down)
+            kbd_mouse_cell(key_state.mouse_col, key_state.mouse_row);
     }
     if (key.code == keys::shift_f5 || key.code == keys::ctrl_caret) key.code = keys::ctrl_rbracket;
     return true;

@@ -38,6 +38,9 @@ struct KeyState {
     uint8_t look_ahead_held = 0;
     // Non-zero while key_ready's look-ahead poll runs (term/kbd_device.h).
     int kbd_peek = 0;
+    // The cell of the last mouse key read from the device (keys::mouse_*),
+    // 0-based, so of the parked key or else the one just taken.
+    uint8_t mouse_col = 0, mouse_row = 0;
 };
 extern KeyState key_state;
 

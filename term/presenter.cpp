@@ -22,7 +22,10 @@ namespace term {
 
 namespace {
 
-constexpr int width = 80, height = 25, cells = width * height;
+constexpr int width = 80, min_rows = 25, cells_max = width * core::screen_rows_max;
+// The rows presented (the screen's, cut to the terminal's) and their cells;
+// written by present_frame only.
+int height = min_rows, cells = width * min_rows;
 constexpr uint32_t unknown = 0x10000;
 // A frame larger than this hides the cursor while it draws; a small one
 // (a typed character, a moved cursor) leaves it alone.
@@ -41,7 +44,7 @@ constexpr std::size_t out_size = 1 << 18;
 // trusted, the next frame clears and draws all. Written by
 // term/presenter.cpp only.
 struct Shown {
-    uint32_t look[cells];
+    uint32_t look[cells_max];
     int row = -1, col = -1, pen = -1;
     bool full = true;
     bool cursor_on = true;
@@ -57,13 +60,13 @@ Shown shown;
 // two trial copies, too large for the stack. Written by term/presenter.cpp
 // only.
 struct Frame {
-    uint32_t want[cells];
+    uint32_t want[cells_max];
     char out[out_size];
     std::size_t used = 0;
     bool bell = false;
-    uint8_t last_mem[cells * 2];
+    uint8_t last_mem[cells_max * 2];
     int last_cursor = -1;
-    uint32_t shown_before[cells];
+    uint32_t shown_before[cells_max];
     char plain[out_size];
 };
 Frame frame;
@@ -223,8 +226,8 @@ uint32_t row_hash(const uint32_t* row) {
 // Moves rows inside a scroll region when a block of screen memory rows is
 // what the terminal shows some rows higher or lower; true when it did.
 bool scroll_rows() {
-    uint32_t hw[height], hs[height];
-    int diff[height];
+    uint32_t hw[core::screen_rows_max], hs[core::screen_rows_max];
+    int diff[core::screen_rows_max];
     for (int r = 0; r < height; ++r) {
         hw[r] = row_hash(frame.want + r * width);
         hs[r] = row_hash(shown.look + r * width);
@@ -364,7 +367,7 @@ void draw_around_cursor() {
         others =
             r != video.cursor_row && !row_equal(frame.want + r * width, shown.look + r * width);
     if (!others) return;
-    std::memcpy(frame.shown_before, shown.look, sizeof shown.look);
+    std::memcpy(frame.shown_before, shown.look, std::size_t(cells) * sizeof(uint32_t));
     const std::size_t from = frame.used;
     const int row0 = shown.row, col0 = shown.col, pen0 = shown.pen;
 
@@ -376,7 +379,7 @@ void draw_around_cursor() {
     std::memcpy(frame.plain, frame.out + from, plain_len);
     const std::size_t plain_cost = plain_len + (shown.pen != pen0 ? 5 : 0);
 
-    std::memcpy(shown.look, frame.shown_before, sizeof shown.look);
+    std::memcpy(shown.look, frame.shown_before, std::size_t(cells) * sizeof(uint32_t));
     frame.used = from;
     shown.row = row0;
     shown.col = col0;
@@ -454,7 +457,11 @@ std::size_t small_notice(int cols, int rows, char* buf, std::size_t size) {
 
 const char* present_frame(int cols, int rows, std::size_t& n) {
     frame.used = 0;
-    if (cols < width || rows < height) {
+    const int want_rows = rows < screen_size.rows ? rows : screen_size.rows;
+    if (want_rows != height) shown.full = true;
+    height = want_rows < min_rows ? min_rows : want_rows;
+    cells = width * height;
+    if (cols < width || rows < min_rows) {
         if (cols != shown.notice_cols || rows != shown.notice_rows) {
             frame.used = small_notice(cols, rows, frame.out, sizeof frame.out);
             shown.notice_cols = cols;
@@ -478,14 +485,14 @@ const char* present_frame(int cols, int rows, std::size_t& n) {
     renditions_use(shown.palette, tty_info.linux_console);
     prepare_glyphs();
 
-    bool visible = video.cursor_row < height && video.cursor_col < width;
+    bool visible = !video_cursor_hidden() && video.cursor_row < height;
     int cursor = visible ? video.cursor_row * width + video.cursor_col : -2;
     if (!shown.full && !frame.bell && cursor == frame.last_cursor &&
-        std::memcmp(video_mem, frame.last_mem, sizeof frame.last_mem) == 0) {
+        std::memcmp(video_mem, frame.last_mem, std::size_t(cells) * 2) == 0) {
         n = 0;
         return frame.out;
     }
-    std::memcpy(frame.last_mem, video_mem, sizeof frame.last_mem);
+    std::memcpy(frame.last_mem, video_mem, std::size_t(cells) * 2);
     frame.last_cursor = cursor;
     for (int i = 0; i < cells; ++i)
         frame.want[i] = look_of(video_mem[2 * i], video_mem[2 * i + 1]);

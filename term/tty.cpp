@@ -258,7 +258,9 @@ void tty_start() {
         dos_exit(1);
     }
     install_handlers();
-    if (isatty(1)) take_over();
+    if (!isatty(1)) return;
+    take_over();
+    follow_rows(); // a taller terminal gives the text window its rows from the start
 }
 
 void rescue_text() {

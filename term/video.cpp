@@ -16,6 +16,10 @@ namespace term {
 
 uint8_t video_mem[video_bytes];
 Video video;
+ScreenSize screen_size;
+
+static_assert(core::screen_rows_max * 80u * 2u <= video_bytes,
+              "screen memory holds the tallest screen");
 
 namespace {
 
@@ -46,9 +50,54 @@ void bios_set_cursor(uint8_t col, uint8_t row) {
     video.cursor_row = row;
 }
 
+namespace {
+
+// A resize signalled: the terminal's new size, and a presenter that trusts
+// nothing it showed.
+void take_resize() {
+    if (!tty_state.winch) return;
+    tty_state.winch = 0;
+    tty_size(tty_info.cols, tty_info.rows);
+    presenter_reset();
+}
+
+} // namespace
+
+int screen_rows_for(int term_rows) {
+    if (screen_size.fixed || core::settings.ansi_mode || term_rows <= 25) return 25;
+    return term_rows < core::screen_rows_max ? term_rows : core::screen_rows_max;
+}
+
+int follow_rows() {
+    if (!tty_state.active || core::settings.ansi_mode || backend.tty_disabled) return 0;
+    take_resize();
+    if (tty_info.cols < 80 || tty_info.rows < 25) return 0;
+    const int rows = screen_rows_for(tty_info.rows);
+    if (rows == screen_size.rows) return 0;
+    const int d = rows - screen_size.rows;
+    auto& s = core::settings;
+    s.bottom_row = uint8_t(s.bottom_row + d);
+    s.text_bottom = uint8_t(s.text_bottom + d);
+    s.win_bottom = uint8_t(s.win_bottom + d);
+    s.win_penult = uint8_t(s.win_penult + d);
+    screen_size.rows = uint8_t(rows);
+    // The rows a shorter screen gave back are blank when it grows again.
+    for (unsigned i = unsigned(rows) * 80u; i < core::screen_rows_max * 80u; ++i) {
+        video_mem[2 * i] = ' ';
+        video_mem[2 * i + 1] = 0x07;
+    }
+    return 1;
+}
+
+bool video_cursor_hidden() {
+    const uint8_t row = video.cursor_row;
+    return row >= screen_size.rows || video.cursor_col >= 80 ||
+           (row == 25 && core::settings.win_bottom != 25);
+}
+
 void bios_scroll(bool up, uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t attr) {
     if (right > 79) right = 79;
-    if (bottom > 24) bottom = 24;
+    if (bottom >= screen_size.rows) bottom = uint8_t(screen_size.rows - 1);
     if (left > right || top > bottom) return;
     if (core::settings.ansi_mode) {
         // The terminal scrolls its rows inside a scrolling region; its
@@ -115,11 +164,7 @@ void present() {
         video.presented_total = ansi_stream.total;
         presenter_reset();
     }
-    if (tty_state.winch) {
-        tty_state.winch = 0;
-        tty_size(tty_info.cols, tty_info.rows);
-        presenter_reset();
-    }
+    take_resize();
     std::size_t n;
     const char* frame = present_frame(tty_info.cols, tty_info.rows, n);
     if (n) tty_write(frame, n);

@@ -1,7 +1,8 @@
 // The PC's text screen memory and BIOS video services, shown on the terminal
 // by the console presenter. Screen memory is the same 16 KiB at B800h and
 // B000h; cell (row, col) is at (row * 80 + col) * 2: character, attribute.
-// Rows 0-24 are visible; the rest is memory that nobody sees.
+// Rows 0-24 are visible, and in console mode as many more as a taller
+// terminal has (screen_size.rows); the rest is memory that nobody sees.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +24,30 @@ struct Video {
     std::size_t presented_total = 0;
 };
 extern Video video;
+
+// The rows of the screen: 25, or in console mode the rows of a taller
+// terminal up to core::screen_rows_max; fixed 1 keeps 25 whatever the
+// terminal has. rows is written by follow_rows only, fixed by the options
+// reader (app/) before the terminal is taken over.
+struct ScreenSize {
+    uint8_t rows = 25;
+    uint8_t fixed = 0;
+};
+extern ScreenSize screen_size;
+
+// The rows the screen takes in a terminal of term_rows rows (25 below 25).
+int screen_rows_for(int term_rows);
+// Makes the screen as tall as the terminal now is (screen_rows_for): the
+// rows below the text window (settings' bottom_row, text_bottom, win_bottom,
+// win_penult) move by the difference, so the text window takes the rows won
+// or gives back the rows lost. Returns 1 when they moved (the caller draws
+// its screen again), 0 when the height stays. A reader calls it where it
+// waits for a key, never in the middle of drawing.
+int follow_rows();
+
+// Whether the BIOS cursor shows nowhere: a row below the screen, or row 25,
+// the PC's hidden-cursor row, unless a taller screen's editing row is there.
+bool video_cursor_hidden();
 
 // BIOS interrupt 10h function 02h; a row of 25 or more hides the cursor.
 void bios_set_cursor(uint8_t col, uint8_t row);

@@ -129,6 +129,19 @@ TEST_F(HelpTest, TwentyFiveLinesGiveThreePages) {
         EXPECT_EQ(third[r], "") << "row " << r + 1 << " of the last page is blank";
 }
 
+TEST_F(HelpTest, TheMouseDoesNotTurnThePage) {
+    write_file("HELP0201.TXT", numbered_lines(25));
+    keys({'y', k_shot, term::keys::mouse_click, term::keys::mouse_wheel_down,
+          term::keys::mouse_wheel_up, k_shot, ' ', k_shot, ' ', ' '});
+    commands::help(2, 1);
+    EXPECT_TRUE(keys_used());
+    EXPECT_TRUE(screen_restored());
+    shot(1);
+    EXPECT_EQ(box_rows().front(), "line 1") << "a click and the wheel left the first page";
+    shot(2);
+    EXPECT_EQ(box_rows().front(), "line 11");
+}
+
 TEST_F(HelpTest, AFileEndingAtAPageEndShowsNoEmptyPage) {
     write_file("HELP0101.TXT", numbered_lines(10));
     keys({'y', k_shot, ' '});

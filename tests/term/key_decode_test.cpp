@@ -3,6 +3,7 @@
 // screen, rxvt and the Linux console or listed in their documentation and
 // terminfo entries. Expected DOS bytes are written in hex, "00 3B" for F1;
 // "" when the key is dropped.
+#include "term/kbd_device.h"
 #include "term/key_decode.h"
 
 #include <gtest/gtest.h>
@@ -427,6 +428,126 @@ TEST(KeyDecode, LoneEscapeWaitsForSilence) {
     for (char c : std::string_view("\x1b[A"))
         term::key_feed(d, uint8_t(c), out);
     EXPECT_EQ(term::key_deadline(d), -1);
+}
+
+TEST(KeyDecode, EscDelayIsReadAsNcursesReadsIt) {
+    struct row {
+        const char* value;
+        int want;
+    };
+    const row rows[] = {
+        {nullptr, term::key_esc_ms},
+        {"", term::key_esc_ms},
+        {"300", 300},
+        {"0", 0},
+        {"25ms", term::key_esc_ms},
+        {"-5", term::key_esc_ms},
+        {"99999999999999999999", term::key_esc_max_ms},
+        {"5001", term::key_esc_max_ms},
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(term::key_esc_delay(r.value), r.want) << (r.value ? r.value : "(unset)");
+    // The decoder waits as long as it was told, and a reset keeps the wait.
+    term::key_decoder d{};
+    d.esc_ms = 300;
+    uint8_t out[term::key_out_max];
+    term::key_feed(d, 0x1B, out);
+    term::key_feed(d, '[', out);
+    EXPECT_EQ(term::key_deadline(d), 300);
+    EXPECT_EQ(term::key_silence(d, 299, out), 0);
+    EXPECT_EQ(term::key_feed(d, 'B', out), 2); // still the Down arrow
+    EXPECT_EQ(out[1], 0x50);
+    term::key_reset(d);
+    term::key_feed(d, 0x1B, out);
+    EXPECT_EQ(term::key_deadline(d), 300);
+    ASSERT_EQ(term::key_silence(d, 300, out), 1);
+    EXPECT_EQ(out[0], 0x1B);
+}
+
+TEST(KeyDecode, Latin1AltFormsAndMultiplexers) {
+    struct form_row {
+        char32_t u;
+        uint8_t want;
+    };
+    const form_row forms[] = {
+        {0xE8, 'h'}, {0xC8, 'h'}, {0xB1, '1'}, {0xB0, '0'}, {0xAD, '-'}, {0xBD, '='},
+        {0xE0, 0},   {0xA0, 0},   {0xFB, 0},   {0x9F, 0},   {0x100, 0},  {'h', 0},
+    };
+    for (const form_row& r : forms)
+        EXPECT_EQ(term::key_alt_form(r.u), r.want) << std::hex << uint32_t(r.u);
+    struct mux_row {
+        const char *tmux, *sty, *term;
+        uint8_t want;
+    };
+    const mux_row muxes[] = {
+        {"/tmp/tmux-0/default,1,0", nullptr, "screen", term::mux_tmux},
+        {"/tmp/tmux-0/default,1,0", "1.pts", "xterm", term::mux_tmux},
+        {nullptr, "1234.pts-0.host", "xterm", term::mux_screen},
+        {"", nullptr, "screen.xterm-256color", term::mux_screen},
+        {nullptr, "", "xterm-256color", term::mux_none},
+        {nullptr, nullptr, nullptr, term::mux_none},
+    };
+    for (const mux_row& r : muxes)
+        EXPECT_EQ(term::kbd_mux_of(r.tmux, r.sty, r.term), r.want) << (r.term ? r.term : "-");
+}
+
+TEST(KeyDecode, MouseReportsInSgrForm) {
+    struct row {
+        const char* what;
+        const char* bytes;
+        int scan; // -1: no key
+        int col, row;
+    };
+    const row rows[] = {
+        {"a press of the first button", "\x1b[<0;12;8M", term::key_mouse_click, 11, 7},
+        {"its release gives nothing", "\x1b[<0;12;8m", -1, 0, 0},
+        {"the wheel up", "\x1b[<64;1;1M", term::key_mouse_wheel_up, 0, 0},
+        {"the wheel down", "\x1b[<65;80;50M", term::key_mouse_wheel_down, 79, 49},
+        {"the middle button", "\x1b[<1;5;5M", -1, 0, 0},
+        {"a drag (motion)", "\x1b[<32;5;5M", -1, 0, 0},
+        {"a Ctrl-click", "\x1b[<16;5;5M", -1, 0, 0},
+        {"cell 0 is no cell", "\x1b[<0;0;5M", -1, 0, 0},
+        {"two numbers only", "\x1b[<0;5M", -1, 0, 0},
+        {"four numbers", "\x1b[<0;5;5;5M", -1, 0, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        term::key_decoder d{};
+        uint8_t out[term::key_out_max];
+        std::string got;
+        for (const char* c = r.bytes; *c; ++c) {
+            const int n = term::key_feed(d, uint8_t(*c), out);
+            got.append(reinterpret_cast<char*>(out), size_t(n));
+        }
+        if (r.scan < 0) {
+            EXPECT_EQ(got, "");
+            EXPECT_EQ(d.mouse_new, 0);
+            continue;
+        }
+        EXPECT_EQ(got, std::string(1, '\0') + char(r.scan));
+        EXPECT_EQ(d.mouse_new, 1);
+        EXPECT_EQ(d.mouse_col, r.col);
+        EXPECT_EQ(d.mouse_row, r.row);
+    }
+    struct term_row {
+        const char *term, *tmux;
+        int want;
+    };
+    const term_row terms[] = {
+        {"xterm", nullptr, 1},
+        {"xterm-256color", nullptr, 1},
+        {"tmux-256color", nullptr, 1},
+        {"screen", "/tmp/tmux-0/default,1,0", 1},
+        {"rxvt-unicode-256color", nullptr, 1},
+        {"screen", nullptr, 0},
+        {"linux", nullptr, 0},
+        {"vt100", nullptr, 0},
+        {"rxvt", nullptr, 0},
+        {"dumb", nullptr, 0},
+        {nullptr, nullptr, 0},
+    };
+    for (const term_row& r : terms)
+        EXPECT_EQ(term::key_mouse_terminal(r.term, r.tmux), r.want) << (r.term ? r.term : "-");
 }
 
 TEST(KeyDecode, EscapeAndBrokenSequences) {

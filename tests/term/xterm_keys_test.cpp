@@ -139,11 +139,16 @@ class XtermRun : public ::testing::Test {
         if (!dir.empty()) fs::remove_all(dir);
     }
 
-    // Starts the xterm on the command (run in dir) and gives it the focus.
-    void start(const std::string& command) {
-        xterm = spawn({"xterm", "-fa", "Monospace", "-geometry", "80x25", "-title", "qe-xterm-test",
-                       "-l", "-lf", (dir / "xterm.log").string(), "-e", "sh", "-c",
-                       "cd '" + dir.string() + "' && " + command});
+    // Starts the xterm on the command (run in dir) and gives it the focus;
+    // resources are -xrm settings over the installed defaults.
+    void start(const std::string& command, const std::vector<std::string>& resources = {}) {
+        std::vector<std::string> args{
+            "xterm",  "-fa",           "Monospace", "-geometry", "80x25",
+            "-title", "qe-xterm-test", "-l",        "-lf",       (dir / "xterm.log").string()};
+        for (const std::string& r : resources)
+            args.insert(args.end(), {"-xrm", r});
+        args.insert(args.end(), {"-e", "sh", "-c", "cd '" + dir.string() + "' && " + command});
+        xterm = spawn(args);
         std::string id;
         bool ended = false;
         ASSERT_TRUE(wait_until([&] {
@@ -155,6 +160,7 @@ class XtermRun : public ::testing::Test {
         if (ended) xterm = -1;
         ASSERT_FALSE(ended) << "xterm ended before its window showed";
         xdotool({"windowfocus", "--sync", id});
+        window = id;
     }
     // xdotool's words; what it printed, without the line end.
     static std::string xdotool(const std::vector<std::string>& words) {
@@ -200,8 +206,26 @@ class XtermRun : public ::testing::Test {
         EXPECT_EQ(after, before);
     }
 
+    // The window's pixel under the middle of text cell (col, row), 0-based,
+    // from its size: 80x25 cells inside xterm's border of 2 pixels.
+    std::vector<std::string> cell_at(int col, int row) {
+        const std::string geo = xdotool({"getwindowgeometry", "--shell", window});
+        auto value = [&](const std::string& name) {
+            const size_t at = geo.find(name + "=");
+            return at == std::string::npos ? 0 : std::atoi(geo.c_str() + at + name.size() + 1);
+        };
+        const int cw = (value("WIDTH") - 4) / 80, ch = (value("HEIGHT") - 4) / 25;
+        return {"mousemove", "--window", window, std::to_string(2 + col * cw + cw / 2),
+                std::to_string(2 + row * ch + ch / 2)};
+    }
+    static void mouse(const std::vector<std::string>& words) {
+        xdotool(words);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+
     fs::path dir;
     std::string display;
+    std::string window;
     pid_t xvfb = -1, xterm = -1;
 };
 
@@ -283,6 +307,116 @@ TEST_F(XtermRun, CtrlReturnIsNoReturnAndASignalGivesTheTerminalBack) {
     std::string rescued = test::read_file(dir / "SIG.R01");
     EXPECT_EQ(rescued.substr(0, 1), "q") << rescued;
     EXPECT_EQ(rescued.find('\r'), std::string::npos) << rescued;
+}
+
+// xterm as installed (Alt as the eighth bit) running tmux: tmux hands the
+// program "\u00e8" for Alt-H, which the program cannot tell from a typed
+// letter, so it names the setting; with that setting Alt-H is Alt-H again.
+TEST_F(XtermRun, AltKeysInsideTmuxWorkWithTheSettingTheMessageNames) {
+    if (!have("/usr/bin/tmux")) GTEST_SKIP() << "tmux is not installed";
+    test::write_file(dir / "ALT.DOC", "Alt\r\n");
+    test::write_file(dir / "tmux.conf", "set -g status off\n"); // all 25 rows for the pane
+    const std::string server = "qe-xterm-" + std::to_string(getpid());
+    const std::string tmux = "tmux -L " + server + " -f tmux.conf new-session 'LANG=C.UTF-8 " +
+                             QE_BINARY + " -o -eALT.DOC'";
+    struct Case {
+        std::vector<std::string> resources;
+        const char* shown; // after Alt-H
+    } cases[] = {{{}, "Alt-H? XTerm*metaSendsEscape: true"},
+                 {{"XTerm*metaSendsEscape: true"}, "Would you like some \"Help\"?"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resources.empty() ? "as installed" : "metaSendsEscape");
+        fs::remove(dir / "xterm.log");
+        start("LANG=C.UTF-8 LC_ALL=C.UTF-8 " + tmux, c.resources);
+        ASSERT_TRUE(wait_screen("Doc: ALT.DOC"));
+        key({"alt+h"});
+        ASSERT_TRUE(wait_screen(c.shown));
+        stop(xterm);
+        xterm = -1;
+        test::run_output({"tmux", "-L", server, "kill-server"});
+    }
+}
+
+// The mouse in xterm: a click puts the cursor on the character clicked, the
+// wheel moves the window as Up and Down, and with Shift the mouse is still
+// xterm's own: a Shift-drag selects, and Shift with the middle button pastes
+// the selection (which arrives as a paste).
+TEST_F(XtermRun, ClickWheelAndShiftDrag) {
+    std::string doc;
+    for (int i = 1; i <= 40; ++i)
+        doc += std::string("Line ") + (i < 10 ? "0" : "") + std::to_string(i) + "\r\n";
+    test::write_file(dir / "M.DOC", doc);
+    start(std::string("LANG=C.UTF-8 ") + QE_BINARY + " -o -eM.DOC; echo > done");
+    ASSERT_TRUE(wait_screen("Doc: M.DOC"));
+    key(std::vector<std::string>(25, "Down"));
+    ASSERT_TRUE(wait_screen("Line\xc2\xb7"
+                            "26"));
+    // "Line 12" is on row 7: a click on its "n" (column 12).
+    std::vector<std::string> at = cell_at(12, 7);
+    at.insert(at.end(), {"click", "1"});
+    mouse(at);
+    type("X");
+    ASSERT_TRUE(wait_screen("LiXne\xc2\xb7"
+                            "12"));
+    // The wheel: two lines down, one up; the column is kept as by Down and Up.
+    for (const char* button : {"5", "5", "4"})
+        mouse({"click", button});
+    type("Y");
+    ASSERT_TRUE(wait_screen("LinYe\xc2\xb7"
+                            "13"));
+    // With Shift, a drag over the start of the row above the editing row
+    // ("LiXne·12") selects in xterm; Shift with the middle button pastes the
+    // selection at the cursor (the pixel ends are a cell or so uncertain).
+    std::vector<std::string> from = cell_at(10, 20), to = cell_at(15, 20);
+    std::vector<std::string> drag{"keydown", "shift"};
+    drag.insert(drag.end(), from.begin(), from.end());
+    drag.insert(drag.end(), {"mousedown", "1"});
+    drag.insert(drag.end(), to.begin(), to.end());
+    drag.insert(drag.end(), {"mouseup", "1", "click", "2", "keyup", "shift"});
+    mouse(drag);
+    ASSERT_TRUE(wait_screen("LinYLiX"));
+    key({"alt+x"});
+    type("9");
+    ASSERT_TRUE(wait_file("done")) << screen();
+    const std::string saved = test::read_file(dir / "M.DOC");
+    std::string want = doc;
+    want.replace(want.find("Line 12") + 2, 0, "X");
+    const size_t line13 = want.find("Line 13");
+    ASSERT_EQ(saved.substr(0, line13), want.substr(0, line13));
+    // Line 13: "Lin", Y, the pasted start of "LiXne.12" (a blank pastes as
+    // the dot xterm showed, made plain), then "e 13".
+    const std::string line = saved.substr(line13, saved.find("\r\n", line13) - line13);
+    ASSERT_EQ(line.substr(0, 7), "LinYLiX") << line;
+    ASSERT_GE(line.size(), 11u) << line;
+    EXPECT_EQ(line.substr(line.size() - 4), "e 13") << line;
+    EXPECT_EQ(std::string("LiXne.12").rfind(line.substr(4, line.size() - 8), 0), 0u) << line;
+    EXPECT_EQ(saved.substr(saved.find("\r\n", line13)), want.substr(want.find("\r\n", line13)));
+}
+
+// lxterminal in the alternate screen (the program's) passes Shift-PgUp,
+// Shift-PgDn, Shift-Home and Shift-End on; only Shift-Ins it keeps (for its
+// paste), as the README's table says.
+TEST_F(XtermRun, LxterminalPassesTheShiftedPagingKeys) {
+    if (!have("/usr/bin/lxterminal")) GTEST_SKIP() << "lxterminal is not installed";
+    const fs::path out = dir / "keys.txt";
+    const pid_t lx =
+        spawn({"lxterminal", "--title=qe-lxterminal-test", "-e",
+               "sh -c 'printf \"\\033[?1049h\"; " + tool("keyecho") + " " + out.string() + "'"});
+    std::string id;
+    ASSERT_TRUE(wait_until([&] {
+        id = xdotool({"search", "--onlyvisible", "--name", "qe-lxterminal-test"});
+        id = id.substr(0, id.find('\n'));
+        return !id.empty() && fs::exists(out);
+    })) << "no lxterminal window running keyecho";
+    xdotool({"windowfocus", "--sync", id});
+    key({"F1", "shift+Prior", "shift+Next", "shift+Home", "shift+End", "shift+Insert", "F2"});
+    std::string got;
+    EXPECT_TRUE(wait_until([&] {
+        return (got = test::read_file(out)).find("00 3C") != std::string::npos;
+    })) << got;
+    // F1, then PgUp, PgDn, Home and End as without Shift, nothing for Shift-Ins, F2.
+    EXPECT_EQ(got.substr(got.find("00 3B")), "00 3B\n00 49\n00 51\n00 47\n00 4F\n00 3C\n");
+    stop(lx);
 }
 
 } // namespace
