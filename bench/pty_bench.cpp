@@ -16,6 +16,7 @@
 //   build/release/pty_bench -e [RUNS]  # Ctrl-End alone, 48 KB and 30 KB, median of RUNS (9)
 //   build/release/pty_bench -s [RUNS]  # start-up (median of RUNS, 41) and peak memory alone
 //   build/release/pty_bench -f [RUNS]  # F8 (median of RUNS, 9) and 437 Shift-F8 replacements
+//   build/release/pty_bench -t         # the typing figures alone
 //   QE_BENCH_BINARY=old/qe pty_bench   # measures another build of qe
 //
 // System calls are counted with strace when it is installed and may attach.
@@ -448,8 +449,10 @@ void find_only(const fs::path& dir, int runs) {
     }
 }
 
-Figures run_mode(bool ansi, const fs::path& dir) {
-    Figures f;
+// Typing: 600 characters of prose into a new document, the idle seconds
+// after them unless typing_only, Enter at the bottom of the window and 100
+// characters typed mid-line.
+void typing(bool ansi, const fs::path& dir, Figures& f, bool typing_only) {
     std::vector<std::string> base = mode_args(ansi);
 
     // Typing into a new document.
@@ -468,7 +471,8 @@ Figures run_mode(bool ansi, const fs::path& dir) {
     f.bytes_median = median(per);
     f.bytes_max = double(*std::max_element(per.begin(), per.end()));
     f.cpu_us_per_char = double(cpu1 - cpu0) / 1000.0 / double(per.size());
-    idle_figures(q, f.idle_syscalls, f.idle_detail, f.idle_cpu_pct, f.idle_wakeups);
+    if (!typing_only)
+        idle_figures(q, f.idle_syscalls, f.idle_detail, f.idle_cpu_pct, f.idle_wakeups);
 
     // Enter at the editing line (the bottom of the window): the window moves.
     std::vector<long> enters = type_slowly(q, "\r\r\r\r\r\r\r\r\r\r");
@@ -485,7 +489,25 @@ Figures run_mode(bool ansi, const fs::path& dir) {
     f.mid_mean = mean(mid);
     f.mid_median = median(mid);
     stop(q);
+}
 
+// The typing figures alone, in each mode.
+void typing_only(const fs::path& dir) {
+    for (bool ansi : {false, true}) {
+        Figures f;
+        typing(ansi, dir, f, true);
+        std::printf("%s mode: bytes per typed character %.1f mean, %.0f median, %.0f largest; "
+                    "mid-line %.1f mean; CPU per typed character %.3f ms; Enter %.0f bytes "
+                    "median\n",
+                    ansi ? "ANSI" : "console", f.bytes_mean, f.bytes_median, f.bytes_max,
+                    f.mid_mean, f.cpu_us_per_char / 1000.0, f.enter_median);
+    }
+}
+
+Figures run_mode(bool ansi, const fs::path& dir) {
+    Figures f;
+    std::vector<std::string> base = mode_args(ansi);
+    typing(ansi, dir, f, false);
     ctrl_end(base, dir, 48'000, f.end_ms, f.end_bytes, f.end_peak_kb);
     f.startup_ms = startup_ms(base, dir, 41);
     find_at_end(base, dir, find_doc_size(ansi), 9, f.find_ms, f.find_bytes);
@@ -495,7 +517,7 @@ Figures run_mode(bool ansi, const fs::path& dir) {
     f.replace_ms = mean_ms;
 
     // The menu with its clock.
-    q = start(dir, base);
+    Qe q = start(dir, base);
     settle(q, 200);
     std::string menu_detail;
     idle_figures(q, f.menu_syscalls, menu_detail, f.menu_cpu_pct, f.menu_wakeups);
@@ -542,12 +564,18 @@ int main(int argc, char** argv) {
     bool only_end = argc > 1 && std::strcmp(argv[1], "-e") == 0;
     bool only_startup = argc > 1 && std::strcmp(argv[1], "-s") == 0;
     bool only_find = argc > 1 && std::strcmp(argv[1], "-f") == 0;
+    bool only_typing = argc > 1 && std::strcmp(argv[1], "-t") == 0;
     char tmpl[] = "/tmp/qe-pty-bench-XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
     fs::path dir = tmpl;
     fs::copy(fs::path(__FILE__).parent_path().parent_path() / "sample", dir);
     if (only_end) {
         ctrl_end_only(dir, argc > 2 ? std::max(1, std::atoi(argv[2])) : 9);
+        fs::remove_all(dir);
+        return 0;
+    }
+    if (only_typing) {
+        typing_only(dir);
         fs::remove_all(dir);
         return 0;
     }
