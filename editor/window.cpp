@@ -152,7 +152,9 @@ void keep_row(uint16_t row) {
     DeferredRow& slot = slot_of(vrow_of(row));
     slot.kept = true;
     slot.vrow = vrow_of(row);
-    std::memcpy(slot.cells, edit_cells, sizeof slot.cells);
+    // The counted cells, a syllable hyphen and the end cell.
+    const std::size_t n = cell_count + 2u < cells_max + 1u ? cell_count + 2u : cells_max + 1u;
+    std::memcpy(slot.cells, edit_cells, n * sizeof(Cell));
 }
 
 // Every flush of the output (the screen is about to be shown, or the
@@ -366,6 +368,7 @@ uint16_t up_window(text::Cursor& cur) {
 }
 
 void defer_rows() {
+    settle_window(); // what a window move kept before goes first
     defer.active = true;
     defer.automatic = false;
     defer.counts_due = false;
