@@ -251,21 +251,34 @@ std::string make_doc(const fs::path& dir, std::size_t size = 48'000) {
     return "BIG.DOC";
 }
 
+// qe editing the document `name` of dir, its screen settled.
+Qe edit(const std::vector<std::string>& base, const fs::path& dir, const std::string& name,
+        int quiet_ms) {
+    std::vector<std::string> args = base;
+    args.push_back("-e" + name);
+    Qe q = start(dir, args);
+    settle(q, quiet_ms);
+    return q;
+}
+
+// Sends a key and waits until the terminal has been quiet for quiet_ms: the
+// time from the key to the last byte, in ms, and the bytes it brought.
+double timed_key(Qe& q, const std::string& key, int quiet_ms, long& bytes) {
+    long before = q.bytes;
+    auto t0 = clk::now();
+    send(q, key);
+    settle(q, quiet_ms);
+    bytes = q.bytes - before;
+    return std::chrono::duration<double, std::milli>(q.last_byte - t0).count();
+}
+
 // Ctrl-End on a fresh edit of a document of about size bytes: the time from
 // the key to the last byte the terminal received, the bytes, and qe's peak
 // memory after it.
 void ctrl_end(const std::vector<std::string>& base, const fs::path& dir, std::size_t size,
               double& ms, long& bytes, long& peak) {
-    std::vector<std::string> args = base;
-    args.push_back("-e" + make_doc(dir, size));
-    Qe q = start(dir, args);
-    settle(q, 200);
-    long before = q.bytes;
-    auto t0 = clk::now();
-    send(q, "\033[1;5F");
-    settle(q, 100);
-    ms = std::chrono::duration<double, std::milli>(q.last_byte - t0).count();
-    bytes = q.bytes - before;
+    Qe q = edit(base, dir, make_doc(dir, size), 200);
+    ms = timed_key(q, "\033[1;5F", 100, bytes);
     peak = peak_kb(q.pid);
     stop(q);
 }
@@ -297,18 +310,12 @@ void find_at_end(const std::vector<std::string>& base, const fs::path& dir, std:
     std::vector<double> times;
     std::vector<long> sent;
     for (int i = 0; i < runs; ++i) {
-        std::vector<std::string> args = base;
-        args.push_back("-e" + make_find_doc(dir, size));
-        Qe q = start(dir, args);
-        settle(q, 100);
+        Qe q = edit(base, dir, make_find_doc(dir, size), 100);
         send(q, std::string(f8) + "Zanzibar");
         settle(q, 50);
-        long before = q.bytes;
-        auto t0 = clk::now();
-        send(q, f8);
-        settle(q, 100);
-        times.push_back(std::chrono::duration<double, std::milli>(q.last_byte - t0).count());
-        sent.push_back(q.bytes - before);
+        long b = 0;
+        times.push_back(timed_key(q, f8, 100, b));
+        sent.push_back(b);
         stop(q);
     }
     std::sort(times.begin(), times.end());
@@ -334,10 +341,7 @@ void replace_each(const std::vector<std::string>& base, const fs::path& dir, int
     for (std::size_t size = 1'000; count_of(d, "the") < std::size_t(wanted); size += 500)
         d = test::prose_doc(size);
     std::ofstream(dir / "REPL.DOC", std::ios::binary) << d;
-    std::vector<std::string> args = base;
-    args.push_back("-eREPL.DOC");
-    Qe q = start(dir, args);
-    settle(q, 100);
+    Qe q = edit(base, dir, "REPL.DOC", 100);
     std::vector<double> times;
     std::vector<long> sent;
     const long long cpu0 = cpu_ns(q.pid);
@@ -346,12 +350,9 @@ void replace_each(const std::vector<std::string>& base, const fs::path& dir, int
         send(q, i == 0 ? std::string(shift_f8) + "the" + shift_f8 + "thy"
                        : std::string(shift_f8) + shift_f8);
         settle(q, 20);
-        long before = q.bytes;
-        auto t0 = clk::now();
-        send(q, shift_f8);
-        settle(q, 30);
-        times.push_back(std::chrono::duration<double, std::milli>(q.last_byte - t0).count());
-        sent.push_back(q.bytes - before);
+        long b = 0;
+        times.push_back(timed_key(q, shift_f8, 30, b));
+        sent.push_back(b);
     }
     cpu_ms = double(cpu_ns(q.pid) - cpu0) / 1e6;
     stop(q);
