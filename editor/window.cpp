@@ -161,6 +161,7 @@ void keep_row(uint16_t row) {
 // program waits for a key) first paints what an automatic deferral kept.
 void flush_due() {
     paint_deferred_rows();
+    if (defer.automatic) term::ansi_stream.due = flush_due; // a move still runs: later
 }
 
 // A window move begins: when nothing defers yet, its rows are kept until
