@@ -18,6 +18,7 @@
 #include "term/ansi_stream.h"
 #include "term/output.h"
 #include "term/shadow.h"
+#include "term/video.h"
 #include "ui/store_messages.h"
 
 namespace editor {
@@ -115,7 +116,8 @@ constexpr uint16_t deferred_max = 25;
 // The deferral: active from defer_rows, or from a window move itself
 // (automatic), to paint_deferred_rows; moving while a window move runs (its
 // own paints do not end the deferral); travel, the lines the window moved
-// down less those it moved up since the deferral began. Written by
+// down less those it moved up since the deferral began; unscrolled, the
+// rows screen memory has still to move up (down when negative). Written by
 // editor/window.cpp only.
 struct Deferral {
     bool active = false;
@@ -123,6 +125,7 @@ struct Deferral {
     bool counts_due = false;
     int moving = 0;
     int32_t travel = 0;
+    int32_t unscrolled = 0;
     DeferredRow rows[deferred_max];
 };
 Deferral defer;
@@ -157,6 +160,8 @@ void keep_row(uint16_t row) {
     std::memcpy(slot.cells, edit_cells, n * sizeof(Cell));
 }
 
+void apply_scroll();
+
 // Every flush of the output (the screen is about to be shown, or the
 // program waits for a key) first paints what an automatic deferral kept.
 void flush_due() {
@@ -187,6 +192,7 @@ void paint_or_keep_bottom() {
     const bool alone = defer.active && !render.ruler_hidden && n <= settings.right_col + 1u &&
                        !(win.page_mode && win.cur_line == 1);
     if (!alone) {
+        apply_scroll();
         paint_line(settings.win_bottom, paint_later);
         return;
     }
@@ -260,6 +266,7 @@ bool laid_out_line_is_last(text::Cursor& cur) {
 // put the blank it stood for back.
 void unmark_penult() {
     if (!render.page_marker_shown) return;
+    apply_scroll();
     render.page_marker_shown = 0;
     settings.cur_attr = term::attr_of(render.page_marker_attr & 0x7F);
     term::stage_at(0, settings.win_penult);
@@ -270,6 +277,38 @@ void unmark_penult() {
 void scroll_rows(bool up) {
     const uint16_t last = static_cast<uint16_t>(settings.text_bottom + (render.ext_mode ? 3 : 0));
     term::scroll_window(up, settings.text_top, last, settings.cur_attr);
+}
+
+// Console screen memory moves its window rows once for all the moves of a
+// deferral: each move's new row is kept and painted later anyway.
+bool scroll_can_wait() {
+    return defer.active && !settings.ansi_mode && !settings.bios_scroll && !render.ext_mode &&
+           settings.text_bottom == settings.win_bottom;
+}
+
+void move_rows(bool up) {
+    if (!scroll_can_wait()) {
+        scroll_rows(up);
+        return;
+    }
+    defer.unscrolled += up ? 1 : -1;
+}
+
+// Screen memory catches up with the moves before anything paints into it.
+void apply_scroll() {
+    const int32_t k = defer.unscrolled;
+    defer.unscrolled = 0;
+    if (k == 0) return;
+    constexpr std::size_t row_bytes = 160;
+    const int32_t n = settings.text_bottom - settings.text_top + 1;
+    const int32_t d = k < 0 ? -k : k;
+    if (d >= n) return; // every row is painted again
+    uint8_t* top = term::video_mem + settings.text_top * row_bytes;
+    const std::size_t kept = std::size_t(n - d) * row_bytes;
+    if (k > 0)
+        std::memmove(top, top + std::size_t(d) * row_bytes, kept);
+    else
+        std::memmove(top + std::size_t(d) * row_bytes, top, kept);
 }
 
 // The window from top_line down, drawn at once (the fast page moves).
@@ -353,7 +392,7 @@ uint16_t up_window(text::Cursor& cur) {
     count_left(marks[text::line_pos]);
     set_all(cur);
     marks[text::pen_line] = marks[text::line_pos];
-    scroll_rows(true);
+    move_rows(true);
     ++defer.travel;
     unmark_penult();
     marks[text::line_pos] = marks[text::next_line];
@@ -374,12 +413,14 @@ void defer_rows() {
     defer.automatic = false;
     defer.counts_due = false;
     defer.travel = 0;
+    defer.unscrolled = 0;
     for (DeferredRow& d : defer.rows)
         d.kept = false;
 }
 
 void paint_deferred_rows() {
     if (!defer.active || defer.moving) return;
+    apply_scroll();
     defer.active = false;
     const bool automatic = defer.automatic;
     defer.automatic = false;
@@ -427,13 +468,14 @@ uint16_t dn_window() {
     const uint16_t all_blank = static_cast<uint16_t>(settings.win_bottom - settings.win_top);
     if (win.blank_rows || marks[text::top_line] == marks[text::doc_start]) {
         ++win.blank_rows;
-        scroll_rows(false);
+        move_rows(false);
         --defer.travel;
         drop_kept(settings.win_top);
+        apply_scroll();
         term::blank_scrolled_row(settings.win_top);
     } else {
         marks[text::top_line] = prev_line_start(marks[text::top_line]);
-        scroll_rows(false);
+        move_rows(false);
         --defer.travel;
         layout_line(lay_row, settings.win_top, 0);
         // A row above the editing row is cut at the window's edge: it paints
@@ -452,6 +494,7 @@ uint16_t dn_window() {
         win.page_mode && win.cur_line == 1 && term::glyph_of(edit_cells[0].ch) == ' ';
     if (cell_count > settings.right_col + 1u || render.ruler_hidden || starts_page) {
         drop_kept(settings.win_bottom);
+        apply_scroll();
         paint_line(settings.win_bottom, paint_later);
     }
     end_move();
