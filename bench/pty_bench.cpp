@@ -2,7 +2,8 @@
 // output modes: bytes and CPU per typed character (600 characters of prose,
 // each sent alone once the output has been quiet for 30 ms), a character
 // typed in the middle of a line, Enter at the bottom of the window, Ctrl-End
-// on a 48 KB document, and the system calls, wake-ups and CPU of the 5 s
+// on a 48 KB document, F8 for a word at the end of the largest document, 437
+// replacements by Shift-F8, and the system calls, wake-ups and CPU of the 5 s
 // after the last key (in the editor and in the menu with its clock).
 // Start-up: from the fork of qe to the last byte of the first full menu
 // screen, the output read until it holds the clock (the menu's last drawn
@@ -14,6 +15,9 @@
 //   build/release/pty_bench -a         # ANSI mode only
 //   build/release/pty_bench -e [RUNS]  # Ctrl-End alone, 48 KB and 30 KB, median of RUNS (9)
 //   build/release/pty_bench -s [RUNS]  # start-up (median of RUNS, 41) and peak memory alone
+//   build/release/pty_bench -f [RUNS]  # F8 (median of RUNS, 9) and 437 Shift-F8 replacements
+//   build/release/pty_bench -t         # the typing figures alone
+//   QE_BENCH_BINARY=old/qe pty_bench   # measures another build of qe
 //
 // System calls are counted with strace when it is installed and may attach.
 #include <fcntl.h>
@@ -42,6 +46,13 @@ namespace fs = std::filesystem;
 using clk = std::chrono::steady_clock;
 
 using test::prose;
+
+// The program measured: QE_BENCH_BINARY when set (an older build, to compare
+// with), else the one built beside this benchmark.
+std::string qe_binary() {
+    const char* b = std::getenv("QE_BENCH_BINARY");
+    return b && *b ? b : QE_BINARY;
+}
 
 struct Qe {
     int fd = -1;
@@ -101,7 +112,7 @@ Qe spawn(const fs::path& dir, const std::vector<std::string>& args) {
         unsetenv("NO_COLOR");
         unsetenv("TMUX");
         std::vector<char*> argv;
-        std::string prog = QE_BINARY;
+        std::string prog = qe_binary();
         argv.push_back(prog.data());
         std::vector<std::string> copy = args;
         for (std::string& a : copy)
@@ -162,6 +173,9 @@ struct Figures {
     double end_ms = 0;
     long end_bytes = 0, end_peak_kb = 0;
     double startup_ms = 0;
+    double find_ms = 0, replace_ms = 0, replace_total_ms = 0, replace_cpu_ms = 0;
+    long find_bytes = 0, replace_bytes = 0;
+    int replaced = 0;
     long idle_syscalls = -1;
     std::string idle_detail;
     double idle_cpu_pct = 0, menu_cpu_pct = 0;
@@ -237,23 +251,117 @@ std::string make_doc(const fs::path& dir, std::size_t size = 48'000) {
     return "BIG.DOC";
 }
 
+// qe editing the document `name` of dir, its screen settled.
+Qe edit(const std::vector<std::string>& base, const fs::path& dir, const std::string& name,
+        int quiet_ms) {
+    std::vector<std::string> args = base;
+    args.push_back("-e" + name);
+    Qe q = start(dir, args);
+    settle(q, quiet_ms);
+    return q;
+}
+
+// Sends a key and waits until the terminal has been quiet for quiet_ms: the
+// time from the key to the last byte, in ms, and the bytes it brought.
+double timed_key(Qe& q, const std::string& key, int quiet_ms, long& bytes) {
+    long before = q.bytes;
+    auto t0 = clk::now();
+    send(q, key);
+    settle(q, quiet_ms);
+    bytes = q.bytes - before;
+    return std::chrono::duration<double, std::milli>(q.last_byte - t0).count();
+}
+
 // Ctrl-End on a fresh edit of a document of about size bytes: the time from
 // the key to the last byte the terminal received, the bytes, and qe's peak
 // memory after it.
 void ctrl_end(const std::vector<std::string>& base, const fs::path& dir, std::size_t size,
               double& ms, long& bytes, long& peak) {
-    std::vector<std::string> args = base;
-    args.push_back("-e" + make_doc(dir, size));
-    Qe q = start(dir, args);
-    settle(q, 200);
-    long before = q.bytes;
-    auto t0 = clk::now();
-    send(q, "\033[1;5F");
-    settle(q, 100);
-    ms = std::chrono::duration<double, std::milli>(q.last_byte - t0).count();
-    bytes = q.bytes - before;
+    Qe q = edit(base, dir, make_doc(dir, size), 200);
+    ms = timed_key(q, "\033[1;5F", 100, bytes);
     peak = peak_kb(q.pid);
     stop(q);
+}
+
+// Presses of the search keys in xterm's encoding.
+constexpr const char* f8 = "\033[19~";
+constexpr const char* shift_f8 = "\033[19;2~";
+
+// The document of the find: prose_doc of about size bytes, a word found
+// nowhere else on a line of its own at its end.
+std::string make_find_doc(const fs::path& dir, std::size_t size) {
+    std::string d = test::prose_doc(size);
+    d.insert(d.size() - 1, "Zanzibar\r\n");
+    std::ofstream(dir / "FIND.DOC", std::ios::binary) << d;
+    return "FIND.DOC";
+}
+
+// The largest documents of the find in each mode (the ANSI shadow screen
+// takes its room from the text store's heap).
+std::size_t find_doc_size(bool ansi) {
+    return ansi ? 51'000 : 57'000;
+}
+
+// F8 for the word at the end, from a fresh edit: the time from the key that
+// ends the pattern to the last byte the terminal received, and the bytes.
+// The median of runs.
+void find_at_end(const std::vector<std::string>& base, const fs::path& dir, std::size_t size,
+                 int runs, double& ms, long& bytes) {
+    std::vector<double> times;
+    std::vector<long> sent;
+    for (int i = 0; i < runs; ++i) {
+        Qe q = edit(base, dir, make_find_doc(dir, size), 100);
+        send(q, std::string(f8) + "Zanzibar");
+        settle(q, 50);
+        long b = 0;
+        times.push_back(timed_key(q, f8, 100, b));
+        sent.push_back(b);
+        stop(q);
+    }
+    std::sort(times.begin(), times.end());
+    ms = times[times.size() / 2];
+    bytes = long(median(sent));
+}
+
+std::size_t count_of(const std::string& text, const std::string& word) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        ++n;
+    return n;
+}
+
+// "the" replaced by "thy", occurrence after occurrence, by Shift-F8 taking
+// both fields as they stand (the first time typed): for each, the time from
+// the key that accepts the replacement to the last byte the terminal
+// received (mean and sum), and qe's CPU time for all the keys of all the
+// replacements. The document holds `wanted` occurrences.
+void replace_each(const std::vector<std::string>& base, const fs::path& dir, int wanted,
+                  double& mean_ms, double& total_ms, long& bytes_each, int& done, double& cpu_ms) {
+    std::string d;
+    for (std::size_t size = 1'000; count_of(d, "the") < std::size_t(wanted); size += 500)
+        d = test::prose_doc(size);
+    std::ofstream(dir / "REPL.DOC", std::ios::binary) << d;
+    Qe q = edit(base, dir, "REPL.DOC", 100);
+    std::vector<double> times;
+    std::vector<long> sent;
+    const long long cpu0 = cpu_ns(q.pid);
+    for (int i = 0; i < wanted; ++i) {
+        // The dialogue's keys; the last one starts the search.
+        send(q, i == 0 ? std::string(shift_f8) + "the" + shift_f8 + "thy"
+                       : std::string(shift_f8) + shift_f8);
+        settle(q, 20);
+        long b = 0;
+        times.push_back(timed_key(q, shift_f8, 30, b));
+        sent.push_back(b);
+    }
+    cpu_ms = double(cpu_ns(q.pid) - cpu0) / 1e6;
+    stop(q);
+    done = int(times.size());
+    total_ms = 0;
+    for (double t : times)
+        total_ms += t;
+    mean_ms = times.empty() ? 0 : total_ms / double(times.size());
+    bytes_each = long(median(sent));
 }
 
 // The arguments of qe in either output mode.
@@ -325,8 +433,27 @@ void startup_only(const fs::path& dir, int runs) {
     }
 }
 
-Figures run_mode(bool ansi, const fs::path& dir) {
-    Figures f;
+// The find and the replacements alone, in each mode.
+void find_only(const fs::path& dir, int runs) {
+    for (bool ansi : {false, true}) {
+        std::vector<std::string> base = mode_args(ansi);
+        double ms = 0, mean_ms = 0, total_ms = 0, cpu_ms = 0;
+        long bytes = 0, each = 0;
+        int done = 0;
+        find_at_end(base, dir, find_doc_size(ansi), runs, ms, bytes);
+        replace_each(base, dir, 437, mean_ms, total_ms, each, done, cpu_ms);
+        std::printf("%s mode: F8 for the last word of a %zu KB document %.2f ms median of %d, "
+                    "%ld bytes; %d replacements by Shift-F8 %.2f ms each (mean, %.1f ms in all), "
+                    "%.2f ms CPU in all, %ld bytes each (median)\n",
+                    ansi ? "ANSI" : "console", find_doc_size(ansi) / 1000, ms, runs, bytes, done,
+                    mean_ms, total_ms, cpu_ms, each);
+    }
+}
+
+// Typing: 600 characters of prose into a new document, the idle seconds
+// after them unless typing_only, Enter at the bottom of the window and 100
+// characters typed mid-line.
+void typing(bool ansi, const fs::path& dir, Figures& f, bool typing_only) {
     std::vector<std::string> base = mode_args(ansi);
 
     // Typing into a new document.
@@ -345,7 +472,8 @@ Figures run_mode(bool ansi, const fs::path& dir) {
     f.bytes_median = median(per);
     f.bytes_max = double(*std::max_element(per.begin(), per.end()));
     f.cpu_us_per_char = double(cpu1 - cpu0) / 1000.0 / double(per.size());
-    idle_figures(q, f.idle_syscalls, f.idle_detail, f.idle_cpu_pct, f.idle_wakeups);
+    if (!typing_only)
+        idle_figures(q, f.idle_syscalls, f.idle_detail, f.idle_cpu_pct, f.idle_wakeups);
 
     // Enter at the editing line (the bottom of the window): the window moves.
     std::vector<long> enters = type_slowly(q, "\r\r\r\r\r\r\r\r\r\r");
@@ -362,12 +490,35 @@ Figures run_mode(bool ansi, const fs::path& dir) {
     f.mid_mean = mean(mid);
     f.mid_median = median(mid);
     stop(q);
+}
 
+// The typing figures alone, in each mode.
+void typing_only(const fs::path& dir) {
+    for (bool ansi : {false, true}) {
+        Figures f;
+        typing(ansi, dir, f, true);
+        std::printf("%s mode: bytes per typed character %.1f mean, %.0f median, %.0f largest; "
+                    "mid-line %.1f mean; CPU per typed character %.3f ms; Enter %.0f bytes "
+                    "median\n",
+                    ansi ? "ANSI" : "console", f.bytes_mean, f.bytes_median, f.bytes_max,
+                    f.mid_mean, f.cpu_us_per_char / 1000.0, f.enter_median);
+    }
+}
+
+Figures run_mode(bool ansi, const fs::path& dir) {
+    Figures f;
+    std::vector<std::string> base = mode_args(ansi);
+    typing(ansi, dir, f, false);
     ctrl_end(base, dir, 48'000, f.end_ms, f.end_bytes, f.end_peak_kb);
     f.startup_ms = startup_ms(base, dir, 41);
+    find_at_end(base, dir, find_doc_size(ansi), 9, f.find_ms, f.find_bytes);
+    double mean_ms = 0;
+    replace_each(base, dir, 437, mean_ms, f.replace_total_ms, f.replace_bytes, f.replaced,
+                 f.replace_cpu_ms);
+    f.replace_ms = mean_ms;
 
     // The menu with its clock.
-    q = start(dir, base);
+    Qe q = start(dir, base);
     settle(q, 200);
     std::string menu_detail;
     idle_figures(q, f.menu_syscalls, menu_detail, f.menu_cpu_pct, f.menu_wakeups);
@@ -389,6 +540,11 @@ void report(const char* mode, const Figures& f) {
     std::printf("  peak memory after it: %.2f MB (%ld KB)\n", double(f.end_peak_kb) / 1024.0,
                 f.end_peak_kb);
     std::printf("  start-up to the first menu screen: %.2f ms median of 41\n", f.startup_ms);
+    std::printf("  F8 for the last word of a %zu KB document: %.2f ms median of 9, %ld bytes\n",
+                find_doc_size(std::strcmp(mode, "ANSI") == 0) / 1000, f.find_ms, f.find_bytes);
+    std::printf("  %d replacements by Shift-F8: %.2f ms each (mean), %.1f ms in all, %.2f ms CPU "
+                "in all, %ld bytes each (median)\n",
+                f.replaced, f.replace_ms, f.replace_total_ms, f.replace_cpu_ms, f.replace_bytes);
     if (f.idle_syscalls >= 0)
         std::printf("  system calls in the 5 s after the last key: %ld (%s )\n", f.idle_syscalls,
                     f.idle_detail.c_str());
@@ -408,12 +564,24 @@ int main(int argc, char** argv) {
     bool only_console = argc > 1 && std::strcmp(argv[1], "-c") == 0;
     bool only_end = argc > 1 && std::strcmp(argv[1], "-e") == 0;
     bool only_startup = argc > 1 && std::strcmp(argv[1], "-s") == 0;
+    bool only_find = argc > 1 && std::strcmp(argv[1], "-f") == 0;
+    bool only_typing = argc > 1 && std::strcmp(argv[1], "-t") == 0;
     char tmpl[] = "/tmp/qe-pty-bench-XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
     fs::path dir = tmpl;
     fs::copy(fs::path(__FILE__).parent_path().parent_path() / "sample", dir);
     if (only_end) {
         ctrl_end_only(dir, argc > 2 ? std::max(1, std::atoi(argv[2])) : 9);
+        fs::remove_all(dir);
+        return 0;
+    }
+    if (only_typing) {
+        typing_only(dir);
+        fs::remove_all(dir);
+        return 0;
+    }
+    if (only_find) {
+        find_only(dir, argc > 2 ? std::max(1, std::atoi(argv[2])) : 9);
         fs::remove_all(dir);
         return 0;
     }

@@ -42,31 +42,53 @@ void take_in_new_cell() {
 
 } // namespace
 
-void insert_burst(uint8_t attr, uint8_t ch) {
+namespace {
+
+// The keys of a typing burst go in; true when the store refused one. Once
+// the store is full every key after is refused too: the text stays as it
+// is, so nothing is laid out or painted again.
+bool burst(uint8_t attr, uint8_t ch) {
+    bool refused = false;
     for (;;) {
         editor::work.pos = marks[text::edit_pos];
-        if (ui::report(text::insert_cell(editor::work, attr_byte(attr), ch))) take_in_new_cell();
+        const text::Insert r = text::insert_cell(editor::work, attr_byte(attr), ch);
+        if (r)
+            take_in_new_cell();
+        else if (r.status == text::Insert::full && !r.map_fault)
+            refused = true;
+        else
+            ui::report(r);
         editor::work.pos = marks[text::edit_pos];
         // A look-ahead: another key stays parked for the loop, with its flags.
-        if (!term::key_ready()) return;
+        if (!term::key_ready()) return refused;
         const uint8_t k = term::key_state.pending_key;
-        if (!is_text_key(k) || term::key_state.pending_alt || term::key_state.pending_ctrl) return;
+        if (!is_text_key(k) || term::key_state.pending_alt || term::key_state.pending_ctrl)
+            return refused;
         // A key typed ahead goes in as it would go in typed alone: with the
         // typing attributes (also after F9's plain marker), and in type-over
         // mode only where that mode inserts as well.
         if (!settings.insert_mode) {
             text::get_char(editor::work);
-            if (!is_hard_end(editor::work.ch)) return;
+            if (!is_hard_end(editor::work.ch)) return refused;
             editor::work.pos = marks[text::edit_pos];
         }
         // The lines are laid out after each character, as they are when keys
         // come one at a time, so a paragraph wraps the same way however fast
         // it is typed (a paint meanwhile goes to the shadow: a key waits).
-        after_edit();
-        status.text_col = cursor_col; // as the loop's show_column leaves it between keys
+        if (!refused) {
+            after_edit();
+            status.text_col = cursor_col; // as the loop's show_column leaves it between keys
+        }
         ch = static_cast<uint8_t>(term::get_key());
         attr = typing.type_attr;
     }
+}
+
+} // namespace
+
+void insert_burst(uint8_t attr, uint8_t ch) {
+    // The message of a full store comes once, when the burst ends.
+    if (burst(attr, ch)) ui::report(text::Insert{text::Insert::full, false});
 }
 
 void insert_text(uint8_t attr, const uint8_t* s, uint16_t n) {

@@ -57,10 +57,40 @@ void settle_marks(Pos lf, Pos cell) {
     }
 }
 
+// How far back from the top line a full store looks for a soft line end to
+// give up, in characters.
+constexpr int reclaim_reach = 1024;
+
+// A full store gives up a soft line end of the text above the window: the
+// one before the line above top_line, so the window and the line just above
+// it keep theirs. The layout puts it back when that text is laid out again.
+// False when there is none near.
+bool free_lf_above() {
+    const Pos top = marks[text::top_line];
+    if (!top || top == marks[text::doc_start]) return false;
+    text::Cursor c{top};
+    text::get_char(c);
+    int lfs = 0;
+    for (int step = 0; step < reclaim_reach; ++step) {
+        const Pos before = c.pos;
+        const uint8_t ch = text::prev_char(c);
+        if (c.pos == before) return false;
+        if (ch != text::ch_lf || ++lfs < 2) continue;
+        text::Cursor b{c.pos};
+        text::prev_char(b);
+        if (b.pos != c.pos && b.ch == text::ch_cr) continue; // a hard line end stays
+        text::delete_cell(c);
+        return true;
+    }
+    return false;
+}
+
 // Inserts an LF before the cell at cur; cur stays on that cell and
 // no mark is left on the new LF.
 void insert_lf(text::Cursor& cur) {
-    if (!ui::report(text::insert_byte(cur, text::ch_lf))) return;
+    text::Insert r = text::insert_byte(cur, text::ch_lf);
+    if (r.status == text::Insert::full && free_lf_above()) r = text::insert_byte(cur, text::ch_lf);
+    if (!ui::report(r)) return;
     Pos lf = cur.pos;
     do
         text::prev_byte(lf);

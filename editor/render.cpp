@@ -236,6 +236,7 @@ void settle_editing_line(text::Cursor& cur) {
 } // namespace
 
 void paint_line(uint16_t row, uint16_t later) {
+    settle_window(); // rows a moving window kept go first
     if (term::repaint_interruptible() && !later)
         paint_ansi(row);
     else
@@ -322,6 +323,7 @@ void finish_stale_rows() {
 }
 
 void finish_paints() {
+    settle_window();
     if (!term::repaint_interruptible() || !render.editing || render.loop_waiting ||
         term::shadow_state.frozen)
         return;

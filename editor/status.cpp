@@ -158,6 +158,7 @@ void draw_ruler() {
 }
 
 void show_column(uint16_t col) {
+    settle_window(); // the window's kept rows are painted before anything after them
     const uint16_t width = static_cast<uint16_t>(settings.right_col + 1);
     // A marker the terminal already shows at that column in its rendition,
     // as sent, is not sent again; the cursor still goes there. A repaint
@@ -201,6 +202,7 @@ void show_column(uint16_t col) {
 }
 
 void show_col_and_char() {
+    settle_window();
     const uint16_t row = settings.top_row;
     set_class(0);
     char digits[8];
@@ -223,6 +225,7 @@ void show_col_and_char() {
 }
 
 void show_page_line() {
+    settle_window();
     if (!win.page_mode) return;
     const uint16_t row = static_cast<uint16_t>(settings.top_row + 1);
     char page[8], line[8];

@@ -15,8 +15,10 @@
 #include "editor/render.h"
 #include "editor/ruler.h"
 #include "editor/status.h"
+#include "term/ansi_stream.h"
 #include "term/output.h"
 #include "term/shadow.h"
+#include "term/video.h"
 #include "ui/store_messages.h"
 
 namespace editor {
@@ -96,25 +98,34 @@ void read_stamp(Pos p) {
     win.cur_line = static_cast<uint16_t>(((high >> 6) << 7) | line);
 }
 
-// A long walk moves the window many lines before anything is presented, so
-// the rows it paints on the way are kept instead: the editing row's cells of
-// each of the last steps (one slot per row of the window), and whether the
-// counter is due. paint_deferred_rows paints what is still in the window.
-// A row whose paint reaches beyond the row (a continued line, the ruler
-// coming back, the page-start marker) is painted at once.
+// A window that moves many lines before anything is shown keeps the rows it
+// lays out on the way instead of painting them: the editing row's cells of
+// each kept step, one slot per row of the window, found by the row's place
+// in the window's travel (vrow: the travel when the row was, or would be,
+// the editing row), and whether the counter is due. paint_deferred_rows
+// paints what is still in the window. A row whose paint reaches beyond the
+// row (a continued line, the ruler coming back, the page-start marker) is
+// painted at once.
 struct DeferredRow {
-    uint32_t step; // the walk step that laid the row out; 0: none
+    bool kept;
+    int32_t vrow;
     Cell cells[cells_max + 1];
 };
 constexpr uint16_t deferred_max = core::screen_rows_max;
 
-// The deferral of a long walk: active from defer_rows to paint_deferred_rows,
-// the step count of the walk, whether the counter is due, and the rows kept.
-// Written by editor/window.cpp only.
+// The deferral: active from defer_rows, or from a window move itself
+// (automatic), to paint_deferred_rows; moving while a window move runs (its
+// own paints do not end the deferral); travel, the lines the window moved
+// down less those it moved up since the deferral began; unscrolled, the
+// rows screen memory has still to move up (down when negative). Written by
+// editor/window.cpp only.
 struct Deferral {
     bool active = false;
+    bool automatic = false;
     bool counts_due = false;
-    uint32_t step = 0;
+    int moving = 0;
+    int32_t travel = 0;
+    int32_t unscrolled = 0;
     DeferredRow rows[deferred_max];
 };
 Deferral defer;
@@ -124,21 +135,68 @@ uint16_t deferred_rows() {
     return rows < deferred_max ? rows : deferred_max;
 }
 
-// The editing row just laid out by step defer_step: kept when its paint
-// would write that row alone, else painted now.
+DeferredRow& slot_of(int32_t vrow) {
+    const int32_t n = deferred_rows();
+    return defer.rows[((vrow % n) + n) % n];
+}
+
+// The travel at which screen row `row` is the editing row.
+int32_t vrow_of(uint16_t row) {
+    return defer.travel - (settings.win_bottom - row);
+}
+
+// Nothing is kept for the row any more: it is painted now.
+void drop_kept(uint16_t row) {
+    if (defer.active) slot_of(vrow_of(row)).kept = false;
+}
+
+// Keeps the cells just laid out for row instead of painting them now.
+void keep_row(uint16_t row) {
+    DeferredRow& slot = slot_of(vrow_of(row));
+    slot.kept = true;
+    slot.vrow = vrow_of(row);
+    // The counted cells, a syllable hyphen and the end cell.
+    const std::size_t n = cell_count + 2u < cells_max + 1u ? cell_count + 2u : cells_max + 1u;
+    std::memcpy(slot.cells, edit_cells, n * sizeof(Cell));
+}
+
+void apply_scroll();
+
+// Every flush of the output (the screen is about to be shown, or the
+// program waits for a key) first paints what an automatic deferral kept.
+void flush_due() {
+    paint_deferred_rows();
+    if (defer.automatic) term::ansi_stream.due = flush_due; // a move still runs: later
+}
+
+// A window move begins: when nothing defers yet, its rows are kept until
+// something else paints or the screen is shown.
+void begin_move() {
+    ++defer.moving;
+    if (defer.active) return;
+    defer_rows();
+    defer.automatic = true;
+    term::ansi_stream.due = flush_due;
+}
+
+void end_move() {
+    --defer.moving;
+}
+
+// The editing row just laid out by up_window: kept when its paint would
+// write that row alone, else painted now.
 void paint_or_keep_bottom() {
-    DeferredRow& slot = defer.rows[defer.step % deferred_rows()];
-    slot.step = 0;
+    drop_kept(settings.win_bottom);
     // The cells of that layout: the counted ones and a syllable hyphen.
     const uint16_t n = uint16_t(cell_count + (edit_cells[cell_count].ch != cell_end.ch ? 1 : 0));
     const bool alone = defer.active && !render.ruler_hidden && n <= settings.right_col + 1u &&
                        !(win.page_mode && win.cur_line == 1);
     if (!alone) {
+        apply_scroll();
         paint_line(settings.win_bottom, paint_later);
         return;
     }
-    slot.step = defer.step;
-    std::memcpy(slot.cells, edit_cells, sizeof slot.cells);
+    keep_row(settings.win_bottom);
     render.page_marker_shown = 0;
     settings.cur_attr = term::attr_of(0);
 }
@@ -208,6 +266,7 @@ bool laid_out_line_is_last(text::Cursor& cur) {
 // put the blank it stood for back.
 void unmark_penult() {
     if (!render.page_marker_shown) return;
+    apply_scroll();
     render.page_marker_shown = 0;
     settings.cur_attr = term::attr_of(render.page_marker_attr & 0x7F);
     term::stage_at(0, settings.win_penult);
@@ -218,6 +277,38 @@ void unmark_penult() {
 void scroll_rows(bool up) {
     const uint16_t last = static_cast<uint16_t>(settings.text_bottom + (render.ext_mode ? 3 : 0));
     term::scroll_window(up, settings.text_top, last, settings.cur_attr);
+}
+
+// Console screen memory moves its window rows once for all the moves of a
+// deferral: each move's new row is kept and painted later anyway.
+bool scroll_can_wait() {
+    return defer.active && !settings.ansi_mode && !settings.bios_scroll && !render.ext_mode &&
+           settings.text_bottom == settings.win_bottom;
+}
+
+void move_rows(bool up) {
+    if (!scroll_can_wait()) {
+        scroll_rows(up);
+        return;
+    }
+    defer.unscrolled += up ? 1 : -1;
+}
+
+// Screen memory catches up with the moves before anything paints into it.
+void apply_scroll() {
+    const int32_t k = defer.unscrolled;
+    defer.unscrolled = 0;
+    if (k == 0) return;
+    constexpr std::size_t row_bytes = 160;
+    const int32_t n = settings.text_bottom - settings.text_top + 1;
+    const int32_t d = k < 0 ? -k : k;
+    if (d >= n) return; // every row is painted again
+    uint8_t* top = term::video_mem + settings.text_top * row_bytes;
+    const std::size_t kept = std::size_t(n - d) * row_bytes;
+    if (k > 0)
+        std::memmove(top, top + std::size_t(d) * row_bytes, kept);
+    else
+        std::memmove(top + std::size_t(d) * row_bytes, top, kept);
 }
 
 // The window from top_line down, drawn at once (the fast page moves).
@@ -286,83 +377,110 @@ void ensure_break(Pos p) {
 }
 
 void scroll_up() {
+    settle_window();
     scroll_rows(true);
 }
 void scroll_down() {
+    settle_window();
     scroll_rows(false);
 }
 
 uint16_t up_window(text::Cursor& cur) {
     core::trace("up_window");
     if (laid_out_line_is_last(cur)) return 0;
+    begin_move();
     count_left(marks[text::line_pos]);
     set_all(cur);
     marks[text::pen_line] = marks[text::line_pos];
-    scroll_up();
+    move_rows(true);
+    ++defer.travel;
     unmark_penult();
     marks[text::line_pos] = marks[text::next_line];
     layout_line(lay_row, settings.win_bottom, 0, cur);
-    ++defer.step;
     paint_or_keep_bottom();
     if (win.blank_rows) {
         if (--win.blank_rows == 0) marks[text::top_line] = marks[text::doc_start];
     } else {
         marks[text::top_line] = text::line_after(cur, marks[text::top_line]);
     }
+    end_move();
     return 1;
 }
 
 void defer_rows() {
+    settle_window(); // what a window move kept before goes first
     defer.active = true;
+    defer.automatic = false;
     defer.counts_due = false;
-    defer.step = 0;
+    defer.travel = 0;
+    defer.unscrolled = 0;
     for (uint16_t i = 0; i < deferred_rows(); ++i)
-        defer.rows[i].step = 0;
+        defer.rows[i].kept = false;
 }
 
 void paint_deferred_rows() {
-    if (!defer.active) return;
+    if (!defer.active || defer.moving) return;
+    apply_scroll();
     defer.active = false;
-    if (defer.counts_due) show_page_line();
-    defer.counts_due = false;
-    const uint16_t rows = deferred_rows();
-    const uint32_t last = defer.step;
-    const uint32_t first = last >= rows ? last - rows + 1 : 1;
-    // The editing row and the cursor are left as the last step's own paint
-    // leaves them.
-    Cell current[cells_max + 1];
-    std::memcpy(current, edit_cells, sizeof current);
+    const bool automatic = defer.automatic;
+    defer.automatic = false;
+    term::ansi_stream.due = nullptr;
+    // Painted later, out of the order of the output around it: the output
+    // position, the attribute and the last layout stay as they were.
     const uint16_t offset = settings.vid_offset;
     const uint16_t index = term::shadow_state.index;
-    bool last_kept = false;
-    for (uint32_t step = first; step <= last && step != 0; ++step) {
-        const DeferredRow& slot = defer.rows[step % rows];
-        if (slot.step != step) continue;
+    const uint8_t attr = settings.cur_attr;
+    if (defer.counts_due) show_page_line();
+    defer.counts_due = false;
+    // The editing row and the cursor are left as the last step's own paint
+    // leaves them, unless the rows are painted for a later paint or frame.
+    Cell current[cells_max + 1];
+    std::memcpy(current, edit_cells, sizeof current);
+    const uint16_t rows = deferred_rows();
+    bool bottom_kept = false;
+    for (uint16_t r = 0; r < rows; ++r) {
+        const uint16_t row = static_cast<uint16_t>(settings.win_bottom - r);
+        const DeferredRow& slot = slot_of(vrow_of(row));
+        if (!slot.kept || slot.vrow != vrow_of(row)) continue;
         std::memcpy(edit_cells, slot.cells, sizeof slot.cells);
-        paint_line(static_cast<uint16_t>(settings.win_bottom - (last - step)), paint_later);
-        last_kept = step == last;
+        paint_line(row, paint_later);
+        bottom_kept = bottom_kept || r == 0;
     }
-    if (!last_kept) {
+    for (DeferredRow& d : defer.rows)
+        d.kept = false;
+    if (automatic || !bottom_kept) {
         std::memcpy(edit_cells, current, sizeof current);
         settings.vid_offset = offset;
         term::shadow_state.index = index;
+        if (automatic) settings.cur_attr = attr;
     }
-    settings.cur_attr = term::attr_of(0);
+    if (!automatic) settings.cur_attr = term::attr_of(0);
+}
+
+void settle_window() {
+    if (defer.automatic) paint_deferred_rows();
 }
 
 uint16_t dn_window() {
     core::trace("dn_window");
     if (marks[text::line_pos] == marks[text::doc_start]) return 0;
+    begin_move();
     const uint16_t all_blank = static_cast<uint16_t>(settings.win_bottom - settings.win_top);
     if (win.blank_rows || marks[text::top_line] == marks[text::doc_start]) {
         ++win.blank_rows;
-        scroll_down();
+        move_rows(false);
+        --defer.travel;
+        drop_kept(settings.win_top);
+        apply_scroll();
         term::blank_scrolled_row(settings.win_top);
     } else {
         marks[text::top_line] = prev_line_start(marks[text::top_line]);
-        scroll_down();
+        move_rows(false);
+        --defer.travel;
         layout_line(lay_row, settings.win_top, 0);
-        paint_line(settings.win_top, paint_later);
+        // A row above the editing row is cut at the window's edge: it paints
+        // that row alone.
+        keep_row(settings.win_top);
     }
     render.page_marker_shown = 0; // the old editing row is gone
     marks[text::line_pos] = marks[text::pen_line];
@@ -374,12 +492,17 @@ uint16_t dn_window() {
     // on over the ruler, uncovers the ruler, or starts a page.
     const bool starts_page =
         win.page_mode && win.cur_line == 1 && term::glyph_of(edit_cells[0].ch) == ' ';
-    if (cell_count > settings.right_col + 1u || render.ruler_hidden || starts_page)
+    if (cell_count > settings.right_col + 1u || render.ruler_hidden || starts_page) {
+        drop_kept(settings.win_bottom);
+        apply_scroll();
         paint_line(settings.win_bottom, paint_later);
+    }
+    end_move();
     return 1;
 }
 
 uint16_t page_back() {
+    settle_window();
     const uint16_t rows = window_rows();
     // The fast way needs the lines from the editing line up to the new top
     // line (2 x rows lines) to exist and to hold no format line: then the
@@ -412,6 +535,7 @@ uint16_t page_back() {
 }
 
 uint16_t page_fwd() {
+    settle_window();
     const uint16_t rows = window_rows();
     layout_line(lay_row, settings.win_bottom, 0);
     bool fast = !is_format(marks[text::line_pos]);

@@ -53,13 +53,20 @@ uint16_t up_window(text::Cursor& cur = editor::work);
 // The line above the editing line becomes the editing line. 0 on the first
 // line of the document, else 1.
 uint16_t dn_window();
-// A long walk with up_window (nothing is presented before it ends): from
-// defer_rows on, the rows it moves through are painted only when they are
-// still in the window, by paint_deferred_rows, which also draws the page and
-// line counter once. What the screen shows afterwards is what painting every
-// row on the way would have left.
+// A window that moves (up_window, dn_window) keeps the rows it lays out on
+// the way and paints them once, with the page and line counter, when
+// something else paints, the output is flushed (the screen is about to be
+// shown or a key awaited) or paint_deferred_rows is called; only the rows
+// still in the window are painted then. What the screen shows afterwards is
+// what painting every row on the way would have left. defer_rows makes a
+// long walk (nothing is presented before it ends) keep its rows until its
+// own paint_deferred_rows, which leaves the output where the walk's last
+// paint would have; settle_window paints what a window move kept on its own
+// and leaves the output position, the attribute and the last layout as
+// they were.
 void defer_rows();
 void paint_deferred_rows();
+void settle_window();
 // Move the window by its own height; the cursor goes to the start of the
 // new editing line. Line by line when a ruler or format line is in the way.
 uint16_t page_back();

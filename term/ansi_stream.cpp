@@ -99,6 +99,11 @@ void ansi_printf(const char* fmt, ...) {
 }
 
 void ansi_flush() {
+    if (ansi_stream.due) {
+        void (*due)() = ansi_stream.due;
+        ansi_stream.due = nullptr;
+        due();
+    }
     if (ansi_stream.owed) pay_owed();
     send_buffer();
 }

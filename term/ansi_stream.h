@@ -31,13 +31,18 @@ void ansi_flush();
 // moved on from before anything is written costs nothing. Written by
 // term/ansi_stream.cpp, except hold, which ansi_follow_size (term/shadow.cpp)
 // sets and clears, and owed, which term/output.cpp sets and clears (and the
-// stream clears when it makes the move).
+// stream clears when it makes the move). due: screen work a layer above
+// holds back until the screen is next shown (null: none), done first by
+// every flush, in either output mode, before the console frame is built; it
+// must not write to the stream. Set and cleared by editor/window.cpp (the
+// rows a moving window kept), cleared here before it is called.
 struct AnsiStream {
     char buf[8192];
     std::size_t used = 0;
     std::size_t total = 0;
     int hold = 0;
     void (*owed)() = nullptr;
+    void (*due)() = nullptr;
 };
 extern AnsiStream ansi_stream;
 

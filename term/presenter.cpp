@@ -15,6 +15,7 @@
 #include "term/tty.h"
 #include "term/video.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -56,9 +57,9 @@ Shown shown;
 
 // The frame being built: the looks wanted, the bytes (used of out) and a
 // bell asked for; screen memory and the cursor the last frame was built
-// from, so an unchanged screen costs one compare; and draw_around_cursor's
-// two trial copies, too large for the stack. Written by term/presenter.cpp
-// only.
+// from, so an unchanged screen costs one compare; and what the terminal
+// showed before draw_around_cursor's trials, too large for the stack.
+// Written by term/presenter.cpp only.
 struct Frame {
     uint32_t want[cells_max];
     char out[out_size];
@@ -67,7 +68,6 @@ struct Frame {
     uint8_t last_mem[cells_max * 2];
     int last_cursor = -1;
     uint32_t shown_before[cells_max];
-    char plain[out_size];
 };
 Frame frame;
 
@@ -357,46 +357,80 @@ void draw_row(int row) {
     }
 }
 
-// The rows other than the cursor row, drawn with the cursor left where the
-// BIOS put it: either drawn and the cursor moved back, or the cursor saved
-// at its place (its rendition too) and restored after; whichever is shorter,
-// counting the rendition the next frame would need to get back.
-void draw_around_cursor() {
-    bool others = false;
-    for (int r = 0; r < height && !others; ++r)
-        others =
-            r != video.cursor_row && !row_equal(frame.want + r * width, shown.look + r * width);
-    if (!others) return;
-    std::memcpy(frame.shown_before, shown.look, std::size_t(cells) * sizeof(uint32_t));
-    const std::size_t from = frame.used;
-    const int row0 = shown.row, col0 = shown.col, pen0 = shown.pen;
+// Most rows besides the cursor row that a frame tries more than one order
+// of drawing for; a larger frame draws them top to bottom.
+constexpr int max_ordered = 4;
 
-    for (int r = 0; r < height; ++r)
-        if (r != video.cursor_row) draw_row(r);
-    move_to(video.cursor_row, video.cursor_col);
-    const std::size_t plain_len = frame.used - from;
-    const int plain_pen = shown.pen;
-    std::memcpy(frame.plain, frame.out + from, plain_len);
-    const std::size_t plain_cost = plain_len + (shown.pen != pen0 ? 5 : 0);
+// The rows besides row `cursor` in the order a trial draws them: top to
+// bottom, or outward from the cursor row (the nearest first); their count.
+int row_order(int cursor, bool outward, int* order) {
+    int n = 0;
+    if (!outward) {
+        for (int r = 0; r < height; ++r)
+            if (r != cursor) order[n++] = r;
+        return n;
+    }
+    for (int d = 1; d < height; ++d) {
+        if (cursor + d < height) order[n++] = cursor + d;
+        if (cursor - d >= 0) order[n++] = cursor - d;
+    }
+    return n;
+}
 
-    std::memcpy(shown.look, frame.shown_before, std::size_t(cells) * sizeof(uint32_t));
-    frame.used = from;
-    shown.row = row0;
-    shown.col = col0;
-    shown.pen = pen0;
-    move_to(video.cursor_row, video.cursor_col);
-    add("\0337", 2);
+// Draws the rows of order and brings the cursor back to where the BIOS put
+// it: by a move, or (save) by restoring the place and rendition saved there.
+void draw_others(const int* order, int n, bool save) {
+    if (save) {
+        move_to(video.cursor_row, video.cursor_col);
+        add("\0337", 2);
+    }
     const int saved_pen = shown.pen;
-    for (int r = 0; r < height; ++r)
-        if (r != video.cursor_row) draw_row(r);
+    for (int i = 0; i < n; ++i)
+        draw_row(order[i]);
+    if (!save) {
+        move_to(video.cursor_row, video.cursor_col);
+        return;
+    }
     add("\0338", 2);
     shown.row = video.cursor_row;
     shown.col = video.cursor_col;
     shown.pen = saved_pen;
-    if (frame.used - from <= plain_cost) return;
-    std::memcpy(frame.out + from, frame.plain, plain_len); // both leave every row as wanted
-    frame.used = from + plain_len;
-    shown.pen = plain_pen;
+}
+
+// The rows other than the cursor row, drawn with the cursor left where the
+// BIOS put it: top to bottom or, for a few rows, outward from the cursor
+// row; the cursor moved back or saved at its place (its rendition too) and
+// restored after. A small frame tries each way and sends the shortest,
+// counting the rendition the next frame would need to get back.
+void draw_around_cursor() {
+    int changed = 0;
+    for (int r = 0; r < height; ++r)
+        if (r != video.cursor_row && !row_equal(frame.want + r * width, shown.look + r * width))
+            ++changed;
+    if (changed == 0) return;
+    std::memcpy(frame.shown_before, shown.look, std::size_t(cells) * sizeof(uint32_t));
+    const std::size_t from = frame.used;
+    const int row0 = shown.row, col0 = shown.col, pen0 = shown.pen;
+    const int ways = changed <= max_ordered ? 4 : 2;
+    // Way w draws outward when w >= 2 and restores a saved place when w is odd.
+    auto draw_way = [&](int way) {
+        std::memcpy(shown.look, frame.shown_before, std::size_t(cells) * sizeof(uint32_t));
+        frame.used = from;
+        shown.row = row0;
+        shown.col = col0;
+        shown.pen = pen0;
+        int order[core::screen_rows_max];
+        const int n = row_order(video.cursor_row, way >= 2, order);
+        draw_others(order, n, way % 2 != 0);
+        return frame.used - from + (shown.pen != pen0 ? 5 : 0);
+    };
+    int best = 0;
+    std::size_t best_cost = SIZE_MAX;
+    for (int way = 0; way < ways; ++way) {
+        const std::size_t cost = draw_way(way);
+        if (cost < best_cost) best_cost = cost, best = way;
+    }
+    if (best != ways - 1) draw_way(best); // else the last way tried stands
 }
 
 // A full frame also drops any scroll region a child program or a cut-off

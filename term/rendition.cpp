@@ -107,7 +107,20 @@ void add_param(char* s, std::size_t& n, const char* p) {
     n += len;
 }
 
-void make_look(Look& k, uint8_t attr, Palette p, bool linux_bright) {
+// The colour parameters of the 16 foregrounds and 8 backgrounds of a
+// palette, made once for all 256 attribute bytes.
+struct Params {
+    char fg[16][20], bg[8][20];
+};
+
+void make_params(Params& c, Palette p, bool bright_as_bold) {
+    for (int i = 0; i < 16; ++i)
+        colour_param(c.fg[i], sizeof c.fg[i], i, 30, p, bright_as_bold);
+    for (int i = 0; i < 8; ++i)
+        colour_param(c.bg[i], sizeof c.bg[i], i, 40, p, bright_as_bold);
+}
+
+void make_look(Look& k, uint8_t attr, Palette p, bool linux_bright, const Params& c) {
     k = Look{};
     if (p == Palette::mono) {
         uint8_t m = mono_look(attr);
@@ -119,8 +132,8 @@ void make_look(Look& k, uint8_t attr, Palette p, bool linux_bright) {
         bool bright_as_bold = p == Palette::ansi16 && linux_bright;
         k.bold = bright_as_bold && (attr & 0x08);
         k.blink = attr & 0x80;
-        colour_param(k.fg, sizeof k.fg, attr & 0x0F, 30, p, bright_as_bold);
-        colour_param(k.bg, sizeof k.bg, (attr >> 4) & 7, 40, p, bright_as_bold);
+        std::memcpy(k.fg, c.fg[attr & 0x0F], sizeof k.fg);
+        std::memcpy(k.bg, c.bg[(attr >> 4) & 7], sizeof k.bg);
     }
     std::size_t n = 0;
     char* s = k.full;
@@ -154,8 +167,10 @@ uint8_t xterm256_of(uint32_t rgb) {
 
 void renditions_use(Palette p, int linux_bright) {
     if (looks.made && p == looks.palette && linux_bright == looks.linux_bright) return;
+    Params c;
+    make_params(c, p, p == Palette::ansi16 && linux_bright != 0);
     for (int a = 0; a < 256; ++a)
-        make_look(looks.table[a], uint8_t(a), p, linux_bright != 0);
+        make_look(looks.table[a], uint8_t(a), p, linux_bright != 0, c);
     looks.palette = p;
     looks.linux_bright = linux_bright;
     looks.made = true;

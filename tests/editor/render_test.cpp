@@ -416,6 +416,7 @@ TEST_F(RenderAnsi, WaitingKeyStopsThePaintAndTheRedrawFinishesIt) {
     test::VtermScreen vt;
     feed(vt);
     editor::up_window(); // scrolled in the shadow only
+    show_screen();       // the wait for a key that comes before the idle redraw
     term::redraw_text();
     feed(vt);
     ASSERT_EQ(vt.row_text(settings.win_bottom), "second.line<");

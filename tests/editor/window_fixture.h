@@ -50,14 +50,29 @@ inline void catch_ansi(const char* s, std::size_t n) {
     ansi_out.append(s, n);
 }
 
+// The screen as it would be shown: what the window held back is painted
+// first, as before every frame and every wait for a key.
+inline void show_screen() {
+    editor::settle_window();
+}
+
 inline uint8_t cell_char(int col, int row) {
+    show_screen();
     return test::char_at(col, row);
 }
 inline uint8_t cell_attr(int col, int row) {
+    show_screen();
     return test::attr_at(col, row);
 }
-using test::row_text; // a screen-memory row as its bytes, trailing blanks cut
-using test::text_at;
+// A screen-memory row as its bytes, trailing blanks cut.
+inline std::string row_text(int row) {
+    show_screen();
+    return test::row_text(row);
+}
+inline std::string text_at(int col, int row, int n) {
+    show_screen();
+    return test::text_at(col, row, n);
+}
 
 // Rows from..to of screen memory joined by "\n".
 inline std::string rows_text(int from, int to) {
@@ -68,6 +83,7 @@ inline std::string rows_text(int from, int to) {
 }
 
 inline std::string shadow_row(int row) {
+    show_screen();
     std::string s;
     for (int c = 0; c < 80; ++c)
         s += char(term::shadow_at(uint16_t(row), uint16_t(c)));

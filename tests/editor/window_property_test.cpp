@@ -3,6 +3,7 @@
 // line must show the same screen rows, rulers and counters in both
 // directions, the rulers must be those the ruler lines above set, and a
 // page move drawn at once must end exactly where the line-by-line move ends.
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -232,3 +233,54 @@ TEST_F(WindowProperty, PageMovesEndWhereLineMovesEnd) {
 }
 
 } // namespace
+
+namespace {
+
+// Every cell of the screen: characters and attribute bytes, as shown.
+std::string whole_screen() {
+    std::string s;
+    for (int r = 0; r < 25; ++r) {
+        s += row_text(r) + "|";
+        for (int c = 0; c < 80; ++c)
+            s += char(cell_attr(c, r));
+        s += "\n";
+    }
+    return s;
+}
+
+} // namespace
+
+// Runs of moves up and down with nothing shown in between (as in a search):
+// when the screen is shown at the end of a run it holds what showing it
+// after every move of the same runs leaves, rows, counter and attributes.
+TEST_F(WindowProperty, RowsHeldBackShowWhatEachMoveShows) {
+    for (unsigned seed = 31; seed <= 38; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        std::vector<Ruler> rulers;
+        const std::string doc = random_doc(rng, rulers, seed % 2 ? 19 : 60);
+        const auto page_size = uint16_t(std::uniform_int_distribution<>(3, 40)(rng));
+        std::vector<int> runs; // moves down (> 0) or up (< 0)
+        for (int run = 0; run < 40; ++run)
+            runs.push_back(std::uniform_int_distribution<>(-30, 60)(rng) | 1);
+        auto walk = [&](bool each_move) {
+            SetUp();
+            core::params.page_size = page_size;
+            set_params(5, 9, 70, {12, 30});
+            open(doc);
+            std::vector<std::string> screens;
+            for (int moves : runs) {
+                for (int i = 0; i < std::abs(moves); ++i) {
+                    if (moves > 0) editor::up_window();
+                    if (moves < 0) editor::dn_window();
+                    if (each_move) whole_screen();
+                }
+                screens.push_back(whole_screen());
+            }
+            return screens;
+        };
+        const std::vector<std::string> stepped = walk(true), held = walk(false);
+        for (size_t run = 0; run < runs.size(); ++run)
+            ASSERT_EQ(held[run], stepped[run]) << "after run " << run;
+    }
+}

@@ -352,6 +352,26 @@ TEST_F(Frames, FixedChangesCostWhatTheirSequencesCost) {
     fill_window(21);
     show();
     EXPECT_EQ(screen_fault(*vt, mode), "");
+
+    // A character typed at a line's end while the marker on the row below
+    // moves on and the number at the top changes: the place saved (ESC 7),
+    // down one and back one, the marker's two cells, the number's position
+    // and digit, the place restored (ESC 8): 18 bytes, where moving back
+    // from the top costs 22 whichever row goes first.
+    fill_window(0);
+    poke_text(0, 0, "Col 5", 0x07);
+    poke_text(11, 0, "-----------^--------", 0x07);
+    for (int c = 0; c < 80; ++c)
+        poke(10, c, ' ', 0x07);
+    poke_text(10, 0, "Hello world", 0x07);
+    term::bios_set_cursor(11, 10);
+    show();
+    poke(10, 11, 'X', 0x07);
+    poke_text(11, 11, "-^", 0x07);
+    poke(0, 4, '6', 0x07);
+    term::bios_set_cursor(12, 10);
+    EXPECT_EQ(show(), "X\0337\033[B\b-^\033[1;5H6\0338");
+    EXPECT_EQ(screen_fault(*vt, mode), "");
 }
 
 TEST_F(Frames, EveryAttributeClassShowsThePcPalette) {
