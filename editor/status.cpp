@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/settings.h"
+#include "docs/docfile.h"
 #include "editor/render.h"
 #include "editor/ruler.h"
 #include "editor/window.h"
@@ -95,7 +96,10 @@ void draw_status() {
     set_class(0);
     term::put_repeat(' ', 29);
     term::goto_cell(5, row);
-    term::put_plain(settings.doc_name[0] ? settings.doc_name : "[Untitled]");
+    // A path longer than its field shows its end, which tells documents apart.
+    char shown[30];
+    docs::fitted_name(settings.doc_name[0] ? settings.doc_name : "[Untitled]", 29, shown);
+    term::put_plain(shown);
     term::goto_cell(39, row);
     set_class(8);
     term::put_str("Col: ");

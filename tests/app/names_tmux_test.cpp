@@ -88,6 +88,11 @@ TEST_F(Names, APathAsLongAsTheSystemAllows) {
     start("-o -e" + doc.string());
     ASSERT_TRUE(t.wait_for("Dear·Harrow,")) << t.capture();
     EXPECT_EQ(t.capture().find("Not Exist"), std::string::npos) << t.capture();
+    // The status row shows the name's end in its 29 cells and keeps "Col:".
+    const std::string status = t.capture().substr(0, t.capture().find('\n'));
+    EXPECT_EQ(status.rfind("Doc: ...", 0), 0u) << status;
+    EXPECT_NE(status.find("/harrow.doc"), std::string::npos) << status;
+    EXPECT_EQ(status.find("Col:"), 39u) << status;
     EXPECT_TRUE(fs::exists(folder / "harrow.$$$")) << "the marker stands beside the document";
     // A word typed at the end and the document saved: the backup is beside it.
     t.send_keys({"C-End"});
