@@ -7,7 +7,29 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/stream_out.h"
+
 namespace print {
+
+// The print image on its way to disk. While the job has its file open
+// (out.fd >= 0) each byte streams into it through a fixed buffer; a caller
+// that opened none (a benchmark, a unit test) gets the bytes kept in held.
+// The job opens and closes it (print/job.cpp, print/disk.cpp); the engine
+// appends with push_back.
+struct ImageOut {
+    platform::StreamOut out;
+    std::string held;
+    void push_back(char c) {
+        if (out.fd >= 0)
+            platform::stream_put(out, uint8_t(c));
+        else
+            held.push_back(c);
+    }
+    // Bytes made: those on disk and in the buffer, or those held.
+    uint64_t size() const { return out.bytes + out.used + held.size(); }
+    const char* data() const { return held.data(); }
+    void clear() { held.clear(); }
+};
 
 // Written by the print job (print/job.cpp); the engine sets interrupted,
 // cont_pending, pause_each_page and first_line_done and appends to image.
@@ -29,7 +51,9 @@ struct Job {
     uint8_t text_was_changed = 0; // the store's unsaved-changes flag before the chain
     uint16_t copy_no = 1;         // one more than the copy being printed
     uint8_t first_line_done = 0;
-    std::string image; // bytes of the print-image file, written at the end
+    ImageOut image;          // the print image, streamed to its file
+    std::string incomplete;  // why the job stopped short ("" when it did not)
+    uint32_t pages_done = 0; // pages output by the copies that ended
 };
 extern Job job;
 

@@ -169,8 +169,9 @@ TEST(PrintJob, ChainLeavesTheWholeFirstDocumentInMemory) {
          {"NEXT2.DOC", golden("NEXT2.DOC")},
          {"NEXT3.DOC", golden("NEXT3.DOC")}},
         {"CHAIN.DOC"},
-        {test::gap_ms(300), test::keys("2"), test::ext(0x53), test::keys("\r"), test::gap_ms(300),
-         test::snapshot("store"), test::ext(0x4F), test::gap_ms(200)});
+        {test::gap_ms(300), test::keys(" "), test::gap_ms(300), test::keys("2"), test::ext(0x53),
+         test::keys("\r"), test::gap_ms(300), test::snapshot("store"), test::ext(0x4F),
+         test::gap_ms(200)});
     const test::Screen& s = r.r.screen("store");
     EXPECT_TRUE(test::shows(s, "    first")) << "the first line is the editing line";
     EXPECT_FALSE(test::shows(s, "third"));

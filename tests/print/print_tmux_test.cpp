@@ -76,6 +76,10 @@ TEST(PrintTmux, DisplayPagedWithSpaceThenDisk) {
     print_dialogue(t, "\r", "N"); // the name is still there
     answer(t, "Print to Disk? (Y/N):", "Y");
     answer(t, "ENTER Name of print Document:", "SIX.PRN\r");
+    // The message stays until a key.
+    ASSERT_TRUE(t.wait_for("6 pages written to SIX.PRN")) << t.capture();
+    ASSERT_TRUE(t.wait_for("Key SPACE to Continue:")) << t.capture();
+    t.send_text(" ");
     ASSERT_TRUE(t.wait_for("Selection")) << t.capture();
     EXPECT_EQ(test::read_file(dir / "SIX.PRN"), six_pages());
 
