@@ -177,6 +177,11 @@ void printer_discard() {
     pending.path.clear();
 }
 
+std::string spool_program() {
+    const std::string first = spool_words()[0];
+    return first.substr(first.rfind('/') + 1);
+}
+
 std::string spool_command() {
     std::string line;
     for (const std::string& w : spool_words())
@@ -197,7 +202,7 @@ int spool_start() {
     pending.path.clear();
     pending.bytes = 0;
     const std::vector<std::string> words = spool_words();
-    run.name = words[0];
+    run.name = spool_program();
     if (!any) {
         if (!run.path.empty()) ::unlink(run.path.c_str());
         run.path.clear();
@@ -249,7 +254,7 @@ int spool_start() {
     run.in_fd = in[1];
     run.err_fd = err[0];
     if (rc != 0) {
-        run.why = words[0] + ": " + std::strerror(rc);
+        run.why = run.name + ": " + std::strerror(rc);
         close_fd(run.in_fd);
         close_fd(run.err_fd);
         close_fd(run.file_fd);
@@ -316,13 +321,12 @@ SpoolResult spool_end() {
         reap(true);
         ::sigaction(SIGPIPE, &run.old_pipe, nullptr);
         if (run.why.empty()) {
-            const std::string said = run.first_err.empty() ? "" : ": " + run.first_err;
+            // Its own words first, when it said something.
+            const std::string head = run.name + (run.first_err.empty() ? "" : ": " + run.first_err);
             if (WIFSIGNALED(run.status))
-                run.why =
-                    run.name + " killed by signal " + std::to_string(WTERMSIG(run.status)) + said;
+                run.why = head + " (killed by signal " + std::to_string(WTERMSIG(run.status)) + ")";
             else if (WEXITSTATUS(run.status) != 0)
-                run.why =
-                    run.name + " failed, status " + std::to_string(WEXITSTATUS(run.status)) + said;
+                run.why = head + " (status " + std::to_string(WEXITSTATUS(run.status)) + ")";
             else if (!run.sent_all)
                 run.why = run.name + " did not read every byte";
         }

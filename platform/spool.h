@@ -61,6 +61,10 @@ SpoolResult spool_end();
 // Hands the collected bytes to the spooler and waits for it, however long.
 SpoolResult spool_flush();
 
+// The spooler program's own name (its first word without the directories),
+// for the progress screen and the questions.
+std::string spool_program();
+
 // The spooler's command line as it runs, for the message line and the tests:
 // QE_PRINTER alone, or lp with -d and the queue when one is named.
 std::string spool_command();

@@ -150,7 +150,7 @@ std::string pages_text(uint32_t n) {
 // "... still running; stop it?" 1 on Y.
 uint16_t ask_stop_spooler() {
     const std::string q =
-        "PRINTER " + platform::spool_command() + " still running; stop it? (Y/N): ";
+        "PRINTER " + platform::spool_program() + " still running; stop it? (Y/N): ";
     ui::prompt(q.c_str());
     term::attention_tone();
     const uint16_t a = ui::ask_yes_no();
@@ -163,7 +163,7 @@ uint16_t ask_stop_spooler() {
 // stop it.
 platform::SpoolResult run_spooler() {
     const std::string running =
-        "SENDING Document to the Printer: " + platform::spool_command() + " running";
+        "SENDING Document to the Printer: " + platform::spool_program() + " running";
     ui::prompt(running.c_str());
     settings.cur_attr = term::attr_of(0);
     term::goto_cell(label_col, uint16_t(settings.bottom_row - 1));
