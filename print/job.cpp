@@ -441,8 +441,10 @@ std::string job_document_named(const char* image) {
 // The print-image file (step 9); 0 on Escape or when it cannot be made. A
 // name that is a document of the job is refused and asked again.
 uint16_t ask_image() {
+    bool clear = true; // a refusal stays on the screen while the name is asked again
     for (;;) {
-        ui::clear_prompt_panel();
+        if (clear) ui::clear_prompt_panel();
+        clear = true;
         if (!commands::ask_doc_name("print", job.image_name)) return 0;
         if (docs::file_exists(job.image_name)) {
             const std::string doc = job_document_named(job.image_name);
@@ -450,6 +452,7 @@ uint16_t ask_image() {
                 const std::string text = "CANNOT Print into a Document being printed: " + doc;
                 ui::prompt(text.c_str());
                 term::attention_tone();
+                clear = false;
                 continue;
             }
             ui::prompt("Rewrite existing Print-image Document? ");

@@ -5,6 +5,13 @@
 // golden/NOTES.md (12-line forms of 4 text lines, left margin 5).
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/file_save.h"
 #include "print/print_fixture.h"
 
 namespace {
@@ -186,6 +193,142 @@ TEST(PrintJob, OtherKeysOfferTheHelpOfPrinting) {
         {test::keys("x"), test::gap_ms(200), test::snapshot("help?"), test::keys("N")});
     EXPECT_TRUE(test::shows(r.r.screen("help?"), "Would you like some"));
     EXPECT_EQ(r.image(), golden("LETTER.PRN"));
+}
+
+} // namespace
+
+namespace {
+
+using namespace printtest;
+
+// A print-image name that is a document of the job (the document itself in
+// another spelling, through a link, or a continuation of its chain) is
+// refused and asked again; the document stays as it was.
+TEST(PrintJob, APrintImageNameThatIsADocumentOfTheJobIsRefused) {
+    const std::string chain = "first\r\n\x0b"
+                              "CD:NEXT3.DOC\r\nlast\r\n\x1a";
+    struct Case {
+        const char* doc;
+        const char* image;
+    } cases[] = {
+        {"LETTER.DOC", "letter.doc"}, {"LETTER.DOC", "SUB\\..\\LETTER.DOC"},
+        {"LETTER.DOC", "LINK.TXT"},   {"CHAIN.DOC", "NEXT3.DOC"},
+        {"LOOP.DOC", "LOOP.PDF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image);
+        JobRun r;
+        Answers a{c.doc};
+        a.image = c.image;
+        const std::vector<test::Step> then = {test::gap_ms(200), test::snapshot("refused"),
+                                              test::ext(0x53), test::keys("OUT.PRN\r")};
+        const std::string loop = "a\r\n\x0b"
+                                 "CD:LOOP2.DOC\r\n\x1a";
+        const std::string loop2 = "b\r\n\x0b"
+                                  "CD:LOOP.DOC\r\n\x1a";
+        run(r,
+            {{"LETTER.DOC", golden("LETTER.DOC")},
+             {"CHAIN.DOC", chain},
+             {"NEXT3.DOC", golden("NEXT3.DOC")},
+             {"LOOP.DOC", loop},
+             {"LOOP2.DOC", loop2},
+             // A PDF name that is a continuation: the loop's other document.
+             {"LOOP.PDF", "not a document"}},
+            a, then, {test::call([] {
+                fs::create_directory("SUB");
+                fs::create_symlink("LETTER.DOC", "LINK.TXT");
+                fs::remove("LOOP.PDF");
+                fs::create_symlink("LOOP2.DOC", "LOOP.PDF");
+            })});
+        EXPECT_TRUE(
+            test::shows(r.r.screen("refused"), "CANNOT Print into a Document being printed"));
+        EXPECT_TRUE(test::shows(r.r.screen("refused"), "ENTER Name of print Document:"));
+        EXPECT_EQ(test::read_file(r.dir / "LETTER.DOC"), golden("LETTER.DOC"));
+        EXPECT_EQ(test::read_file(r.dir / "NEXT3.DOC"), golden("NEXT3.DOC"));
+        EXPECT_EQ(test::read_file(r.dir / "LOOP2.DOC"), loop2);
+        if (std::string(c.doc) == "LETTER.DOC") {
+            EXPECT_EQ(r.image(), golden("LETTER.PRN"));
+        }
+    }
+}
+
+// Chain files that a process left when it was killed go at the next print
+// in that folder; those of a process that still runs stay, and its chain is
+// not overwritten: the print says it is incomplete.
+TEST(PrintJob, ChainFilesOfAnEndedProcessGo) {
+    // The tag of a process that has ended: a child's, after it exited.
+    static char dead_tag[96];
+    const pid_t pid = fork();
+    if (pid == 0) _exit(0);
+    waitpid(pid, nullptr, 0);
+    std::snprintf(dead_tag, sizeof dead_tag, "%ld %s", long(pid), [] {
+        static char tag[96];
+        platform::owner_tag(tag, sizeof tag);
+        return std::strchr(tag, ' ') + 1;
+    }());
+    static char live_tag[96];
+    platform::owner_tag(live_tag, sizeof live_tag); // this test program runs on
+
+    for (const char* tag :
+         {static_cast<const char*>(dead_tag), static_cast<const char*>(live_tag)}) {
+        const bool dead = tag == dead_tag;
+        SCOPED_TRACE(dead ? "ended" : "running");
+        JobRun r;
+        const std::vector<test::Step> then = {test::gap_ms(300), test::snapshot("after")};
+        run(r,
+            {{"CHAIN.DOC", golden("CHAIN.DOC")},
+             {"NEXT2.DOC", golden("NEXT2.DOC")},
+             {"NEXT3.DOC", golden("NEXT3.DOC")},
+             {"$$QEMAIN.DOC", "left behind"},
+             {"$$QEMAIN.BAK", "left behind too"},
+             {"$$QEMAIN.PID", tag}},
+            {dead ? "LETTER.DOC" : "CHAIN.DOC"}, then);
+        if (dead) {
+            EXPECT_FALSE(fs::exists(r.dir / "$$QEMAIN.DOC"));
+            EXPECT_FALSE(fs::exists(r.dir / "$$QEMAIN.BAK"));
+            EXPECT_FALSE(fs::exists(r.dir / "$$QEMAIN.PID"));
+        } else {
+            EXPECT_EQ(test::read_file(r.dir / "$$QEMAIN.DOC"), "left behind");
+            EXPECT_EQ(test::read_file(r.dir / "$$QEMAIN.PID"), tag);
+            EXPECT_TRUE(test::shows(r.r.screen("after"), "INCOMPLETE Print File OUT.PRN"));
+            EXPECT_TRUE(test::shows(r.r.screen("after"), "$$QEMAIN.DOC is in use by process"));
+        }
+    }
+}
+
+// A print to disk ends naming the pages written; a kill while printing
+// leaves what was printed in the file (a whole number of buffers of the
+// image, never nothing).
+TEST(PrintJob, TheImageIsOnDiskAsItIsMade) {
+    JobRun r;
+    run(r, {{"LETTER.DOC", golden("LETTER.DOC")}}, {"LETTER.DOC", "003"},
+        {test::gap_ms(1500), test::snapshot("done")});
+    // The letter's image is two 12-line forms.
+    EXPECT_TRUE(test::shows(r.r.screen("done"), "6 pages written to OUT.PRN"));
+    EXPECT_TRUE(test::shows(r.r.screen("done"), "Key SPACE to Continue:"));
+
+    // 999 copies of a 3,000-line document, killed after six seconds.
+    std::string doc, page;
+    for (int i = 0; i < 3000; ++i)
+        doc += "abcdefghij\r\n";
+    doc += "\x1a";
+    page = "\r\n\r\n\r\n";
+    for (int l = 0; l < 4; ++l)
+        page += "     abcdefghij\r\n";
+    page += "\r\n\r\n\r\n\r\n\r\n";
+    JobRun k;
+    k.dir = work_dir("kill", small_params(), {{"BIG.DOC", doc}});
+    test::RunOptions o;
+    o.timeout_s = 6;
+    std::vector<test::Step> s = dialogue({"BIG.DOC", "999"});
+    s.push_back(test::gap_ms(60000));
+    k.r = test::headless_run({"qe", "-o"}, k.dir.string(), s, o);
+    const std::string got = k.image();
+    ASSERT_GE(got.size(), 65536u) << "a buffer reached the disk\n" << k.r.last().text();
+    std::string want;
+    while (want.size() < got.size())
+        want += page;
+    EXPECT_EQ(got, want.substr(0, got.size()));
 }
 
 } // namespace
