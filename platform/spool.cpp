@@ -168,6 +168,10 @@ uint64_t printer_pending() {
     return pending.bytes + pending.used;
 }
 
+int printer_failed() {
+    return pending.failed;
+}
+
 void printer_discard() {
     const bool had = pending.fd >= 0;
     stream_drop(pending);

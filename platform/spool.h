@@ -21,6 +21,10 @@ void printer_put(uint8_t ch);
 // Bytes collected and not yet handed over.
 uint64_t printer_pending();
 
+// 1 when a byte for the printer could not be stored (a full disk): the rest
+// of the job would be lost as well.
+int printer_failed();
+
 // Forgets the collected bytes without printing them (their file goes).
 void printer_discard();
 

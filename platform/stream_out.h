@@ -17,7 +17,7 @@ struct StreamOut {
     uint64_t bytes = 0; // bytes that reached the file
     uint32_t used = 0;  // bytes waiting in buf
     std::string path;   // host path of the open file
-    uint8_t buf[0x10000];
+    uint8_t buf[0x4000];
 };
 
 // Writes the buffer out; 1 when every byte reached the file.

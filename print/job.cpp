@@ -515,6 +515,9 @@ enum PassEnd : uint8_t { pass_next, pass_done, pass_failed };
 PassEnd run_pass() {
     for (;;) {
         if (job.cont_pending) return pass_next;
+        // A destination that can take no more (a full disk) ends the job.
+        if (job.to_disk ? job.image.out.failed != 0 : platform::printer_failed())
+            return pass_failed;
         poll_keys();
         if (job.to_display) home_output();
         text::Cursor cur{marks[text::line_pos]};

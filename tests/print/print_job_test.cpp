@@ -5,6 +5,8 @@
 // golden/NOTES.md (12-line forms of 4 text lines, left margin 5).
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -324,11 +326,118 @@ TEST(PrintJob, TheImageIsOnDiskAsItIsMade) {
     s.push_back(test::gap_ms(60000));
     k.r = test::headless_run({"qe", "-o"}, k.dir.string(), s, o);
     const std::string got = k.image();
-    ASSERT_GE(got.size(), 65536u) << "a buffer reached the disk\n" << k.r.last().text();
+    ASSERT_GE(got.size(), 16384u) << "a buffer reached the disk\n" << k.r.last().text();
     std::string want;
     while (want.size() < got.size())
         want += page;
     EXPECT_EQ(got, want.substr(0, got.size()));
+}
+
+} // namespace
+
+namespace {
+
+using namespace printtest;
+
+// A folder on a file system of its own with `room` bytes left for the
+// print (a small tmpfs; only the superuser may mount one).
+struct SmallDisk {
+    fs::path dir;
+    bool mounted = false;
+    SmallDisk(const std::vector<std::pair<std::string, std::string>>& files, long room) {
+        dir = work_dir("full", small_params(), {});
+        if (dir.empty() || mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=256k") != 0) return;
+        mounted = true;
+        test::write_file(dir / "QE.PAR", params_bytes(small_params()));
+        for (const auto& f : files)
+            test::write_file(dir / f.first, f.second);
+        struct statvfs st {};
+        statvfs(dir.c_str(), &st);
+        const long free_bytes = long(st.f_bavail) * long(st.f_bsize);
+        if (free_bytes > room)
+            test::write_file(dir / "FILLER", std::string(std::size_t(free_bytes - room), 'x'));
+    }
+    ~SmallDisk() {
+        if (mounted) umount2(dir.c_str(), MNT_DETACH);
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+};
+
+// On a nearly full disk every destination says that the print is
+// incomplete and names the file, in a message that stays until a key.
+TEST(PrintJob, APrintThatRunsOutOfDiskSaysItIsIncomplete) {
+    std::string big_first = "first\r\n\x0b"
+                            "CD:NEXT2.DOC\r\n";
+    for (int i = 0; i < 1500; ++i)
+        big_first += "abcdefghij\r\n";
+    big_first += "\x1a";
+    struct Case {
+        const char* what;
+        const char* doc;
+        const char* copies;
+        const char* image; // "" for the printer
+        long room;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"print file",
+         "LETTER.DOC",
+         "999",
+         "OUT.PRN",
+         8192,
+         {"INCOMPLETE Print File OUT.PRN: the disk is full!"}},
+        {"PDF",
+         "LETTER.DOC",
+         "999",
+         "OUT.PDF",
+         8192,
+         {"INCOMPLETE: OUT.PDF was not made (the disk is full)", "Print image kept in OUT.PRN"}},
+        {"chain file",
+         "CHAIN.DOC",
+         "001",
+         "OUT.PRN",
+         8192,
+         {"INCOMPLETE Print File OUT.PRN: $$QEMAIN.DOC could not be written"}},
+        {"printer",
+         "LETTER.DOC",
+         "999",
+         "",
+         8192,
+         {"PRINTER failed: the disk is full; the printout is incomplete",
+          "Printed text kept in PRINT01.PRN"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SmallDisk d({{"LETTER.DOC", golden("LETTER.DOC")},
+                     {"CHAIN.DOC", big_first},
+                     {"NEXT2.DOC", golden("NEXT2.DOC")}},
+                    c.room);
+        if (!d.mounted) GTEST_SKIP() << "no tmpfs could be mounted (needs the superuser)";
+        Answers a{c.doc, c.copies};
+        a.image = c.image;
+        std::vector<test::Step> s = dialogue(a);
+        s.push_back(test::gap_ms(4000));
+        s.push_back(test::snapshot("message"));
+        s.push_back(test::gap_ms(1000));
+        s.push_back(test::snapshot("still"));
+        leave(s);
+        test::RunOptions o;
+        o.env = {"QE_PRINTER=/bin/true", "QE_PRINTER_QUEUE"};
+        const test::RunResult r = test::headless_run({"qe", "-o"}, d.dir.string(), s, o);
+        for (const std::string& text : c.shown) {
+            EXPECT_TRUE(test::shows(r.screen("message"), text));
+            EXPECT_TRUE(test::shows(r.screen("still"), text));
+        }
+        EXPECT_TRUE(test::shows(r.screen("still"), "Key SPACE to Continue:"));
+        EXPECT_TRUE(test::shows(r.screen("menu"), "3 PRINT a document"));
+        // What reached the disk is the start of the image.
+        const std::string kept =
+            test::read_file(d.dir / (std::string(c.image).empty() ? "PRINT01.PRN" : "OUT.PRN"));
+        std::string want;
+        while (want.size() < kept.size())
+            want += std::string(c.doc) == "LETTER.DOC" ? golden("LETTER.PRN") : kept;
+        EXPECT_EQ(kept, want.substr(0, kept.size()));
+        EXPECT_FALSE(fs::exists(d.dir / "OUT.PDF"));
+    }
 }
 
 } // namespace
