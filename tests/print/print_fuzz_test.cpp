@@ -8,7 +8,10 @@
 //
 // Chains come back to a document already printed only with
 // QE_PRINT_FUZZ_LOOPS=1: a chain that loops is not yet stopped by the page
-// engine.
+// engine. Form size, page size and line spacing above 99 ("FS:32767",
+// "LS:32767": tens of thousands of empty lines a page or a line) only with
+// QE_PRINT_FUZZ_HUGE_LAYOUT=1: such documents make images of hundreds of
+// megabytes, which take the page engine longer than 10 s.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -37,7 +40,7 @@ int env_int(const char* name, int def) {
 
 // One generated document; chain targets are the documents after it (or
 // any, with loops).
-std::string make_doc(test::Xorshift& rng, int index, int count, bool loops) {
+std::string make_doc(test::Xorshift& rng, int index, int count, bool loops, bool huge_layout) {
     static const char* const stmts[] = {
         "FS:", "PS:", "LS:", "VM", "H1", "F1", "GS:", "PC:", "SL",  "SC",
         "SN",  "EN",  "SJ",  "EJ", "\"", "C",  "XX",  "FS",  "PS:", "LS:"};
@@ -50,9 +53,11 @@ std::string make_doc(test::Xorshift& rng, int index, int count, bool loops) {
     for (int l = 0; l < lines && d.size() < 24000; ++l) {
         const int kind = rng.below(10);
         if (kind < 3) {
-            d += "\x0b";
-            d += stmts[rng.below(int(sizeof stmts / sizeof *stmts))];
-            d += args[rng.below(int(sizeof args / sizeof *args))];
+            const std::string stmt = stmts[rng.below(int(sizeof stmts / sizeof *stmts))];
+            std::string arg = args[rng.below(int(sizeof args / sizeof *args))];
+            const bool layout = stmt == "LS:" || stmt == "FS:" || stmt == "PS:";
+            if (layout && !huge_layout && std::atol(arg.c_str()) > 99) arg = "99";
+            d += "\x0b" + stmt + arg;
         } else if (kind == 3 && rng.below(4) == 0) {
             const int first = loops ? 0 : index + 1;
             if (first < count)
@@ -115,6 +120,14 @@ std::string plain_tail(const std::string& out) {
     return t;
 }
 
+// The format statements of a document, for a failure's message.
+std::string statements(const std::string& doc) {
+    std::string out;
+    for (std::size_t at = doc.find('\x0b'); at != std::string::npos; at = doc.find('\x0b', at + 1))
+        out += doc.substr(at + 1, doc.find('\r', at) - at - 1) + " | ";
+    return out;
+}
+
 // Waits until text appears in the output after from; true when it did.
 bool wait_after(test::PtyRun& run, std::size_t from, const std::string& text, int ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -128,11 +141,13 @@ bool wait_after(test::PtyRun& run, std::size_t from, const std::string& text, in
 void fuzz_shard(int shard) {
     const int docs = env_int("QE_PRINT_FUZZ_DOCS", 50);
     const bool loops = env_int("QE_PRINT_FUZZ_LOOPS", 0) != 0;
+    const bool huge_layout = env_int("QE_PRINT_FUZZ_HUGE_LAYOUT", 0) != 0;
     test::Xorshift rng{uint64_t(env_int("QE_PRINT_FUZZ_SEED", 12345)) * 7919u + uint64_t(shard) +
                        1};
     std::vector<std::pair<std::string, std::string>> files;
     for (int i = 0; i < docs; ++i)
-        files.emplace_back("D" + std::to_string(i) + ".DOC", make_doc(rng, i, docs, loops));
+        files.emplace_back("D" + std::to_string(i) + ".DOC",
+                           make_doc(rng, i, docs, loops, huge_layout));
     const fs::path dir = work_dir("printfuzz", small_params(), files);
     ASSERT_FALSE(dir.empty());
 #ifdef __SANITIZE_ADDRESS__
@@ -156,7 +171,8 @@ void fuzz_shard(int shard) {
             run.type("3" + del + files[std::size_t(i)].first + "\r\r\r\rNNY" + del + image + "\r");
             ASSERT_TRUE(wait_after(run, mark, "Key SPACE to Continue", print_limit_ms))
                 << "the print did not end within 10 s; the screen's last words:\n"
-                << plain_tail(run.output());
+                << plain_tail(run.output())
+                << "\nits statements: " << statements(files[std::size_t(i)].second);
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                                 std::chrono::steady_clock::now() - t0)
                                 .count();
