@@ -28,6 +28,8 @@ struct ImageOut {
     // Bytes made: those on disk and in the buffer, or those held.
     uint64_t size() const { return out.bytes + out.used + held.size(); }
     const char* data() const { return held.data(); }
+    std::string::const_iterator begin() const { return held.begin(); }
+    std::string::const_iterator end() const { return held.end(); }
     void clear() { held.clear(); }
 };
 
