@@ -28,9 +28,9 @@ constexpr uint16_t name_width = 29;
 
 // The names typed into RENAME and DELETE; written by app/doccmds.cpp only.
 struct DocNames {
-    char rename_old[30] = "";
-    char rename_new[30] = "";
-    char delete_name[30] = "";
+    char rename_old[core::path_size] = "";
+    char rename_new[core::path_size] = "";
+    char delete_name[core::path_size] = "";
 };
 DocNames doc_names;
 
@@ -50,11 +50,12 @@ void blank_at(uint16_t col, uint16_t offset, uint16_t n) {
     term::put_repeat(' ', n);
 }
 
-// A name field at (col, offset): 1 when Return ended it.
+// A name field (buf of core::path_size bytes) at (col, offset): 1 when
+// Return ended it.
 uint16_t read_name(char* buf, uint16_t col, uint16_t offset) {
     settings.cur_attr = term::attr_of(0);
     term::goto_cell(col, row(offset));
-    return ui::edit_field(buf, name_width, term::keys::enter, 0x20, 'z', 1);
+    return ui::edit_text(buf, core::path_size, name_width, term::keys::enter, 0x20, 'z', 1);
 }
 
 void not_found() {
@@ -89,16 +90,19 @@ uint16_t create_empty(const char* name) {
 // Why a name that is there cannot be edited, or nullptr when nothing of
 // that name exists (so that it may be created).
 const char* cannot_open(const char* name) {
-    const int attr = platform::dos_get_attr(name);
-    if (attr < 0) return nullptr;
-    if (attr & platform::dos_attr_directory) return "CANNOT open: that name is a folder!";
-    return "CANNOT open Document: no permission to read it!";
+    switch (platform::dos_name_kind(name)) {
+    case platform::name_missing: return nullptr;
+    case platform::name_folder: return "CANNOT open: that name is a folder!";
+    case platform::name_special: return "CANNOT open: that name is not a regular file!";
+    case platform::name_loop: return "CANNOT open: that link cannot be followed!";
+    default: return "CANNOT open Document: no permission to read it!";
+    }
 }
 
 // A file that is evidently no document: 1 import it as plain text, 0 load
 // it as any file, 2 Escape.
 uint16_t ask_import() {
-    static constexpr char question[] = "Not a Quorvel document; import as plain text? (Y/N): ";
+    static constexpr char question[] = "Text file: import as plain text? (Y/N): ";
     ui::prompt(question);
     term::goto_cell(uint16_t(settings.msg_col + sizeof question - 1), settings.msg_row);
     const uint16_t answer = ui::ask_yes_no();
@@ -134,7 +138,7 @@ uint16_t edit_doc(uint16_t direct) {
                 set_field(settings.doc_name, sizeof settings.doc_name, entry_name);
                 return 1;
             }
-            docs::resolve_name(settings.doc_name);
+            docs::resolve_name(settings.doc_name, sizeof settings.doc_name);
         }
         direct = 0;
         if (!settings.doc_name[0] || settings.doc_name[0] == '[') {
@@ -143,7 +147,7 @@ uint16_t edit_doc(uint16_t direct) {
             docs::rescue_track();
             return 0;
         }
-        if (docs::file_exists(settings.doc_name)) {
+        if (docs::file_exists(settings.doc_name, sizeof settings.doc_name)) {
             if (!docs::lock_doc(settings.doc_name)) continue;
             break;
         }
@@ -182,13 +186,13 @@ uint16_t rename_doc() {
         put_at(20, 2, "(Renaming an existing document)");
         put_at(18, 4, "Current Name Of Document: ");
         if (!read_name(doc_names.rename_old, 44, 4) || !doc_names.rename_old[0]) return 1;
-        if (!docs::file_exists(doc_names.rename_old)) {
+        if (!docs::file_exists(doc_names.rename_old, sizeof doc_names.rename_old)) {
             not_found();
             continue;
         }
         put_at(22, 6, "New Name of Document: ");
         if (!read_name(doc_names.rename_new, 44, 6) || !doc_names.rename_new[0]) return 1;
-        if (docs::file_exists(doc_names.rename_new)) {
+        if (docs::file_exists(doc_names.rename_new, sizeof doc_names.rename_new)) {
             ui::prompt("DUPLICATE document name!");
             term::beep();
             blank_at(44, 6, 29);
@@ -205,7 +209,7 @@ uint16_t delete_doc() {
         put_at(20, 2, "(Deleting an existing document)");
         put_at(18, 4, "Name Of Document to DELETE: ");
         if (!read_name(doc_names.delete_name, 46, 4) || !doc_names.delete_name[0]) return 1;
-        if (!docs::file_exists(doc_names.delete_name)) {
+        if (!docs::file_exists(doc_names.delete_name, sizeof doc_names.delete_name)) {
             not_found();
             continue;
         }

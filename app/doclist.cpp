@@ -196,13 +196,14 @@ void list_docs() {
 
 uint16_t change_dir() {
     uint8_t keep = settings.cur_attr;
-    char path[61];
+    char path[core::path_size];
     current_dir(path, sizeof path);
     for (;;) {
         term::goto_cell(20, settings.top_row + 6);
         term::put_plain("Change Current Directory (Esc to Exit):");
         term::goto_cell(10, settings.top_row + 8);
-        if (ui::edit_field(path, 60, k::enter, 0x20, 0x7A, 1) == 0 || path[0] == '\0') break;
+        if (ui::edit_text(path, sizeof path, 60, k::enter, 0x20, 0x7A, 1) == 0 || path[0] == '\0')
+            break;
         if (platform::dos_chdir(path) < 0) {
             ui::prompt("INVALID directory specification!");
             term::beep();

@@ -74,7 +74,7 @@ char read_word(const char* p) {
             set_window_top(0);
             break;
         case 'B': settings.from_brennock = 1; break;
-        case 'C': set_field(settings.shell_path, sizeof settings.shell_path, rest, 25); return 0;
+        case 'C': set_field(settings.shell_path, sizeof settings.shell_path, rest); return 0;
         case 'D':
             if (upper(*rest) >= 'A' && upper(*rest) <= 'F') settings.drive = uint8_t(*rest);
             return 0;
@@ -128,9 +128,9 @@ char read_word(const char* p) {
             set_field(settings.top_text, sizeof settings.top_text, rest);
             return 0;
         }
-        case 'X': set_field(settings.dict_path, sizeof settings.dict_path, rest, 25); return 0;
+        case 'X': set_field(settings.dict_path, sizeof settings.dict_path, rest); return 0;
         case 'Y': settings.bios_scroll = 1; break;
-        case 'Z': set_field(settings.exe_path, sizeof settings.exe_path, rest, 25); return 0;
+        case 'Z': set_field(settings.exe_path, sizeof settings.exe_path, rest); return 0;
         default: return c;
         }
     }
@@ -151,9 +151,23 @@ void set_colors(uint8_t b, uint8_t f) {
 }
 
 char read_options(int argc, char** argv) {
+    const char* first_word = nullptr;
+    bool words_only = false;
     for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] != '-') continue;
+        if (!words_only && std::strcmp(argv[i], "--") == 0) {
+            words_only = true;
+            continue;
+        }
+        if (words_only || argv[i][0] != '-') {
+            if (!first_word) first_word = argv[i];
+            continue;
+        }
         if (char bad = read_word(argv[i] + 1)) return bad;
+    }
+    // "qe NAME" edits NAME, unless -e or -p named a document already.
+    if (first_word && !settings.first_command) {
+        set_field(settings.doc_name, sizeof settings.doc_name, first_word);
+        settings.first_command = 'E';
     }
     // A window top that leaves no room for the frame above the bottom row
     // that -j left moves up until the frame fits.
@@ -165,42 +179,69 @@ char read_options(int argc, char** argv) {
     return 0;
 }
 
+namespace {
+
+// The usage text in two screens; the illegal-option message waits for a key
+// between them, --help does not.
+constexpr const char* usage_head =
+    "Usage: qe -a -c\\COMMAND.COM -dC -eFILE -h\\qe\\help -m -pFILE -rSTRING\n"
+    "       -fy  -sSTRING -tFILE -uFILE -wNUMBER -z\\qe\\qe.exe\n"
+    "-a         TOGGLE ANSI  terminal mode (Default = CONSOLE)\n"
+    "-c<PATH>   SET    path & filename of \"COMMAND.COM\" (Default = root "
+    "directory)\n"
+    "-d<DISK>   SET    default disk drive (single letter)\n"
+    "-e<FILE>   EDIT   specified text file\n"
+    "-f<COLOR>  SET    colors R)ed,G)rn,Y)el,I)nv or BG/FG (0 thru 7)\n"
+    "-g         SAVE   display and restore it upon exit (Not in ANSI Mode)\n"
+    "-h<PATH>   SET    path to help files (ex. -hqe)\n"
+    "-i         RESET  critical error handler\n"
+    "-j         SET    terminal size to 24 lines (vs. 25)\n"
+    "-k         USE    bold for menu selections\n"
+    "-l         SET    display to start from bottom to top\n"
+    "-m         MENU   displays menu with standard characters\n"
+    "-n         SET    network support on\n"
+    "-o         SET    audio off (No audio complaining)\n"
+    "-p<FILE>   PRINT  specified text file\n"
+    "-r<STRING> SET    replacement string default\n"
+    "-s<STRING> SET    search string default\n";
+constexpr const char* usage_tail =
+    "-t<FILE>   SET    cut/paste document name default\n"
+    "-u<FILE>   USE    printer parameter file\n"
+    "-v         SET    type-over edit mode\n"
+    "-w<NUMBER> SET    top window line number (0 thru 10)\n"
+    "-x<PATH>   SET    path & filename of special dictionary\n"
+    "-y         USE    BIOS for screen functions\n"
+    "-z<PATH>   SET    path & filename of \"QE.EXE\" (Default = current "
+    "directory)\n"
+    "Example: qe -amw0 -tTEMP.DOC -eMEMO.DOC\n";
+
+} // namespace
+
 void usage(char c) {
     char head[40];
     std::snprintf(head, sizeof head, "\nQE: Illegal option \"%c\"\n", c);
     term::std_out(head);
-    term::std_out("Usage: qe -a -c\\COMMAND.COM -dC -eFILE -h\\qe\\help -m -pFILE -rSTRING\n"
-                  "       -fy  -sSTRING -tFILE -uFILE -wNUMBER -z\\qe\\qe.exe\n"
-                  "-a         TOGGLE ANSI  terminal mode (Default = CONSOLE)\n"
-                  "-c<PATH>   SET    path & filename of \"COMMAND.COM\" (Default = root "
-                  "directory)\n"
-                  "-d<DISK>   SET    default disk drive (single letter)\n"
-                  "-e<FILE>   EDIT   specified text file\n"
-                  "-f<COLOR>  SET    colors R)ed,G)rn,Y)el,I)nv or BG/FG (0 thru 7)\n"
-                  "-g         SAVE   display and restore it upon exit (Not in ANSI Mode)\n"
-                  "-h<PATH>   SET    path to help files (ex. -hqe)\n"
-                  "-i         RESET  critical error handler\n"
-                  "-j         SET    terminal size to 24 lines (vs. 25)\n"
-                  "-k         USE    bold for menu selections\n"
-                  "-l         SET    display to start from bottom to top\n"
-                  "-m         MENU   displays menu with standard characters\n"
-                  "-n         SET    network support on\n"
-                  "-o         SET    audio off (No audio complaining)\n"
-                  "-p<FILE>   PRINT  specified text file\n"
-                  "-r<STRING> SET    replacement string default\n"
-                  "-s<STRING> SET    search string default\n"
-                  "\t\tPress <Enter> to continue...");
+    term::std_out(usage_head);
+    term::std_out("\t\tPress <Enter> to continue...");
     term::std_in_char();
-    term::std_out("-t<FILE>   SET    cut/paste document name default\n"
-                  "-u<FILE>   USE    printer parameter file\n"
-                  "-v         SET    type-over edit mode\n"
-                  "-w<NUMBER> SET    top window line number (0 thru 10)\n"
-                  "-x<PATH>   SET    path & filename of special dictionary\n"
-                  "-y         USE    BIOS for screen functions\n"
-                  "-z<PATH>   SET    path & filename of \"QE.EXE\" (Default = current "
-                  "directory)\n"
-                  "Example: qe -amw0 -tTEMP.DOC -eMEMO.DOC\n");
+    term::std_out(usage_tail);
     term::dos_exit(1);
+}
+
+int long_option(int argc, char** argv) {
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            term::std_out(usage_head);
+            term::std_out(usage_tail);
+            term::std_out("qe NAME edits NAME, as -eNAME does; \"--\" ends the options.\n");
+            return 1;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            term::std_out("qe (Quorvel Word Processor) 3.1\n");
+            return 1;
+        }
+    }
+    return 0;
 }
 
 } // namespace app

@@ -6,8 +6,9 @@
 
 namespace app {
 
-// Reads the words from argv[1] on (words without "-" are skipped); options
-// take effect in the order given. Returns 0, or the first character that is
+// Reads the words from argv[1] on; options take effect in the order given.
+// The first word without "-" (or any word after "--") names the document to
+// edit when no -e or -p did. Returns 0, or the first character that is
 // not a letter, as typed (the caller then calls usage with it). A -j that
 // would leave fewer rows than the menu frame needs is cut short, and a -w
 // that does not fit above what -j left moves the window top up to fit.
@@ -20,5 +21,9 @@ void set_colors(uint8_t b, uint8_t f);
 // character of standard input (end of input counts) and ends the program
 // with status 1.
 [[noreturn]] void usage(char c);
+
+// --help (the usage text, without a pause) or --version (the name and
+// version) on standard output: 1 when one of them was given, else 0.
+int long_option(int argc, char** argv);
 
 } // namespace app

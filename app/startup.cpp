@@ -9,6 +9,8 @@
 #include "docs/param_file.h"
 #include "platform/dos_env.h"
 #include "platform/dos_files.h"
+#include "platform/file_save.h"
+#include "platform/host_io.h"
 #include "platform/near_heap.h"
 #include "term/ansi_stream.h"
 #include "term/output.h"
@@ -22,6 +24,7 @@
 #include "ui/rect.h"
 #include "ui/store_messages.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -66,7 +69,7 @@ void cursor_to_top_text() {
 void initial_settings() {
     settings = Settings{};
     if (const char* comspec = platform::dos_getenv("COMSPEC"))
-        set_field(settings.shell_path, sizeof settings.shell_path, comspec, 25);
+        set_field(settings.shell_path, sizeof settings.shell_path, comspec);
     settings.drive = uint8_t('A' + platform::dos_get_drive());
     set_field(settings.top_text, sizeof settings.top_text, "0");
     set_window_top(0);
@@ -125,6 +128,24 @@ void replay_keys() {
     platform::dos_close(h);
 }
 
+// What start-up has to tell: the new text of a save that ended with its
+// process (the only copy of it), else the parameter file used in place of
+// a missing QE.PAR.
+void start_note() {
+    const char* param = docs::param_note();
+    char kept[core::path_size];
+    if (!platform::ended_save_text(kept, sizeof kept)) {
+        if (param) ui::prompt(param);
+        return;
+    }
+    char line[core::path_size + 40];
+    std::snprintf(line, sizeof line, "Text of an ended save: %s", kept);
+    if (std::strlen(line) > ui::msg_room())
+        std::snprintf(line, sizeof line, "Text of an ended save kept: see .QE-*.NEW");
+    term::beep();
+    ui::prompt(line);
+}
+
 int exit_sequence() {
     replay_keys();
     term::move_cursor(0, 24);
@@ -144,6 +165,12 @@ int exit_sequence() {
 }
 
 } // namespace
+
+int on_terminal() {
+    if (platform::std_in_is_terminal() && platform::std_out_is_terminal()) return 1;
+    platform::std_err("qe: standard input and output must be a terminal\n");
+    return 0;
+}
 
 int qe_main(int argc, char** argv) {
     term::tty_detect();
@@ -177,8 +204,9 @@ int qe_main(int argc, char** argv) {
     term::clear_screen();
     draw_frame();
     show_banner();
+    start_note();
     if (settings.first_command) {
-        docs::resolve_name(settings.doc_name);
+        docs::resolve_name(settings.doc_name, sizeof settings.doc_name);
         set_field(settings.print_name, sizeof settings.print_name, settings.doc_name);
     }
     menu_loop(menu_ops);

@@ -10,8 +10,12 @@ namespace app {
 // The terminal is given back before it returns.
 int qe_main(int argc, char** argv);
 
-// Start-up step 1: settings as stored, shell_path from COMSPEC (cut to 25
-// characters), drive from DOS, the geometry of W = 0.
+// 1 when standard input and output are a terminal; else 0, after saying so on
+// standard error: a full-screen program would wait there for keys for ever.
+int on_terminal();
+
+// Start-up step 1: settings as stored, shell_path from COMSPEC, drive from DOS, the geometry of W =
+// 0.
 void initial_settings();
 
 // The word tables: arg_count and arg_list hold the first 15 words, file_args

@@ -1,6 +1,8 @@
 // Print images of a 48 KiB document of 30 pages (with bold overprints, an
 // underline and user printer codes on every page, page numbers and form
-// filling, as the print engine sends them) turned into a PDF and into text.
+// filling, as the print engine sends them) turned into a PDF and into text;
+// and streams that only a page-by-page converter gets through: 5 MiB of form
+// feeds to PDF, and the document repeated to 20 MiB, its output dropped.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -63,6 +65,53 @@ void BM_PrintImageToText(benchmark::State& state) {
     convert_as(state, print::image_text);
 }
 BENCHMARK(BM_PrintImageToText)->Unit(benchmark::kMillisecond);
+
+// A stream made by repeating pattern up to n bytes, served in 64 KiB reads.
+struct Repeated {
+    std::string pattern;
+    std::size_t left;
+    std::size_t at = 0;
+};
+
+long read_repeated(void* ctx, uint8_t* buf, std::size_t cap) {
+    Repeated& r = *static_cast<Repeated*>(ctx);
+    std::size_t n = 0;
+    while (n < cap && r.left > 0) {
+        buf[n++] = uint8_t(r.pattern[r.at]);
+        r.at = (r.at + 1) % r.pattern.size();
+        --r.left;
+    }
+    return long(n);
+}
+
+int count_bytes(void* ctx, const char*, std::size_t n) {
+    *static_cast<std::size_t*>(ctx) += n;
+    return 1;
+}
+
+void stream_as(benchmark::State& state, const std::string& pattern, std::size_t n, int kind) {
+    print::ConvertOptions opt;
+    opt.kind = kind;
+    opt.paper = platform::paper_a4;
+    std::size_t out_size = 0;
+    for (auto _ : state) {
+        Repeated in{pattern, n};
+        out_size = 0;
+        print::convert_source({read_repeated, &in}, opt, {count_bytes, &out_size});
+    }
+    state.counters["stream_bytes"] = double(n);
+    state.counters["output_bytes"] = double(out_size);
+}
+
+void BM_FormFeedsToPdf(benchmark::State& state) {
+    stream_as(state, "\f", std::size_t(5) << 20, print::image_pdf);
+}
+BENCHMARK(BM_FormFeedsToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_LongImageToPdf(benchmark::State& state) {
+    stream_as(state, document_stream() + "\f", std::size_t(20) << 20, print::image_pdf);
+}
+BENCHMARK(BM_LongImageToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "commands/aux_docs.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "core/settings.h"
 #include "docs/docfile.h"
@@ -17,7 +18,7 @@
 
 namespace commands {
 
-char input_name[30] = "";
+char input_name[docs::name_size] = "";
 
 namespace {
 
@@ -66,6 +67,7 @@ bool same_name(const char* a, const char* b) {
     }
 }
 
+// Both are path-sized name fields.
 void copy_name(char* to, const char* from) {
     core::set_field(to, docs::name_size, from);
 }
@@ -76,7 +78,7 @@ bool ask_current_name() {
     char name[docs::name_size];
     copy_name(name, settings.doc_name);
     for (;;) {
-        if (!ask_doc_name(" Current ", name)) return false;
+        if (!ask_doc_name(" Current ", name, sizeof name)) return false;
         if (same_name(name, settings.doc_name)) {
             copy_name(settings.doc_name, name);
             return true;
@@ -94,8 +96,8 @@ void ask_param_name() {
     char name[docs::name_size];
     copy_name(name, settings.param_name);
     for (;;) {
-        if (!ask_doc_name("Parameter", name)) return;
-        if (docs::file_exists(name)) break;
+        if (!ask_doc_name("Parameter", name, sizeof name)) return;
+        if (docs::file_exists(name, sizeof name)) break;
         ui::prompt("Parameter Document not found!");
         term::beep();
     }
@@ -105,26 +107,26 @@ void ask_param_name() {
 
 } // namespace
 
-uint16_t ask_doc_name(const char* kind, char* name) {
+uint16_t ask_doc_name(const char* kind, char* name, unsigned size) {
     settings.cur_attr = term::attr_of(0);
     term::goto_cell(1, settings.input_row);
     term::put_plain("ENTER Name of ");
     term::put_plain(kind);
     term::put_plain(" Document: ");
-    const uint16_t entered = ui::edit_field(name, name_width, '\r', 0x20, 0x7A, 0);
+    const uint16_t entered = ui::edit_text(name, size, name_width, '\r', 0x20, 0x7A, 1);
     settings.cur_attr = term::attr_of(0);
     term::goto_cell(1, settings.input_row);
     term::put_repeat(' ', settings.input_width);
     if (!entered) return 0;
-    docs::resolve_name(name);
+    docs::resolve_name(name, size);
     return 1;
 }
 
 uint16_t insert_aux() {
-    while (!docs::file_exists(settings.cut_name)) {
+    while (!docs::file_exists(settings.cut_name, sizeof settings.cut_name)) {
         ui::prompt("Auxiliary Document not found!");
         term::beep();
-        if (!ask_doc_name("Auxiliary", settings.cut_name)) return 0;
+        if (!ask_doc_name("Auxiliary", settings.cut_name, sizeof settings.cut_name)) return 0;
     }
     insert_locked(settings.cut_name, "Inserting Auxiliary Document.",
                   "Insert of Auxiliary Document Complete.",
@@ -134,8 +136,8 @@ uint16_t insert_aux() {
 
 uint16_t read_input_doc() {
     for (;;) {
-        if (!ask_doc_name("Input", input_name)) return 0;
-        if (docs::file_exists(input_name)) break;
+        if (!ask_doc_name("Input", input_name, sizeof input_name)) return 0;
+        if (docs::file_exists(input_name, sizeof input_name)) break;
         ui::prompt("Input Document not found!");
         term::beep();
     }
@@ -146,13 +148,23 @@ uint16_t read_input_doc() {
 }
 
 void change_names() {
-    if (ask_current_name() && ask_doc_name("Auxiliary", settings.cut_name)) ask_param_name();
+    if (ask_current_name() &&
+        ask_doc_name("Auxiliary", settings.cut_name, sizeof settings.cut_name))
+        ask_param_name();
     editor::draw_status();
 }
 
 void show_aux_name() {
+    // A long name shows its end, which tells the documents apart.
+    constexpr unsigned room = 80 - 16 - sizeof "Current Auxiliary Document: " + 1;
+    const char* name = settings.cut_name;
+    const unsigned len = unsigned(std::strlen(name));
     char text[80];
-    std::snprintf(text, sizeof text, "Current Auxiliary Document: %s", settings.cut_name);
+    if (len > room)
+        std::snprintf(text, sizeof text, "Current Auxiliary Document: ...%s",
+                      name + len - (room - 3));
+    else
+        std::snprintf(text, sizeof text, "Current Auxiliary Document: %.*s", int(room), name);
     ui::prompt(text);
 }
 

@@ -5,17 +5,20 @@
 
 #include <cstdint>
 
+#include "core/settings.h"
+
 namespace commands {
 
 // The last input document name, offered again by the next read_input_doc.
 // A name field of its own, not part of a record: written by read_input_doc's
 // name prompt only.
-extern char input_name[30];
+extern char input_name[core::path_size];
 
-// "ENTER Name of KIND Document: " and the name edited in place (at most 29
-// characters, 20h-7Ah, ended by Return). 1 when a name was entered (an
-// @-name is resolved), 0 on Escape (name unchanged).
-uint16_t ask_doc_name(const char* kind, char* name);
+// "ENTER Name of KIND Document: " and the name edited in place (a buffer of
+// size bytes, shown 29 cells wide and scrolled; 20h-7Ah, ended by Return; a
+// full field explains itself). 1 when a name was entered (an @-name is
+// resolved), 0 on Escape (name unchanged).
+uint16_t ask_doc_name(const char* kind, char* name, unsigned size = 30);
 
 // Inserts the auxiliary document (asking for another name while it is
 // missing) or an input document at the cursor, locked for the length of the

@@ -5,7 +5,9 @@
 #include "docs/docfile.h"
 #include "docs/rescue.h"
 #include "docs/save.h"
+#include "editor/layout.h"
 #include "editor/render.h"
+#include "editor/status.h"
 #include "platform/dos_files.h"
 #include "platform/run.h"
 #include "term/handover.h"
@@ -56,9 +58,25 @@ void run_clone() {
 // the first for a script to run.
 void run_interpreter() {
     term::move_cursor(0, 0);
-    if (!run_child(settings.shell_path, nullptr, 0,
-                   "\nType \"EXIT\" to return to the Quorvel...\n"))
+    if (!run_child(settings.shell_path, nullptr, 0, "\nType \"exit\" to return to Quorvel...\n"))
         fail_with("Cannot execute \"COMMAND.COM\"!");
+}
+
+// Room for the document's or the dictionary's name with "./" before it.
+constexpr unsigned name_word_size =
+    (sizeof settings.doc_name > sizeof settings.dict_path ? sizeof settings.doc_name
+                                                          : sizeof settings.dict_path) +
+    2;
+
+// A relative name that begins with "-" goes to the checker as "./NAME" (in
+// buf, name_word_size bytes), so that no word of its command line reads as
+// an option.
+const char* as_name(const char* name, char* buf) {
+    if (name[0] != '-') return name;
+    buf[0] = '.';
+    buf[1] = '/';
+    core::set_field(buf + 2, name_word_size - 2, name);
+    return buf;
 }
 
 bool untitled() {
@@ -71,11 +89,19 @@ uint16_t run_checker() {
         if (!docs::save_doc(0)) return fail_with("Cannot write document!");
     }
     if (!docs::write_doc(settings.doc_name, text::store.text_base, docs::to_end)) return 0;
-    const char* words[] = {settings.doc_name, settings.dict_path};
+    // The file holds the text now: a hang-up while the checker runs has
+    // nothing of it to rescue.
+    text::text_changed = 0;
+    char doc_word[name_word_size], dict_word[name_word_size];
+    const char* words[] = {as_name(settings.doc_name, doc_word),
+                           as_name(settings.dict_path, dict_word)};
     if (!run_child(checker_name, words, 2)) fail_with("Cannot execute \"RIRIVIV.EXE\"!");
-    // A document the checker left unreadable is not loaded over the text.
-    if (!platform::dos_exists(settings.doc_name))
+    // A document the checker left unreadable is not loaded over the text,
+    // which is then again only in memory.
+    if (!platform::dos_exists(settings.doc_name)) {
+        text::text_changed = 1;
         return fail_with("Cannot read the checked document back: the text is kept!");
+    }
     return 1;
 }
 
@@ -105,10 +131,15 @@ void reload_checked_doc() {
     docs::rescue_track();
     // Under an edit every reader ends what it was doing first; the edit loop
     // then builds the view (a print job is no edit: its view comes at once).
-    if (editor::render.editing)
+    if (editor::render.editing) {
         term::end_readers();
-    else
-        commands::restart_view();
+        return;
+    }
+    commands::restart_view();
+    // The column figure as the marker now stands: the view above drew the
+    // figure before it moved the marker to the document start.
+    editor::show_col_and_char();
+    editor::show_column(editor::cursor_col);
 }
 
 } // namespace commands

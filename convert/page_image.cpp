@@ -1,5 +1,6 @@
 #include "convert/page_image.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -97,32 +98,77 @@ struct Mode {
     uint16_t pitch = pitch_pica;
 };
 
-// The parse in progress: the input, the mode and the head's place.
+constexpr std::size_t input_chunk = 65536;
+
+// The parse in progress: the input window, the mode, the head's place and
+// the page being struck.
 struct Parse {
-    const uint8_t* at;
-    const uint8_t* end;
+    ByteSource src{nullptr, nullptr};
+    std::vector<uint8_t> buf; // bytes read and not yet parsed: [pos, len)
+    std::size_t pos = 0;
+    std::size_t len = 0;
+    bool ended = false;  // src has nothing more
+    bool failed = false; // src failed
     Mode mode;
-    int form_lines;
+    int form_lines = default_form_lines;
     std::size_t line = 0;
     std::size_t col = 0;
     bool page_used = false; // something struck or fed on the current page
     bool auto_fed = false;  // the current page began because the last one was full
+    bool stopped = false;   // page_fn asked to stop
+    std::size_t page_cells = 0;
+    std::size_t pages_out = 0;
+    Page page;
+    PageFn page_fn = nullptr;
+    void* ctx = nullptr;
 };
 
-// Written by the parser of this file only; parse_stream starts it afresh.
-Parse ps{nullptr, nullptr, {}, default_form_lines};
+// Written by the parser of this file only; parse_pages starts it afresh.
+Parse ps;
+
+// At least need bytes from pos, reading more when there are fewer; false
+// when the input ends first.
+bool fill(std::size_t need) {
+    while (ps.len - ps.pos < need) {
+        if (ps.ended || ps.stopped) return false;
+        if (ps.pos > 0) { // the unparsed rest moves to the front
+            std::copy(ps.buf.begin() + long(ps.pos), ps.buf.begin() + long(ps.len), ps.buf.begin());
+            ps.len -= ps.pos;
+            ps.pos = 0;
+        }
+        const long got = ps.src.read(ps.src.ctx, ps.buf.data() + ps.len, ps.buf.size() - ps.len);
+        if (got <= 0) {
+            ps.ended = true;
+            ps.failed = got < 0;
+            return false;
+        }
+        ps.len += std::size_t(got);
+    }
+    return true;
+}
+
+bool more() {
+    return fill(1);
+}
+
+void take() {
+    ++ps.pos;
+}
 
 int next_byte() {
-    return ps.at < ps.end ? *ps.at++ : -1;
+    return fill(1) ? ps.buf[ps.pos++] : -1;
 }
 
 int peek_byte(std::size_t ahead = 0) {
-    return std::size_t(ps.end - ps.at) > ahead ? ps.at[ahead] : -1;
+    return fill(ahead + 1) ? ps.buf[ps.pos + ahead] : -1;
 }
 
 void skip_bytes(std::size_t n) {
-    std::size_t left = std::size_t(ps.end - ps.at);
-    ps.at += n < left ? n : left;
+    while (n > 0 && more()) {
+        const std::size_t step = n < ps.len - ps.pos ? n : ps.len - ps.pos;
+        ps.pos += step;
+        n -= step;
+    }
 }
 
 // A 16-bit count sent low byte first; 0 when the input ends.
@@ -133,11 +179,19 @@ std::size_t next_word() {
 }
 
 Page& page() {
-    return page_image.pages.back();
+    return ps.page;
 }
 
+void hand_on_page() {
+    if (!ps.stopped && !ps.page_fn(ps.page, ps.ctx)) ps.stopped = true;
+    ++ps.pages_out;
+    ps.page.lines.clear();
+    ps.page_cells = 0;
+}
+
+// The current page ends (it is handed on) and a fresh one begins.
 void new_page(bool automatic) {
-    page_image.pages.emplace_back();
+    hand_on_page();
     ps.line = 0;
     ps.col = 0;
     ps.page_used = false;
@@ -156,9 +210,23 @@ uint16_t strike_pitch() {
 // cell as passed over (and underlines it when underlining is on).
 void strike(uint8_t ch) {
     Page& pg = page();
-    if (pg.lines.size() <= ps.line) pg.lines.resize(ps.line + 1);
-    std::vector<PageCell>& cells = pg.lines[ps.line].cells;
-    if (cells.size() <= ps.col) cells.resize(ps.col + 1);
+    ps.page_used = true;
+    std::vector<PageCell>* line = nullptr;
+    if (ps.line < pg.lines.size()) line = &pg.lines[ps.line].cells;
+    const std::size_t have = line ? line->size() : 0;
+    if (ps.col >= have) { // a new cell: within the bounds of a page only
+        if (ps.col >= max_columns || ps.page_cells + (ps.col + 1 - have) > max_page_cells) {
+            ++ps.col;
+            return;
+        }
+        if (!line) {
+            pg.lines.resize(ps.line + 1);
+            line = &pg.lines[ps.line].cells;
+        }
+        ps.page_cells += ps.col + 1 - have;
+        line->resize(ps.col + 1);
+    }
+    std::vector<PageCell>& cells = *line;
     PageCell& cell = cells[ps.col];
     const Mode& m = ps.mode;
     uint16_t flags = uint16_t((m.bold ? cell_bold : 0) | (m.underline ? cell_underline : 0) |
@@ -186,7 +254,6 @@ void strike(uint8_t ch) {
         cell.flags |= flags;
     }
     ++ps.col;
-    ps.page_used = true;
 }
 
 void line_feed() {
@@ -241,12 +308,12 @@ PclValue pcl_value() {
     if (b == '+' || b == '-') {
         v.signed_value = true;
         negative = b == '-';
-        ++ps.at;
+        take();
     }
     double scale = 0;
     int digits = 0;
     for (b = peek_byte(); (b >= '0' && b <= '9') || (b == '.' && scale == 0); b = peek_byte()) {
-        ++ps.at;
+        take();
         if (b == '.') {
             scale = 1;
             continue;
@@ -318,25 +385,25 @@ void pcl_sequence(int family) {
     int b = peek_byte();
     if (b >= 0x60 && b <= 0x7E) {
         group = b;
-        ++ps.at;
+        take();
     }
     for (;;) {
         PclValue v = pcl_value();
         b = peek_byte();
         if (b < 0) return;
         if (b >= 0x60 && b <= 0x7E) {
-            ++ps.at;
+            take();
             pcl_command(family, group, b - 0x20, v);
             continue;
         }
         if (b >= 0x40 && b <= 0x5E) {
-            ++ps.at;
+            take();
             pcl_command(family, group, b, v);
             return;
         }
         // Not part of a sequence: a printable byte is swallowed as a broken
         // terminator, a control byte keeps its meaning.
-        if (b >= 0x20) ++ps.at;
+        if (b >= 0x20) take();
         return;
     }
 }
@@ -376,7 +443,7 @@ void skip_user_chars() {
     int first = next_byte();
     int last = next_byte();
     if (first < 0 || last < 0) return;
-    for (int c = first; c <= last && ps.at < ps.end; ++c) {
+    for (int c = first; c <= last && more(); ++c) {
         next_byte();
         int width = next_byte();
         next_byte();
@@ -539,7 +606,10 @@ void control(uint8_t b) {
     case c_bs:
         if (ps.col > 0) --ps.col;
         return;
-    case c_ht: ps.col = (ps.col / tab_width + 1) * tab_width; return;
+    case c_ht:
+        // The head stops at the last column a line keeps.
+        if (ps.col < max_columns) ps.col = (ps.col / tab_width + 1) * tab_width;
+        return;
     case c_lf:
     case c_vt: line_feed(); return;
     case c_ff: form_feed(); return;
@@ -555,26 +625,59 @@ void control(uint8_t b) {
 
 } // namespace
 
-void clear_page_image() {
-    page_image.pages.clear();
-    page_image.pages.shrink_to_fit();
+int form_lines_of(int form_lines) {
+    return form_lines < 1 ? default_form_lines : form_lines;
 }
 
-void parse_stream(const uint8_t* data, std::size_t n, int form_lines) {
-    clear_page_image();
-    if (form_lines < 1) form_lines = default_form_lines;
-    page_image.form_lines = form_lines;
-    ps = Parse{data, data + n, {}, form_lines};
-    new_page(false);
-    while (ps.at < ps.end) {
-        uint8_t b = *ps.at++;
+int parse_pages(ByteSource src, int form_lines, PageFn page_fn, void* ctx) {
+    ps = Parse{};
+    ps.src = src;
+    ps.buf.resize(input_chunk);
+    ps.form_lines = form_lines_of(form_lines);
+    ps.page_fn = page_fn;
+    ps.ctx = ctx;
+    while (!ps.stopped && more()) {
+        const uint8_t b = ps.buf[ps.pos++];
         if (b < 0x20)
             control(b);
         else
             strike(b);
     }
     // A page that nothing reached (after a last form feed) is not printed.
-    if (!ps.page_used && page_image.pages.size() > 1) page_image.pages.pop_back();
+    if (ps.page_used || ps.pages_out == 0) hand_on_page();
+    const int result = ps.failed ? -1 : ps.stopped ? 0 : 1;
+    ps = Parse{};
+    return result;
+}
+
+void clear_page_image() {
+    page_image.pages.clear();
+    page_image.pages.shrink_to_fit();
+}
+
+long read_memory(void* ctx, uint8_t* buf, std::size_t cap) {
+    MemoryInput& m = *static_cast<MemoryInput*>(ctx);
+    const std::size_t n = cap < m.left ? cap : m.left;
+    std::copy(m.at, m.at + n, buf);
+    m.at += n;
+    m.left -= n;
+    return long(n);
+}
+
+namespace {
+
+int keep_page(const Page& page, void*) {
+    page_image.pages.push_back(page);
+    return 1;
+}
+
+} // namespace
+
+void parse_stream(const uint8_t* data, std::size_t n, int form_lines) {
+    clear_page_image();
+    page_image.form_lines = form_lines_of(form_lines);
+    MemoryInput m{data, n};
+    parse_pages({read_memory, &m}, form_lines, keep_page, nullptr);
 }
 
 } // namespace print

@@ -2,11 +2,15 @@
 // to UTF-8 text, from a file or standard input to a file or standard
 // output. Called with the five or six arguments of a CUPS filter (job,
 // user, title, copies, options[, file]) it writes a PDF to standard output.
+// With --document it exports documents instead (convert/export_batch.h).
 #include "convert/convert.h"
+#include "convert/export_batch.h"
 #include "convert/page_image.h"
+#include "platform/export_host.h"
 #include "platform/host_io.h"
 #include "platform/paper.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -33,11 +37,28 @@ constexpr const char* usage_text =
     "  -h, --help         show this help and exit\n"
     "      --version      show the version and exit\n"
     "\n"
+    "With --document, convert documents (not print images) instead:\n"
+    "  qeconv --document FILE -o OUT     (OUT - for standard output, with --to)\n"
+    "  qeconv --document --to=FORMAT [--output-dir=DIR] FILE-OR-FOLDER...\n"
+    "      --to=FORMAT    odt, docx, html, md, txt or pdf (default: OUT's extension)\n"
+    "      --output-dir=DIR  write there, mirroring the folders given\n"
+    "                     (default: beside each document)\n"
+    "      --pattern=GLOB names taken from folders, in any case (default: *;\n"
+    "                     .BAK, .$$$, .PAR and .PRN files are never taken)\n"
+    "      --params=FILE  the parameter file (default: QE.PAR here, else the\n"
+    "                     installed one)\n"
+    "      --force        replace existing outputs (default: keep them)\n"
+    "      --jobs=N       documents converted at once (default: one per core)\n"
+    "      --paper=SIZE   as above, for ODT, DOCX and PDF pages\n"
+    "Folders are walked recursively. A progress bar is shown when standard error\n"
+    "is a terminal; unreadable documents are named and skipped.\n"
+    "\n"
     "As a CUPS filter: qeconv JOB USER TITLE COPIES OPTIONS [FILE] writes a PDF to\n"
     "standard output, on the paper the options' media or PageSize name.\n"
     "\n"
-    "Exit status: 0 when the output was written, 1 when the input could not be\n"
-    "read or the output not written, 2 for a bad option.\n";
+    "Exit status: 0 when the output was written (with --document: every document\n"
+    "converted or kept), 1 when an input could not be read or an output not\n"
+    "written, 2 for a bad option.\n";
 
 struct Job {
     const char* input = nullptr;  // nullptr: standard input
@@ -179,19 +200,10 @@ const char* base_name(const char* path) {
     return slash ? slash + 1 : path;
 }
 
-bool starts_with(const std::string& s, const char* head) {
-    return s.compare(0, std::strlen(head), head) == 0;
-}
-
-int convert(Job& job) {
+// The print image streams through page by page, so memory stays the same
+// whatever its size (qeconv may run as a CUPS filter on any job).
+int convert_image(Job& job) {
     const char* input_name = job.input ? job.input : "standard input";
-    std::string input;
-    if (int err = platform::read_host_file(job.input, input))
-        return fail(job, std::string("cannot read ") + input_name + ": " +
-                             platform::host_error_text(err));
-    if (starts_with(input, "%PDF-") || starts_with(input, "%!PS"))
-        return fail(job, std::string(input_name) + " is already a PDF or PostScript file, " +
-                             "not a print image");
     print::ConvertOptions opt;
     opt.kind = job.kind;
     if (opt.kind < 0)
@@ -205,29 +217,129 @@ int convert(Job& job) {
     if (opt.kind == print::image_pdf && !job.output && !job.cups && platform::std_out_is_terminal())
         return fail(job, "will not write a PDF to a terminal; name a file with -o or redirect "
                          "standard output");
-    std::string out;
-    if (!print::convert_stream(reinterpret_cast<const uint8_t*>(input.data()), input.size(), opt,
-                               out))
-        return fail(job, "the PDF could not be made (is the font DejaVu Sans Mono installed?)");
-    if (int err = platform::write_host_file(job.output, out.data(), out.size()))
+    int err = 0;
+    switch (print::convert_file(job.input, job.output, opt, err)) {
+    case print::convert_done: return exit_done;
+    case print::convert_not_image:
+        return fail(job, std::string(input_name) + " is already a PDF or PostScript file, " +
+                             "not a print image");
+    case print::convert_read_failed:
+        return fail(job, std::string("cannot read ") + input_name + ": " +
+                             platform::host_error_text(err));
+    case print::convert_write_failed:
         return fail(job, std::string("cannot write ") +
                              (job.output ? job.output : "standard output") + ": " +
                              platform::host_error_text(err));
-    return exit_done;
+    default:
+        return fail(job, "the PDF could not be made (is the font DejaVu Sans Mono installed?)");
+    }
+}
+
+bool document_mode(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) return false;
+        if (std::strcmp(argv[i], "--document") == 0) return true;
+    }
+    return false;
+}
+
+// A positive number of workers, -1 when text is not one.
+int jobs_named(const char* text) {
+    if (!all_digits(text) || std::strlen(text) > 4) return -1;
+    const int n = std::atoi(text);
+    return n >= 1 ? n : -1;
+}
+
+// Reads a --document command line into job; returns -1 to go on, else the exit status.
+int read_document_options(int argc, char** argv, convert::ExportJob& job) {
+    bool options_end = false;
+    std::string to_name;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (options_end || arg[0] != '-') {
+            job.inputs.push_back(arg);
+        } else if (std::strcmp(arg, "--") == 0) {
+            options_end = true;
+        } else if (std::strcmp(arg, "--document") == 0) {
+        } else if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
+            platform::write_host_file(nullptr, usage_text, std::strlen(usage_text));
+            return exit_done;
+        } else if (std::strcmp(arg, "--version") == 0) {
+            const char version[] = "qeconv (Quorvel) 1.0\n";
+            platform::write_host_file(nullptr, version, sizeof version - 1);
+            return exit_done;
+        } else if (std::strcmp(arg, "--force") == 0) {
+            job.force = true;
+        } else if (std::strncmp(arg, "-o", 2) == 0 || is_option(arg, "--output")) {
+            const char* v = option_value(argc, argv, i, arg, arg[1] == '-' ? 8 : 2);
+            if (!v || !*v) return usage_error("option " + std::string(arg) + " needs a file name");
+            job.output = v;
+        } else if (is_option(arg, "--to")) {
+            const char* v = option_value(argc, argv, i, arg, 4);
+            job.to = v ? convert::format_named(v) : convert::fmt_none;
+            if (job.to == convert::fmt_none)
+                return usage_error("--to takes odt, docx, html, md, txt or pdf, not '" +
+                                   std::string(v ? v : "") + "'");
+        } else if (is_option(arg, "--output-dir")) {
+            const char* v = option_value(argc, argv, i, arg, 12);
+            if (!v || !*v) return usage_error("option --output-dir needs a folder name");
+            job.output_dir = v;
+        } else if (is_option(arg, "--params")) {
+            const char* v = option_value(argc, argv, i, arg, 8);
+            if (!v || !*v) return usage_error("option --params needs a file name");
+            job.params_path = v;
+        } else if (is_option(arg, "--pattern")) {
+            const char* v = option_value(argc, argv, i, arg, 9);
+            if (!v || !*v) return usage_error("option --pattern needs a pattern");
+            job.pattern = v;
+        } else if (is_option(arg, "--jobs")) {
+            const char* v = option_value(argc, argv, i, arg, 6);
+            job.workers = v ? jobs_named(v) : -1;
+            if (job.workers < 0)
+                return usage_error("--jobs takes a number from 1 to 9999, not '" +
+                                   std::string(v ? v : "") + "'");
+        } else if (is_option(arg, "--paper")) {
+            const char* v = option_value(argc, argv, i, arg, 7);
+            job.paper = v ? paper_named(v) : -1;
+            if (job.paper < 0)
+                return usage_error("--paper takes a4 or letter, not '" + std::string(v ? v : "") +
+                                   "'");
+        } else {
+            return usage_error("unknown option '" + std::string(arg) + "'");
+        }
+    }
+    if (job.inputs.empty()) return usage_error("--document needs a document or a folder");
+    if (!job.output.empty()) {
+        if (job.inputs.size() != 1 || platform::is_folder(job.inputs[0]))
+            return usage_error("-o takes one document; use --output-dir");
+        if (!job.output_dir.empty()) return usage_error("-o and --output-dir exclude each other");
+        if (job.to == convert::fmt_none) job.to = convert::format_of_path(job.output);
+        if (job.to == convert::fmt_none)
+            return usage_error("cannot tell the format from '" + job.output +
+                               "'; name it with --to");
+    }
+    if (job.to == convert::fmt_none) return usage_error("name the output format with --to");
+    return -1;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (document_mode(argc, argv) && !((argc == 6 || argc == 7) && all_digits(argv[1]))) {
+        convert::ExportJob job;
+        const int status = read_document_options(argc, argv, job);
+        if (status >= 0) return status;
+        return convert::run_export(job);
+    }
     Job job;
     if ((argc == 6 || argc == 7) && all_digits(argv[1])) {
         job.cups = true;
         job.title = argv[3];
         job.paper = cups_paper(argv[5]);
         if (argc == 7) job.input = argv[6];
-        return convert(job);
+        return convert_image(job);
     }
     int status = read_options(argc, argv, job);
     if (status >= 0) return status;
-    return convert(job);
+    return convert_image(job);
 }

@@ -35,16 +35,20 @@ bool empty_line(const PageLine& line) {
 
 } // namespace
 
+void text_page(const Page& page, bool first, std::string& out) {
+    if (!first) out += '\f';
+    std::size_t used = page.lines.size();
+    while (used > 0 && empty_line(page.lines[used - 1]))
+        --used;
+    for (std::size_t i = 0; i < used; ++i)
+        append_line(page.lines[i], out);
+}
+
 void render_text(std::string& out) {
     bool first = true;
     for (const Page& page : page_image.pages) {
-        if (!first) out += '\f';
+        text_page(page, first, out);
         first = false;
-        std::size_t used = page.lines.size();
-        while (used > 0 && empty_line(page.lines[used - 1]))
-            --used;
-        for (std::size_t i = 0; i < used; ++i)
-            append_line(page.lines[i], out);
     }
 }
 

@@ -7,7 +7,13 @@
 
 #include <string>
 
+#include "convert/page_image.h"
+
 namespace print {
+
+// Appends one page as text to out; a page after the first begins with its
+// form feed.
+void text_page(const Page& page, bool first, std::string& out);
 
 // Appends page_image as text to out.
 void render_text(std::string& out);

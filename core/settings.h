@@ -11,6 +11,9 @@
 
 namespace core {
 
+// A name or path field: as long as the system's paths (PATH_MAX), NUL included.
+constexpr unsigned path_size = 4096;
+
 struct Settings {
     // Colours: normal, normal blink, reverse, reverse blink, bright,
     // bright blink, bright reverse.
@@ -67,18 +70,18 @@ struct Settings {
     uint16_t reverse_menu = 1;
     uint16_t bios_scroll = 0;
 
-    // Names and paths: fixed-size, NUL-terminated, longer values are cut.
-    char doc_name[30] = "";
-    char print_name[30] = "";
-    char cut_name[30] = "CUTPASTE.AUX";
-    char param_name[30] = "QE.PAR";
-    char exe_path[25] = "QE.EXE";
-    char dict_path[30] = "KWSSPEC.DIC";
+    // Names and paths: path-sized, NUL-terminated, longer values are cut.
+    char doc_name[path_size] = "";
+    char print_name[path_size] = "";
+    char cut_name[path_size] = "CUTPASTE.AUX";
+    char param_name[path_size] = "QE.PAR";
+    char exe_path[path_size] = "QE.EXE";
+    char dict_path[path_size] = "KWSSPEC.DIC";
     char help_path[25] = "";
-    char shell_path[26] = "\\command.com";
+    char shell_path[path_size] = "\\command.com";
     char find_default[41] = "";
     char repl_default[41] = "";
-    char keys_file[30] = "";
+    char keys_file[path_size] = "";
     char top_text[5] = "0";
 
     // Which command the first pass of the menu loop runs: 0 none, 'E' or 'P'.

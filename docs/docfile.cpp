@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 #include "core/trace.h"
+#include "docs/import.h"
 #include "platform/dos_files.h"
 #include "platform/file_save.h"
 #include "platform/near_heap.h"
@@ -105,6 +106,7 @@ disk_rec on_disk;
 } // namespace
 
 void fresh_store() {
+    import_done();
     ui::make_store();
     text::null_buf();
     const text::Pos start = text::marks[text::doc_start];
@@ -144,7 +146,7 @@ uint16_t read_doc(const char* name) {
             platform::dos_close(h);
             note_on_disk(name);
             if (more) {
-                ui::prompt("Text after the end mark (1Ah) is not loaded!");
+                ui::prompt("Text after the end mark is not loaded!");
                 term::attention_tone();
                 term::wait_key();
             }
@@ -262,7 +264,7 @@ void ext_name(const char* name, char* out, const char* ext) {
         out[n] = name[n];
     // Leading dots belong to the name (".profile"), the first dot after them ends it.
     bool lead = true;
-    for (unsigned stem = 0; stem < 25 && n < name_size - 1 && name[n]; ++stem, ++n) {
+    for (; n < name_size - 1 && name[n]; ++n) {
         if (name[n] != '.') lead = false;
         if (name[n] == '.' && !lead) break;
         out[n] = name[n];
@@ -272,17 +274,42 @@ void ext_name(const char* name, char* out, const char* ext) {
     out[n] = 0;
 }
 
-uint16_t resolve_name(char* name) {
-    if (name[0] != '@') return 0;
+void document_name(const char* name, char* out) {
+    ext_name(name, out, ".DOC");
+    unsigned last = 0;
+    for (unsigned i = 0; out[i]; ++i)
+        if (out[i] == '\\' || out[i] == '/' || out[i] == ':') last = i + 1;
+    for (char* p = out + last; *p; ++p)
+        if (*p >= 'a' && *p <= 'z') *p = char(*p - 'a' + 'A');
+}
+
+void fitted_name(const char* name, unsigned cells, char* out) {
+    if (cells > 60) cells = 60;
+    const size_t len = std::strlen(name);
+    if (len <= cells) {
+        std::memcpy(out, name, len + 1);
+        return;
+    }
+    if (cells < 3) {
+        std::memcpy(out, name + len - cells, cells + 1);
+        return;
+    }
+    std::memcpy(out, "...", 3);
+    std::memcpy(out + 3, name + len - (cells - 3), cells - 3 + 1);
+}
+
+uint16_t resolve_name(char* name, unsigned size) {
+    if (name[0] != '@' || size < 1) return 0;
+    if (size > name_size) size = name_size;
     int h = platform::dos_open(name + 1, platform::dos_read_only);
     if (h < 0) return 0;
     char line[name_size + 1] = {};
-    int n = platform::dos_read(h, line, name_size);
+    int n = platform::dos_read(h, line, uint16_t(size));
     platform::dos_close(h);
     if (n < 1 || line[0] != '"') return 0;
     char got[name_size] = {};
     unsigned len = 0;
-    for (int i = 1; i < n && len < name_size - 1; ++i) {
+    for (int i = 1; i < n && len < size - 1; ++i) {
         char c = line[i];
         if (c == '"' || c == '\n' || c == '\r' || c == 0 || c == char(text::ch_end)) break;
         got[len++] = c;
@@ -291,8 +318,8 @@ uint16_t resolve_name(char* name) {
     return 1;
 }
 
-uint16_t file_exists(char* name) {
-    resolve_name(name);
+uint16_t file_exists(char* name, unsigned size) {
+    resolve_name(name, size);
     int h = platform::dos_open(name, platform::dos_read_only);
     if (h < 0) return 0;
     platform::dos_close(h);
@@ -366,22 +393,27 @@ uint16_t lock_doc(const char* name) {
         if (took_over || !platform::owner_gone(tag) || !platform::take_over_marker(marker, tag)) {
             term::beep();
             char line[80] = "File currently in use...";
-            // Who holds it, when the marker says: "PID HOST".
+            // Who holds it, when the marker says ("PID HOST") and the line
+            // has room: the process alone where the host does not fit.
             const char* space = std::strchr(tag, ' ');
             if (space && tag[0] >= '0' && tag[0] <= '9') {
                 char host[24] = {};
                 unsigned i = 0;
                 for (const char* p = space + 1; *p && *p != '\n' && *p != '\r' && i < 23; ++p)
                     host[i++] = *p;
+                const int pid_len = int(space - tag) > 10 ? 10 : int(space - tag);
                 std::snprintf(line, sizeof line, "File currently in use... (process %.*s on %s)",
-                              int(space - tag) > 10 ? 10 : int(space - tag), tag, host);
+                              pid_len, tag, host);
+                if (std::strlen(line) > ui::msg_room())
+                    std::snprintf(line, sizeof line, "File currently in use... (process %.*s)",
+                                  pid_len, tag);
             }
             ui::prompt(line);
             return 0;
         }
         took_over = true;
     }
-    if (took_over) ui::prompt("Old in-use marker removed: its program has ended.");
+    if (took_over) ui::prompt("Stale in-use marker removed.");
     if (held_slot(marker) < 0)
         for (auto& slot : held)
             if (!slot[0]) {
@@ -400,6 +432,13 @@ void unlock_doc(const char* name) {
     held[i][0] = 0;
     platform::rescue_release(marker);
     platform::dos_delete(marker);
+}
+
+uint16_t same_marker(const char* a, const char* b) {
+    char ma[derived_size], mb[derived_size];
+    ext_name(a, ma, ".$$$");
+    ext_name(b, mb, ".$$$");
+    return same_name(ma, mb) ? 1 : 0;
 }
 
 uint16_t changed_on_disk(const char* name) {

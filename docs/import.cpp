@@ -9,6 +9,7 @@
 #include "term/keyboard.h"
 #include "term/speaker.h"
 #include "text/store.h"
+#include "ui/char_notice.h"
 #include "ui/message.h"
 #include "ui/store_messages.h"
 
@@ -28,6 +29,7 @@ struct importer {
     text::Cursor at; // the text goes in before its cell
     utf8_in utf{};
     bool full = false;
+    uint32_t changed = 0, dropped = 0; // characters brought to a plain form, left out
 
     void put(uint8_t b) {
         if (!full && !ui::report(text::insert_byte(at, b))) full = true;
@@ -35,6 +37,7 @@ struct importer {
     void put_char(char32_t u) {
         uint8_t plain[term::key_out_max];
         int n = term::key_plain_form(u, plain);
+        ++(n ? changed : dropped);
         for (int i = 0; i < n; ++i)
             put(plain[i]);
     }
@@ -48,6 +51,7 @@ struct importer {
                 return;
             }
             utf.need = 0;
+            ++dropped; // a character cut short
         }
         if (b == '\n') {
             put(text::ch_cr);
@@ -58,37 +62,63 @@ struct importer {
             utf.bytes[0] = b;
             utf.len = 1;
             utf.need = uint8_t(term::utf8_need(b));
+        } else {
+            ++dropped;
         }
     }
 };
 
+uint16_t clamp16(uint32_t n) {
+    return uint16_t(n > 0xFFFF ? 0xFFFF : n);
+}
+
+// Whether the store's text came from an import not yet saved as a document.
+// Written by import_text (set) and import_done (cleared) only.
+uint16_t import_pending = 0;
+
 } // namespace
+
+uint16_t imported() {
+    return import_pending;
+}
+
+void import_done() {
+    import_pending = 0;
+}
 
 uint16_t is_plain_text(const char* name) {
     int h = platform::dos_open(name, platform::dos_read_only);
     if (h < 0) return 0;
     uint8_t buf[chunk];
     uint8_t prev = 0;
-    bool empty_line = false, high_run = false;
+    uint32_t count = 0;
+    // A document never ends in a line end without a CR, and its leading LF
+    // stands only before a format line.
+    bool text_sign = false, lead_lf = false;
     for (;;) {
         int n = platform::dos_read(h, buf, chunk);
-        if (n <= 0) {
-            platform::dos_close(h);
-            return n == 0 && (empty_line || high_run) ? 1 : 0;
-        }
-        for (int i = 0; i < n; ++i) {
+        bool stop = n <= 0;
+        for (int i = 0; i < n && !stop; ++i) {
             uint8_t b = buf[i];
             if (b == text::ch_cr) {
                 platform::dos_close(h);
                 return 0;
             }
             if (b == text::ch_end) { // a document ends at its first 1Ah
-                platform::dos_close(h);
-                return empty_line || high_run ? 1 : 0;
+                stop = true;
+                break;
             }
-            if (b == '\n' && prev == '\n') empty_line = true;
-            if (b >= 0x80 && prev >= 0x80) high_run = true;
+            if (b == '\n' && prev == '\n') text_sign = true; // an empty line
+            if (b >= 0x80 && prev >= 0x80) text_sign = true; // UTF-8
+            if (count == 1 && lead_lf && b != text::ch_format) text_sign = true;
+            if (count == 0) lead_lf = b == '\n';
             prev = b;
+            ++count;
+        }
+        if (stop) {
+            platform::dos_close(h);
+            if (n < 0) return 0;
+            return text_sign || prev == '\n' ? 1 : 0;
         }
     }
 }
@@ -118,9 +148,16 @@ uint16_t import_text(const char* name) {
         }
     }
     platform::dos_close(h);
+    if (in.utf.need) ++in.dropped; // the file ended inside a character
     set_doc_start();
     for (uint8_t m = 0; m < text::mark_count; ++m)
         text::marks[m] = text::marks[text::doc_start];
+    import_pending = 1;
+    // What the document could not take as it was is said before it shows.
+    if (in.changed || in.dropped) {
+        ui::import_changed(clamp16(in.changed), clamp16(in.dropped));
+        term::wait_key();
+    }
     return result;
 }
 

@@ -10,6 +10,7 @@
 #include "core/params.h"
 #include "core/settings.h"
 #include "docs/docfile.h"
+#include "platform/data_dir.h"
 #include "platform/dos_files.h"
 #include "term/key_codes.h"
 #include "term/keyboard.h"
@@ -116,13 +117,13 @@ uint16_t read_params(const char* name) {
 uint16_t ask_param_name(char* name) {
     term::goto_cell(1, core::settings.input_row);
     term::put_plain("ENTER Name of Parameter Document: ");
-    uint16_t done = ui::edit_field(name, 29, term::keys::enter, 0x20, 0x7A, 1);
+    uint16_t done = ui::edit_text(name, name_size, 29, term::keys::enter, 0x20, 0x7A, 1);
     uint8_t keep = core::settings.cur_attr;
     core::settings.cur_attr = term::attr_of(0);
     term::goto_cell(1, core::settings.input_row);
     term::put_repeat(' ', core::settings.input_width);
     core::settings.cur_attr = keep;
-    if (done) resolve_name(name);
+    if (done) resolve_name(name, name_size);
     return done;
 }
 
@@ -255,17 +256,75 @@ uint16_t save_params() {
     return n == int(param_size) && closed >= 0 ? 1 : 0;
 }
 
+namespace {
+
+// Which file the parameters came from when it was not the one named, until
+// start-up shows it. Written by load_params, taken by param_note.
+char param_note_text[80] = "";
+
+// The installed default parameter file as a DOS name, or "" when there is
+// none; host is its host path.
+void installed_params(char* name, unsigned size, const char** host) {
+    const char* data = platform::data_dir();
+    *host = data;
+    name[0] = 0;
+    if (!data[0]) return;
+    std::snprintf(name, size, "C:%s/QE.PAR", data);
+    if (!file_exists(name, size)) name[0] = 0;
+}
+
+// The name the program uses when none is given (also when given as is).
+bool default_param_name(const char* name) {
+    const char want[] = "QE.PAR";
+    for (unsigned i = 0; i < sizeof want; ++i) {
+        char c = name[i] >= 'a' && name[i] <= 'z' ? char(name[i] - 32) : name[i];
+        if (c != want[i]) return false;
+    }
+    return true;
+}
+
+void note_installed(const char* data) {
+    // What fits on the message line: a long folder shows its end.
+    const unsigned room = ui::msg_room() - unsigned(sizeof "Using /QE.PAR" - 1);
+    char folder[61];
+    fitted_name(data, room, folder);
+    std::snprintf(param_note_text, sizeof param_note_text, "Using %s/QE.PAR", folder);
+}
+
+} // namespace
+
+const char* param_note() {
+    static char shown[sizeof param_note_text];
+    if (!param_note_text[0]) return nullptr;
+    std::memcpy(shown, param_note_text, sizeof shown);
+    param_note_text[0] = 0;
+    return shown;
+}
+
 uint16_t load_params() {
+    char installed[name_size];
+    const char* data = "";
     for (;;) {
-        if (file_exists(core::settings.param_name) && read_params(core::settings.param_name))
+        const bool there = file_exists(core::settings.param_name, sizeof core::settings.param_name);
+        if (there && read_params(core::settings.param_name)) return 1;
+        // No QE.PAR in this folder: the installed default serves, and saving
+        // the parameters still writes QE.PAR here.
+        installed_params(installed, sizeof installed, &data);
+        if (!there && default_param_name(core::settings.param_name) && installed[0] &&
+            read_params(installed)) {
+            note_installed(data);
             return 1;
+        }
         // Missing, or present but unreadable: ask for another name, so an
         // unreadable file cannot keep the loop going by itself.
         term::beep();
+        ui::prompt(there ? "CANNOT read Parameter Document!" : "Parameter Document not found!");
         if (ask_param_name(core::settings.param_name)) continue;
         ui::prompt("Create Parameter File? (Y/N): ");
         term::goto_cell(31, core::settings.msg_row);
         if (ui::ask_yes_no() == 1) {
+            // A new file starts from the installed default's values.
+            if (installed[0]) read_params(installed);
             param_screen();
             continue;
         }

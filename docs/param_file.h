@@ -15,9 +15,16 @@ constexpr unsigned param_size = 227;
 extern char param_text[81];
 
 // Reads param_name into params (a short file fills only its first bytes).
-// A missing file asks for another name and, on Escape, offers to create one;
-// refusing ends the program with status 0. Returns 1 when read.
+// When the default name QE.PAR is not in the working folder, the installed
+// default (platform::data_dir) is read instead, and param_note says so. A
+// missing file otherwise asks for another name (saying it is missing) and,
+// on Escape, offers to create one, starting from the installed default's
+// values; refusing ends the program with status 0. Returns 1 when read.
 uint16_t load_params();
+
+// Once after load_params took the installed default: the message that says
+// so ("Using /usr/share/quorvel/QE.PAR"); else nullptr.
+const char* param_note();
 
 // Loads the parameter file and sets the four glyph fields of settings from
 // special_chars and the output mode.

@@ -5,6 +5,7 @@
 
 #include "core/settings.h"
 #include "docs/docfile.h"
+#include "docs/import.h"
 #include "platform/file_save.h"
 #include "platform/near_heap.h"
 #include "term/key_codes.h"
@@ -101,7 +102,9 @@ void show_name() {
     term::goto_cell(5, settings.top_row);
     term::put_repeat(' ', 29);
     term::goto_cell(5, settings.top_row);
-    term::put_plain(settings.doc_name[0] ? settings.doc_name : "[Untitled]");
+    char shown[30];
+    fitted_name(settings.doc_name[0] ? settings.doc_name : "[Untitled]", 29, shown);
+    term::put_plain(shown);
     settings.cur_attr = keep;
 }
 
@@ -109,21 +112,38 @@ bool untitled() {
     return settings.doc_name[0] == 0 || settings.doc_name[0] == '[';
 }
 
-// Asks for a name until one is free to write (1) or Escape (0).
-uint16_t ask_name() {
-    for (;;) {
+// 1 when both names are one file (however spelt, through links too).
+bool same_file(const char* a, const char* b) {
+    platform::file_stamp x, y;
+    return platform::dos_stamp(a, x) == 0 && platform::dos_stamp(b, y) == 0 && x.ino == y.ino &&
+           x.dev == y.dev;
+}
+
+// Asks for a name until one is free to write (1) or Escape (0). offer, when
+// given, stands in the field at first; kept names a file never written.
+uint16_t ask_name(const char* offer = nullptr, const char* kept = nullptr) {
+    for (bool first = true;; first = false) {
         settings.doc_name[0] = 0;
+        if (first && offer) core::set_field(settings.doc_name, sizeof settings.doc_name, offer);
         settings.cur_attr = term::attr_of(0);
         term::goto_cell(0, static_cast<uint16_t>(settings.top_row + 1));
         term::put_plain("ENTER Name of Document: ");
         // The field is 14 wide; the name buffer holds 30 bytes.
-        if (!ui::edit_field(settings.doc_name, 14, term::keys::enter, 0x20, 0x7A, 1)) {
+        if (!ui::edit_text(settings.doc_name, sizeof settings.doc_name, 14, term::keys::enter, 0x20,
+                           0x7A, 1)) {
             settings.doc_name[0] = 0;
             blank_name_row();
             return 0;
         }
         show_name();
         if (!settings.doc_name[0]) continue;
+        if (kept && same_file(settings.doc_name, kept)) {
+            ui::prompt("The imported file stays: ENTER another Name.");
+            term::beep();
+            settings.doc_name[0] = 0;
+            show_name();
+            continue;
+        }
         if (platform::dos_read_only_file(settings.doc_name)) {
             ui::prompt("READ-ONLY Document! ENTER another Name.");
             term::beep();
@@ -131,7 +151,7 @@ uint16_t ask_name() {
             show_name();
             continue;
         }
-        if (file_exists(settings.doc_name)) {
+        if (file_exists(settings.doc_name, sizeof settings.doc_name)) {
             ui::prompt("Rewrite existing Document? ");
             term::attention_tone();
             if (ui::ask_yes_no() != 1) {
@@ -140,7 +160,8 @@ uint16_t ask_name() {
                 continue;
             }
         }
-        if (!lock_doc(settings.doc_name)) {
+        // A name of the same marker as the kept file's is held already.
+        if (!(kept && same_marker(settings.doc_name, kept)) && !lock_doc(settings.doc_name)) {
             settings.doc_name[0] = 0;
             show_name();
             continue;
@@ -163,6 +184,19 @@ uint16_t save_doc(uint8_t ask) {
     if (untitled()) {
         settings.doc_name[0] = 0;
         if (!ask_name()) return 0;
+    } else if (imported()) {
+        // An import never writes over the file it came from: the text goes
+        // under a document name (NAME.DOC offered), which then holds the marker.
+        char source[sizeof settings.doc_name];
+        core::set_field(source, sizeof source, settings.doc_name);
+        char offer[derived_size];
+        document_name(source, offer);
+        if (!ask_name(offer, source)) {
+            core::set_field(settings.doc_name, sizeof settings.doc_name, source);
+            show_name();
+            return 0;
+        }
+        if (!same_marker(source, settings.doc_name)) unlock_doc(source);
     } else if (platform::dos_read_only_file(settings.doc_name)) {
         // Never replaced: the text goes under another name, which then
         // becomes the document's (and holds its marker instead).
@@ -187,6 +221,7 @@ uint16_t save_doc(uint8_t ask) {
     const uint16_t ok = write_doc(settings.doc_name, text::store.text_base, to_end);
     blank_name_row();
     if (!ok) return 0;
+    import_done();
     note_on_disk(settings.doc_name);
     settings.doc_saved = 1;
     text::text_changed = 0;

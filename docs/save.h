@@ -11,7 +11,9 @@ namespace docs {
 // ask 1: "Save document?" first; 0: save at once. 1 when the edit may end
 // (written, declined and confirmed, or an untitled text declined); 0 to stay
 // (Escape at a question or the name, or the write failed with its message).
-// doc_saved is 1 afterwards exactly when the document was written.
+// doc_saved is 1 afterwards exactly when the document was written. Imported
+// text is first saved under a name asked for (NAME.DOC offered), never over
+// the file it came from.
 uint16_t save_doc(uint8_t ask);
 
 // "QUIT editing WITHOUT saving Document? (Y/N): ": 1 to leave without saving,

@@ -577,6 +577,15 @@ int dos_get_attr(const char* name) {
     return attr;
 }
 
+int dos_name_kind(const char* name) {
+    resolved r;
+    if (resolve(name, r) != 0) return name_missing;
+    struct stat st {};
+    if (stat(r.path().c_str(), &st) != 0) return errno == ELOOP ? name_loop : name_missing;
+    if (S_ISDIR(st.st_mode)) return name_folder;
+    return S_ISREG(st.st_mode) ? name_file : name_special;
+}
+
 int dos_set_attr(const char* name, uint8_t attr) {
     resolved r;
     if (int e = resolve_existing(name, r); e != 0) return e;

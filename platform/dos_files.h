@@ -153,6 +153,15 @@ int dos_replace(const char* old_name, const char* new_name);
 // Or -2, -3.
 int dos_get_attr(const char* name);
 
+// What a name stands for on the host (symbolic links followed), so that a
+// name that cannot be opened as a document can say why.
+constexpr int name_missing = 0; // nothing of that name (or a link to nothing)
+constexpr int name_file = 1;    // a regular file
+constexpr int name_folder = 2;  // a directory
+constexpr int name_special = 3; // a FIFO, a device or a socket
+constexpr int name_loop = 4;    // a symbolic link that cannot be followed (a loop)
+int dos_name_kind(const char* name);
+
 // Function 4301h: sets or clears read-only (the host's write permissions);
 // the other bits are accepted and ignored. 0, or -2, -3, -5.
 int dos_set_attr(const char* name, uint8_t attr);

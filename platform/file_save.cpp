@@ -1,13 +1,15 @@
 // The save service. Every system call that can change what is on disk goes
-// through one of the x_ wrappers, where tests may make it fail. The steps,
-// for a file NAME with backup BAK (T1 the new text, T2 the old text under a
-// temporary name, T3 a link to the older backup):
+// through one of the x_ wrappers, where tests may make it fail or end the
+// process. The steps, for a file NAME with backup BAK (T1 the new text, T2
+// the old text under a temporary name, T3 a link to the older backup):
 //   replace: T1 written and committed; T2 = link of NAME (a copy where links
-//            are refused); T3 = link of BAK; T1 -> NAME; T2 -> BAK; commit
-//            the directories; T3 goes.
+//            are refused); T3 = link of BAK; T2 -> BAK; T1 named and -> NAME;
+//            commit the directories; T3 goes.
 //   in place: T2 = copy of NAME; T3 = link of BAK; T2 -> BAK; commit; T1's
 //            bytes written over NAME; T3 goes.
-// Until the last commit each step can be undone by renames.
+// The backup takes the old text before NAME takes the new, so NAME's old
+// text is never only in a temporary file. Until the last commit each step
+// can be undone by renames.
 #include "platform/file_save.h"
 
 #include "platform/dos_files.h"
@@ -32,16 +34,29 @@ namespace {
 
 // ---- The wrappers -----------------------------------------------------------
 
-bool inject(int kind) {
+// A test's end of the process at a system call: before it, or after it.
+void kill_point(bool after) {
+    if (!after) ++save_faults.calls;
+    if (save_faults.kill_at == save_faults.calls && save_faults.kill_after == after) raise(SIGKILL);
+}
+
+bool fault(int kind) {
     const int n = ++save_faults.seen[kind];
     if (save_faults.call != kind || save_faults.nth != n) return false;
     errno = save_faults.err;
     return true;
 }
 
+bool inject(int kind) {
+    kill_point(false);
+    return fault(kind);
+}
+
 int x_open(const char* path, int flags, mode_t mode = 0) {
     if (inject(call_open)) return -1;
-    return open(path, flags | O_CLOEXEC, mode);
+    const int fd = open(path, flags | O_CLOEXEC, mode);
+    kill_point(true);
+    return fd;
 }
 
 bool x_write_all(int fd, const void* p, size_t n) {
@@ -49,6 +64,7 @@ bool x_write_all(int fd, const void* p, size_t n) {
     while (n) {
         if (inject(call_write)) return false;
         const ssize_t w = write(fd, s, n);
+        kill_point(true);
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) return false;
         s += w;
@@ -59,17 +75,19 @@ bool x_write_all(int fd, const void* p, size_t n) {
 
 bool x_fsync(int fd) {
     if (inject(call_fsync)) return false;
-    return fsync(fd) == 0 || errno == EINVAL;
+    const bool ok = fsync(fd) == 0 || errno == EINVAL;
+    kill_point(true);
+    return ok;
 }
 
 bool x_link(const char* from, const char* to) {
     if (inject(call_link)) return false;
-    return link(from, to) == 0;
+    const bool ok = link(from, to) == 0;
+    kill_point(true);
+    return ok;
 }
 
-// replace false: a file made at to meanwhile (by another program) is kept.
-bool x_rename(const char* from, const char* to, bool replace = true) {
-    if (inject(call_rename)) return false;
+bool rename_once(const char* from, const char* to, bool replace) {
     if (!replace) {
         if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
         if (errno != EINVAL && errno != ENOSYS) return false;
@@ -77,12 +95,29 @@ bool x_rename(const char* from, const char* to, bool replace = true) {
     return rename(from, to) == 0;
 }
 
+// replace false: a file made at to meanwhile (by another program) is kept.
+bool x_rename(const char* from, const char* to, bool replace = true) {
+    if (inject(call_rename)) return false;
+    const bool ok = rename_once(from, to, replace);
+    kill_point(true);
+    return ok;
+}
+
 // The descriptor is closed in any case; a failure means its data may not
 // have reached the disk.
 bool x_close(int fd) {
+    kill_point(false);
     const int r = close(fd);
-    if (inject(call_close)) return false;
+    kill_point(true);
+    if (fault(call_close)) return false;
     return r == 0;
+}
+
+// Removing a file that is not needed any more: it cannot fail a save.
+void x_unlink(const char* path) {
+    kill_point(false);
+    unlink(path);
+    kill_point(true);
 }
 
 // ---- Names ------------------------------------------------------------------
@@ -114,38 +149,53 @@ std::string host_word() {
 
 constexpr char temp_head[] = ".QE-";
 constexpr char temp_tail[] = ".TMP";
+constexpr char new_tail[] = ".NEW"; // the new text: kept after its process ended
 
-// A fresh temporary name in dir: .QE-PID-HOST-N.TMP.
-std::string temp_name(const std::string& dir) {
+// A fresh temporary name in dir: .QE-PID-HOST-N.TMP (or .NEW).
+std::string temp_name(const std::string& dir, const char* tail_text = temp_tail) {
     static unsigned serial = 0;
     char tail[64];
-    std::snprintf(tail, sizeof tail, "-%u%s", ++serial, temp_tail);
-    return join(dir, temp_head + std::to_string(getpid()) + "-" + host_word() + tail);
+    std::snprintf(tail, sizeof tail, "-%u%s", ++serial, tail_text);
+    std::string name = temp_head;
+    name += std::to_string(getpid());
+    name += '-';
+    name += host_word();
+    name += tail;
+    return join(dir, name);
 }
 
 bool process_gone(long pid) {
     return pid > 0 && pid <= INT_MAX && kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
+// True when n is a temporary name ending in tail_text made by a process of
+// this host that has ended.
+bool ended_temp(const std::string& n, const char* tail_text) {
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) of "x" + string.
+    std::string host = "-";
+    host += host_word();
+    host += '-';
+    const size_t head = sizeof temp_head - 1, tail = std::strlen(tail_text);
+    if (n.size() <= head + tail || n.compare(0, head, temp_head) != 0 ||
+        n.compare(n.size() - tail, tail, tail_text) != 0)
+        return false;
+    char* end = nullptr;
+    const long pid = std::strtol(n.c_str() + head, &end, 10);
+    const size_t at = size_t(end - n.c_str());
+    if (n.compare(at, host.size(), host) != 0) return false;
+    const std::string serial = n.substr(at + host.size(), n.size() - tail - at - host.size());
+    if (serial.empty() || serial.find_first_not_of("0123456789") != std::string::npos) return false;
+    return process_gone(pid);
+}
+
 // Removes the temporary files in dir that a process of this host left when
-// it ended in the middle of a save.
+// it ended in the middle of a save; the new text (.NEW) stays.
 void remove_leftovers(const std::string& dir) {
     DIR* d = opendir(dir.c_str());
     if (!d) return;
-    const std::string host = "-" + host_word() + "-";
-    const size_t head = sizeof temp_head - 1, tail = sizeof temp_tail - 1;
     while (dirent* e = readdir(d)) {
         const std::string n = e->d_name;
-        if (n.size() <= head + tail || n.compare(0, head, temp_head) != 0 ||
-            n.compare(n.size() - tail, tail, temp_tail) != 0)
-            continue;
-        char* end = nullptr;
-        const long pid = std::strtol(n.c_str() + head, &end, 10);
-        const size_t at = size_t(end - n.c_str());
-        if (n.compare(at, host.size(), host) != 0) continue;
-        const std::string serial = n.substr(at + host.size(), n.size() - tail - at - host.size());
-        if (serial.empty() || serial.find_first_not_of("0123456789") != std::string::npos) continue;
-        if (process_gone(pid)) unlink(join(dir, n).c_str());
+        if (ended_temp(n, temp_tail)) unlink(join(dir, n).c_str());
     }
     closedir(d);
 }
@@ -240,13 +290,14 @@ std::string link_to_temp(const std::string& path, const std::string& dir) {
 // Gives the unnamed T1 a temporary name in its directory.
 bool name_t1() {
     if (!sv.t1.empty()) return true;
-    std::string t = temp_name(sv.dir);
+    std::string t = temp_name(sv.dir, new_tail);
     char proc[64];
     std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", sv.fd);
     if (inject(call_link)) return false;
-    if (linkat(AT_FDCWD, proc, AT_FDCWD, t.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
-        linkat(sv.fd, "", AT_FDCWD, t.c_str(), AT_EMPTY_PATH) != 0)
-        return false;
+    const bool named = linkat(AT_FDCWD, proc, AT_FDCWD, t.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+                       linkat(sv.fd, "", AT_FDCWD, t.c_str(), AT_EMPTY_PATH) == 0;
+    kill_point(true);
+    if (!named) return false;
     sv.t1 = t;
     return true;
 }
@@ -327,7 +378,7 @@ int save_begin(const char* name) {
     if (!can_name || (sv.fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR))) {
         // No unnamed files on this file system: a named one, removed on
         // every way out and, after a crash, by the next save here.
-        const std::string t = temp_name(sv.dir);
+        const std::string t = temp_name(sv.dir, new_tail);
         sv.fd = x_open(t.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
         if (sv.fd >= 0) sv.t1 = t;
     }
@@ -384,6 +435,18 @@ int save_end(const char* bak_name) {
         return !t3.empty() || no_links(errno);
     };
 
+    // Once BAK holds the old text, an undo puts the older backup back.
+    auto undo_bak = [&](void) {
+        if (keep_old) {
+            if (!t3.empty()) {
+                if (rename(t3.c_str(), bak.c_str()) == 0) t3.clear();
+            } else if (!had_bak) {
+                unlink(bak.c_str());
+            }
+        }
+        return undo();
+    };
+
     if (sv.in_place) {
         if (keep_old) {
             t2 = copy_to_temp(sv.target, bak_dir);
@@ -391,22 +454,13 @@ int save_end(const char* bak_name) {
             if (!x_rename(t2.c_str(), bak.c_str())) return undo();
             t2.clear();
         }
-        // The backup is complete: from here on an undo puts the older one back.
-        auto undo_bak = [&](void) {
-            if (!keep_old) return undo();
-            if (!t3.empty()) {
-                if (rename(t3.c_str(), bak.c_str()) == 0) t3.clear();
-            } else if (!had_bak) {
-                unlink(bak.c_str());
-            }
-            return undo();
-        };
         if (keep_old && !commit_dir(bak_dir)) return undo_bak();
         if (!write_over(sv.target, sv.fd)) {
             write_over_from(sv.target, bak);
             return undo_bak();
         }
-        unlink_if(t3);
+        if (!t3.empty()) x_unlink(t3.c_str());
+        t3.clear();
         save_drop();
         return 0;
     }
@@ -420,42 +474,47 @@ int save_end(const char* bak_name) {
             if (t2.empty()) return undo();
         }
         if (!keep_bak()) return undo();
+        // The backup first: NAME still holds its text when BAK takes it.
+        if (!x_rename(t2.c_str(), bak.c_str())) return undo();
+        t2.clear();
     }
-    if (!name_t1()) return undo();
+    if (!name_t1()) return undo_bak();
     const int fd = sv.fd;
     sv.fd = -1;
-    if (!x_close(fd)) return undo();
-    if (!x_rename(sv.t1.c_str(), sv.target.c_str(), sv.had_old)) return undo();
+    if (!x_close(fd)) return undo_bak();
+    if (!x_rename(sv.t1.c_str(), sv.target.c_str(), sv.had_old)) return undo_bak();
     sv.t1.clear();
-    // The new text is in place; an undo from here puts the old file back.
-    auto undo_new = [&](void) {
-        if (!t2.empty()) {
-            if (rename(t2.c_str(), sv.target.c_str()) == 0) t2.clear();
+    const bool committed = commit_dir(sv.dir) && (bak_dir == sv.dir || commit_dir(bak_dir));
+    if (!committed) {
+        // The new text is in place: the old file goes back from BAK to NAME.
+        if (keep_old) {
+            if (rename(bak.c_str(), sv.target.c_str()) == 0) return undo_bak();
         } else if (!sv.had_old) {
             unlink(sv.target.c_str());
         }
         return undo();
-    };
-    if (keep_old) {
-        if (!x_rename(t2.c_str(), bak.c_str())) return undo_new();
-        t2.clear();
     }
-    const bool committed = commit_dir(sv.dir) && (bak_dir == sv.dir || commit_dir(bak_dir));
-    if (!committed) {
-        if (keep_old) {
-            // The old file is at bak now: back to NAME, the older backup to bak.
-            if (rename(bak.c_str(), sv.target.c_str()) == 0) {
-                if (!t3.empty() && rename(t3.c_str(), bak.c_str()) == 0) t3.clear();
-            }
-            return undo();
-        }
-        return undo_new();
-    }
-    unlink_if(t3);
+    if (!t3.empty()) x_unlink(t3.c_str());
+    t3.clear();
     // One generation: with no old file, a stale backup goes.
-    if (!sv.had_old && had_bak) unlink(bak.c_str());
+    if (!sv.had_old && had_bak) x_unlink(bak.c_str());
     save_drop();
     return 0;
+}
+
+int ended_save_text(char* out, unsigned size) {
+    if (!size) return 0;
+    DIR* d = opendir(".");
+    if (!d) return 0;
+    int found = 0;
+    while (dirent* e = readdir(d)) {
+        if (!ended_temp(e->d_name, new_tail)) continue;
+        std::snprintf(out, size, "%s", e->d_name);
+        found = 1;
+        break;
+    }
+    closedir(d);
+    return found;
 }
 
 int dos_read_only_file(const char* name) {

@@ -64,6 +64,10 @@ int std_out_is_terminal() {
     return isatty(1) ? 1 : 0;
 }
 
+int std_in_is_terminal() {
+    return isatty(0) ? 1 : 0;
+}
+
 void std_err(const std::string& s) {
     write_fd(2, s.data(), s.size());
 }

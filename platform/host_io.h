@@ -22,6 +22,8 @@ const char* host_error_text(int err);
 
 // 1 when standard output is a terminal.
 int std_out_is_terminal();
+// 1 when standard input is a terminal.
+int std_in_is_terminal();
 
 // Writes s to standard error.
 void std_err(const std::string& s);

@@ -21,9 +21,9 @@ constexpr int max_held = 4;
 // platform/rescue.cpp only, by rescue_prepare, rescue_hold and rescue_release
 // (never inside a signal handler); the writer only reads it.
 struct RescuePlan {
-    char doc_dir[rescue_path_size] = "";   // host directory of the document, "" = current
-    char doc_base[16] = "UNTITLED";        // BASE of the rescue names
-    char doc_ext[8] = "";                  // the document's extension after its dot
+    char doc_dir[rescue_path_size] = "";          // host directory of the document, "" = current
+    char doc_base[rescue_path_size] = "UNTITLED"; // BASE of the rescue names
+    char doc_ext[8] = "";                         // the document's extension after its dot
     unsigned doc_mode = 0666;              // the rescue file's mode (before the umask for 0666)
     bool mode_given = false;               // doc_mode is the document's: set it exactly
     char held[max_held][rescue_path_size]; // host paths of the markers this copy made
@@ -114,7 +114,7 @@ void rescue_prepare(const char* doc_name) {
         if (n == 0) std::strcpy(rescue_plan.doc_dir, "/");
     }
     unsigned n = 0;
-    while (file[n] && file[n] != '.' && n < 8) {
+    while (file[n] && file[n] != '.' && n < sizeof rescue_plan.doc_base - 1) {
         rescue_plan.doc_base[n] = file[n];
         ++n;
     }

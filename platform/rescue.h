@@ -9,7 +9,8 @@
 
 namespace platform {
 
-constexpr unsigned rescue_path_size = 512;
+// A host path as long as the system allows, and a rescue extension.
+constexpr unsigned rescue_path_size = 4096 + 8;
 
 // Records where a rescue of the document doc_name (a DOS name; empty for an
 // untitled text) goes, and the document's mode, which the rescue file gets.

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "commands/aux_docs.h"
 #include "core/params.h"
@@ -16,6 +18,7 @@
 #include "editor/render.h"
 #include "editor/ruler.h"
 #include "editor/window.h"
+#include "platform/dos_files.h"
 #include "platform/spool.h"
 #include "print/state.h"
 #include "term/key_codes.h"
@@ -30,6 +33,34 @@ namespace print {
 Page page;
 
 namespace {
+
+// The top of the page after a page end, as that page end decided it: the
+// VM lines and the header in force then, and the printer codes met since,
+// which follow the top. Written by end_page and send_codes, read by
+// page_top; it waits there until something is printed on the new page.
+struct OwedTop {
+    int16_t blank_lines = 0;
+    uint8_t header_on = 0;
+    char header_text[sizeof page.header_text] = "";
+    std::string codes;
+};
+OwedTop owed;
+
+// Printer codes waiting behind an owed top; more than this prints the top.
+constexpr std::size_t owed_codes_max = 4096;
+
+// What the user must read after the pass (a print to disk or the printer
+// paints it over with the menu at once): the first invalid statement, a
+// chain that came back. Written by the statements, cleared at a job's start
+// (reset_copy of copy 1) and when shown at the end of a pass (page_break).
+struct PassNotes {
+    std::string text;               // the message, "" for none
+    uint8_t chain_stopped = 0;      // the text tells of a chain, not a statement
+    std::vector<std::string> chain; // host paths of the chain's documents in this copy
+    uint16_t continuations = 0;     // continuation passes begun in this copy
+    uint8_t skip_rest = 0;          // a refused continuation ends its document
+};
+PassNotes notes;
 
 using core::params;
 using core::settings;
@@ -231,43 +262,79 @@ void finish_form() {
     poll_interrupt(true);
 }
 
-// Only pages that were output wait for the user.
-void page_pause(bool was_output) {
-    if (!job.pause_each_page || job.to_disk || !was_output) return;
+void blank_bottom_row() {
     settings.cur_attr = term::attr_of(0);
     term::goto_cell(0, settings.bottom_row);
     term::put_repeat(' ', 80);
-    put_row_text(18, settings.bottom_row, 6, "END of Page; Key SPACE to Continue: ");
+}
+
+// ask (class 6, column 18 of the bottom row) with the attention tone, until
+// any key; the row is blank again afterwards.
+void wait_on_bottom_row(const char* ask) {
+    put_row_text(18, settings.bottom_row, 6, ask);
     term::attention_tone();
     term::wait_key();
-    settings.cur_attr = term::attr_of(0);
-    term::goto_cell(0, settings.bottom_row);
-    term::put_repeat(' ', 80);
+    blank_bottom_row();
     home_output();
 }
 
-// The top of a page after the first: top_blank lines, the header, two blank
-// lines. It waits (top_due) until something is printed on that page.
+// A message that must be read: it stays, with a request for a key on the
+// bottom row, until a key is pressed.
+void show_until_key(const std::string& text) {
+    ui::prompt(text.c_str());
+    wait_on_bottom_row("Key SPACE to Continue: ");
+}
+
+// Keeps a message for the end of the pass; the first one of a kind stays.
+void note_for_pass(const std::string& text, bool chain) {
+    if (job.to_display) return; // the display's end of document waits anyway
+    if (!notes.text.empty() && (notes.chain_stopped || !chain)) return;
+    notes.text = text;
+    notes.chain_stopped = chain ? 1 : 0;
+}
+
+void send_owed_codes() {
+    for (const char c : owed.codes)
+        send_byte(uint8_t(c));
+    owed.codes.clear();
+}
+
+// Only pages that were output wait for the user.
+void page_pause(bool was_output) {
+    if (!job.pause_each_page || job.to_disk || !was_output) return;
+    blank_bottom_row();
+    wait_on_bottom_row("END of Page; Key SPACE to Continue: ");
+}
+
+// The top of a page after the first, as its page end decided it: the VM
+// lines, the header, two blank lines; then the codes met since that page
+// end. It waits (top_due) until something is printed on that page.
 void page_top() {
     page.top_due = 0;
     page.page_used = 1;
-    for (int16_t n = page.top_blank; n > 0; --n)
+    for (int16_t n = owed.blank_lines; n > 0; --n)
         new_line();
-    if (!in_range()) return;
-    if (page.header_on) emit_text(page.header_text);
-    new_line();
-    new_line();
-    new_line();
-    less(page.form_left, 3);
+    if (in_range()) {
+        if (owed.header_on) emit_text(owed.header_text);
+        new_line();
+        new_line();
+        new_line();
+        less(page.form_left, 3);
+    }
+    send_owed_codes();
 }
 
-// The bottom of the page and its form; the next page's top waits.
+// The bottom of the page and its form; the next page's top waits, with the
+// VM lines and the header in force now.
 void end_page() {
     const bool was_output = in_range();
     number_line();
     footer_line();
     finish_form();
     page_pause(was_output);
+    owed.blank_lines = page.top_blank;
+    owed.header_on = page.header_on;
+    std::memcpy(owed.header_text, page.header_text, sizeof owed.header_text);
     page.top_due = 1;
     page.page_used = 0;
 }
@@ -306,8 +373,50 @@ void send_codes() {
             v = v * 10 + uint32_t(page.stmt[i++] - '0');
         // Codes for the printer do not go out behind a preview on the
         // display: there they would make a print job of their own.
-        if (!job.to_display) send_byte(uint8_t(v));
+        if (job.to_display) continue;
+        if (page.top_due && owed.codes.size() >= owed_codes_max) page_top();
+        if (page.top_due)
+            owed.codes.push_back(char(v)); // they follow the top of the new page
+        else
+            send_byte(uint8_t(v));
     }
+}
+
+// The host path of a document name: how the chain knows a document again.
+std::string doc_identity(const char* name) {
+    char path[platform::host_path_max];
+    return platform::dos_host_path(name, path, sizeof path) == 0 ? std::string(path)
+                                                                 : std::string(name);
+}
+
+// A continuation that names a document of this copy's chain again would
+// print for ever: it is refused, and the document it stands in ends there
+// (the first document goes on after the statement, as after a chain).
+bool chain_comes_back() {
+    const std::string id = doc_identity(page.cont_name);
+    for (const std::string& seen : notes.chain)
+        if (seen == id) {
+            const std::string text =
+                std::string("CONTINUATION Document Printed Before: ") + page.cont_name;
+            ui::prompt(text.c_str());
+            term::beep();
+            note_for_pass(text, true);
+            return true;
+        }
+    notes.chain.push_back(id);
+    return false;
+}
+
+// The end byte of the document that holds line.
+text::Pos doc_end(text::Pos line) {
+    text::Cursor cur{line};
+    text::get_char(cur);
+    while (cur.ch != text::ch_end) {
+        const text::Pos here = cur.pos;
+        text::next_char(cur);
+        if (cur.pos == here) break;
+    }
+    return cur.pos;
 }
 
 void continuation() {
@@ -331,9 +440,16 @@ void continuation() {
             break;
         }
     }
+    if (!job.interrupted && chain_comes_back()) {
+        notes.skip_rest = notes.continuations > 0 ? 1 : 0;
+        return;
+    }
     ++job.copies;
     --job.copy_no;
-    if (!job.interrupted) job.cont_pending = 1;
+    if (!job.interrupted) {
+        job.cont_pending = 1;
+        ++notes.continuations;
+    }
     core::set_field(settings.print_name, sizeof settings.print_name, page.cont_name);
 }
 
@@ -342,11 +458,16 @@ void invalid_statement() {
     const uint8_t keep = settings.cur_attr;
     settings.cur_attr = term::attr_of(5);
     term::goto_cell(42, settings.msg_row);
-    for (unsigned i = 0; i < 2; ++i)
-        term::put_char(line_end(page.stmt[i]) || (i == 1 && line_end(page.stmt[0])) ? ' '
-                                                                                    : page.stmt[i]);
+    std::string text = "INVALID Format Statement: ";
+    for (unsigned i = 0; i < 2; ++i) {
+        const bool none = line_end(page.stmt[i]) || (i == 1 && line_end(page.stmt[0]));
+        const uint8_t ch = none ? ' ' : page.stmt[i];
+        term::put_char(ch);
+        text += char(ch);
+    }
     settings.cur_attr = keep;
     term::beep();
+    note_for_pass(text, false);
 }
 
 // Carries out the statement of the line at line; a "C" line clears
@@ -454,6 +575,11 @@ void overprint(const LineShape& shape, uint8_t ch, uint8_t mask) {
     }
 }
 
+// Blanks before a line's text. A leading "-" is text ("-5 degrees").
+bool skipped_at_start(uint8_t ch) {
+    return ch == ' ' || ch == text::ch_tab || ch == ch_blank;
+}
+
 // Prints the cells of the line laid out in line_cells: nothing for a line
 // without text, else the text, its user codes and its overprints.
 void print_cells() {
@@ -467,7 +593,7 @@ void print_cells() {
         s.last = count;
         keep_last = true;
     }
-    while (s.first < count && editor::is_blank(line_cells[s.first].ch))
+    while (s.first < count && skipped_at_start(line_cells[s.first].ch))
         ++s.first;
     if (line_end(line_cells[s.first].ch)) return;
     bool hard_end = false;
@@ -595,6 +721,13 @@ void reset_copy() {
     page.disp_col = 0;
     page.top_due = 0;
     page.page_used = 0;
+    owed.codes.clear();
+    if (job.copy_no <= 1) notes.text.clear(); // a new job
+    notes.chain_stopped = 0;
+    notes.chain.clear();
+    notes.continuations = 0;
+    notes.skip_rest = 0;
+    if (settings.print_name[0]) notes.chain.push_back(doc_identity(settings.print_name));
 }
 
 void home_output() {
@@ -630,16 +763,20 @@ void emit(uint8_t ch) {
 void page_break(uint16_t last) {
     if (last && !page.page_used) { // nothing was printed on this page
         page.top_due = 0;
-        return;
+        send_owed_codes();
+    } else {
+        if (page.top_due) page_top();
+        while (page.page_left > 0) {
+            new_line();
+            --page.form_left;
+            --page.page_left;
+        }
+        end_page();
     }
-    if (page.top_due) page_top();
-    while (page.page_left > 0) {
-        new_line();
-        --page.form_left;
-        --page.page_left;
-    }
-    end_page();
-    if (last) page.top_due = 0;
+    if (!last) return;
+    page.top_due = 0;
+    if (!notes.text.empty()) show_until_key(notes.text);
+    notes.text.clear();
 }
 
 void print_line() {
@@ -651,6 +788,11 @@ void print_line() {
     if (text::get_char(cur) == text::ch_format) {
         page.stmt_line = 1;
         do_statement(line);
+        if (page.stmt_line && notes.skip_rest) {
+            notes.skip_rest = 0;
+            marks[text::line_pos] = doc_end(line);
+            return;
+        }
         if (page.stmt_line) {
             // The statement may have moved line_pos (a continuation): the
             // layout of this line is taken again to find its end.
@@ -668,8 +810,9 @@ void print_line() {
             }
         }
     }
-    if (!job.first_line_done) first_top();
+    // A pass that begins on a page whose top is owed prints that top first.
     if (page.top_due) page_top();
+    if (!job.first_line_done) first_top();
     print_cells();
     for (int16_t n = page.spacing; n > 0; --n)
         advance();

@@ -56,7 +56,10 @@ void print_line();
 
 // Ends the page: the rest of its lines, number, footer, form fill, pause and,
 // unless last, the next page's top. At the end of a pass (last 1) a page
-// that nothing was printed on is not output at all.
+// that nothing was printed on is not output at all (printer codes met on it
+// still go out), and a message kept for the pass (the first invalid
+// statement, a chain that came back to one of its documents) stays on the
+// screen until a key.
 void page_break(uint16_t last);
 
 // Releases one output byte to the display, the print-image bytes or the

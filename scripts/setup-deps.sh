@@ -5,8 +5,10 @@
 set -euo pipefail
 # The program: a C++20 compiler with its standard library, CMake and Ninja;
 # the spelling checker: hunspell (found through pkg-config) and its US
-# English dictionary; cairo and the DejaVu fonts for printing to PDF.
-pkgs=(g++ cmake ninja-build pkg-config libhunspell-dev hunspell-en-us libcairo2-dev fonts-dejavu-core)
+# English dictionary; fontconfig, zlib and the DejaVu fonts for printing to PDF.
+pkgs=(g++ cmake ninja-build pkg-config libhunspell-dev hunspell-en-us libfontconfig-dev zlib1g-dev fonts-dejavu-core)
+# Document export: libzip writes the ODT and DOCX archives.
+pkgs+=(libzip-dev)
 case "${1:-}" in
 "") ;;
 --tests)
@@ -24,6 +26,9 @@ case "${1:-}" in
   pkgs+=(xvfb xterm xdotool)
   # libfaketime, so that a program in a terminal reads a clock the test sets.
   pkgs+=(libfaketime)
+  # The readers that check the document export: pandoc, and LibreOffice's
+  # headless converter (poppler-utils is above).
+  pkgs+=(pandoc libreoffice-writer-nogui)
   ;;
 *)
   echo "usage: $0 [--tests]" >&2

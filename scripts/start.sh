@@ -10,8 +10,9 @@ bash "$repo/scripts/setup-deps.sh"
 build=$repo/build/start
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQE_TESTS=OFF -DQE_BENCH=OFF \
   >/dev/null
-# The spelling checker is built beside qe, where qe looks for it.
-cmake --build "$build" -j "$(nproc)" --target qe ririviv
+# The spelling checker is built beside qe, where qe looks for it; the
+# print-image converter beside them, for print images made with qe.
+cmake --build "$build" -j "$(nproc)" --target qe ririviv qeconv
 
 data_home=${XDG_DATA_HOME:-}
 # A relative XDG_DATA_HOME is not valid and is ignored.

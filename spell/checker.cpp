@@ -5,6 +5,7 @@
 
 #include "core/settings.h"
 #include "platform/spell_dict.h"
+#include "platform/spell_host.h"
 #include "spell/dictionary.h"
 #include "spell/document.h"
 #include "term/ansi_stream.h"
@@ -31,7 +32,7 @@ namespace {
 using core::settings;
 
 constexpr const char usage_text[] =
-    "usage: ririviv [-a] [-d DICTIONARY] DOCUMENT [SPECIAL]\n"
+    "usage: ririviv [-a] [-d DICTIONARY] [--] DOCUMENT [SPECIAL]\n"
     "Checks the spelling of a Quorvel document word by word with hunspell.\n"
     "  DOCUMENT       the document; it is rewritten only when a word was replaced\n"
     "  SPECIAL        the special dictionary, one word a line (default KWSSPEC.DIC),\n"
@@ -41,10 +42,14 @@ constexpr const char usage_text[] =
     "                 of its .dic file; by default the language of LC_ALL,\n"
     "                 LC_MESSAGES or LANG, else en_US (searched in DICPATH, then\n"
     "                 /usr/share/hunspell)\n"
-    "  -h             this text\n"
+    "  -h, --help     this text\n"
+    "  --version      the program's name and version\n"
+    "  --             the end of the options: the words after it are names\n"
     "Keys: 1-9 take a suggestion, R type a replacement, S or Space skip the word,\n"
     "A skip it everywhere, D add it to the special dictionary, Q quit keeping the\n"
     "changes, Esc quit without them.\n";
+
+constexpr const char version_text[] = "ririviv (Quorvel) 3.1\n";
 
 constexpr const char help_line[] =
     " 1-9 Take  R Replace  S Skip  A Skip all  D Dictionary  Q Quit  Esc Abandon";
@@ -64,6 +69,11 @@ constexpr uint8_t rule_char = 0xC4;
 
 // Display classes of the output layer.
 constexpr uint16_t cls_normal = 0, cls_underline = 1, cls_highlight = 6, cls_bright = 8;
+// Reverse video in monochrome and in ANSI mode (as sent: SGR 7).
+constexpr uint8_t mono_reverse = 0x70;
+// Colour attributes for the word asked about, in order of choice: black on
+// light grey first (the colour screen's reverse video).
+constexpr uint8_t mark_colours[] = {0x70, 0x4F, 0x2F, 0x0E};
 constexpr uint8_t bold_bit = 0x08, underline_bit = 0x01;
 
 struct Run {
@@ -99,8 +109,23 @@ void rule_row(uint16_t row) {
     term::put_repeat(rule_char, 80);
 }
 
+// The attribute of the word asked about: one that no text of the document
+// is shown in (plain, bold or underlined), whatever the colours chosen.
+uint8_t mark_attr() {
+    if (settings.mono) return mono_reverse;
+    const uint8_t taken[] = {term::attr_of(cls_normal), term::attr_of(cls_underline),
+                             term::attr_of(cls_bright)};
+    for (uint8_t a : mark_colours) {
+        bool free = true;
+        for (uint8_t t : taken)
+            free = free && t != a;
+        if (free) return a;
+    }
+    return mono_reverse; // not reached: four candidates, three taken at most
+}
+
 // The cells of the line [begin, end) from column shift on, on row; the
-// bytes [mark_begin, mark_end) are highlighted.
+// bytes [mark_begin, mark_end) are marked (mark_attr).
 void paint_line(uint16_t row, std::size_t begin, std::size_t end, std::size_t shift,
                 std::size_t mark_begin, std::size_t mark_end) {
     blank_row(row);
@@ -115,14 +140,12 @@ void paint_line(uint16_t row, std::size_t begin, std::size_t end, std::size_t sh
         if (b == 0) continue;
         if (col >= shift && col - shift < 80) {
             uint16_t cls = cls_normal;
-            if (i >= mark_begin && i < mark_end)
-                cls = cls_highlight;
-            else if (attr & bold_bit)
+            if (attr & bold_bit)
                 cls = cls_bright;
             else if (attr & underline_bit)
                 cls = cls_underline;
             term::goto_cell(uint16_t(col - shift), row);
-            settings.cur_attr = term::attr_of(cls);
+            settings.cur_attr = i >= mark_begin && i < mark_end ? mark_attr() : term::attr_of(cls);
             term::put_char(term::glyph_of(b));
         }
         ++col;
@@ -199,6 +222,36 @@ void paint_word(const Word& w, const std::vector<std::string>& offers) {
     term::move_cursor(0, 25);
 }
 
+// The word just replaced: its line shows the new text marked, the word row
+// both words, and the suggestions go; shown at once, before the next word's
+// suggestions are looked for.
+void paint_replaced(const Word& old, std::size_t new_end, const std::string& with) {
+    Word now;
+    now.begin = old.begin;
+    now.end = new_end;
+    now.text = with;
+    paint_context(now);
+    blank_row(unknown_row);
+    put_text(1, unknown_row, cls_normal, "Not in the dictionary:");
+    put_text(24, unknown_row, cls_bright, old.text);
+    const uint16_t after = uint16_t(24 + old.text.size());
+    put_text(after, unknown_row, cls_normal, ", replaced by ");
+    put_text(uint16_t(after + 14), unknown_row, cls_bright, with);
+    for (uint16_t r = 0; r < 3; ++r)
+        blank_row(uint16_t(suggest_row + r));
+    term::move_cursor(0, 25);
+    term::present();
+    term::ansi_flush();
+}
+
+// Replaces the word with with and shows it; where the check goes on.
+std::size_t take_replacement(const Word& w, const std::string& with) {
+    const std::size_t pos = replace_word(run.doc, w, with);
+    ++run.replaced;
+    paint_replaced(w, pos, with);
+    return pos;
+}
+
 // Shows text on the message line and waits for a key.
 void tell(const char* text) {
     ui::prompt(text);
@@ -234,8 +287,7 @@ Outcome decide(const Word& w, std::size_t& pos) {
         uint8_t c = uint8_t(key);
         if (c >= 'a' && c <= 'z' && !term::key_state.alt_flag) c = uint8_t(c - 'a' + 'A');
         if (c >= '1' && c <= '9' && std::size_t(c - '1') < offers.size()) {
-            pos = replace_word(run.doc, w, offers[c - '1']);
-            ++run.replaced;
+            pos = take_replacement(w, offers[c - '1']);
             return Outcome::next;
         }
         switch (c) {
@@ -243,8 +295,7 @@ Outcome decide(const Word& w, std::size_t& pos) {
             std::string with = ask_replacement();
             if (with.empty()) break;
             if (with != w.text) {
-                pos = replace_word(run.doc, w, with);
-                ++run.replaced;
+                pos = take_replacement(w, with);
             } else {
                 pos = w.end;
             }
@@ -341,36 +392,78 @@ int fail(const std::string& text) {
     return 1;
 }
 
-// Reads the command line into run; 0 to go on, else the exit status (the
-// usage text has been written).
+// Reads the command line into run; 0 to go on, else the exit status plus
+// one (the usage or version text has been written). After "--" every word
+// is a name, so a document whose name begins with "-" is no option.
 int read_args(int argc, char** argv) {
     std::vector<std::string> names;
+    bool options = true;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "-h" || a == "--help") {
+        if (!options || a.size() < 2 || a[0] != '-') {
+            names.push_back(a);
+        } else if (a == "--") {
+            options = false;
+        } else if (a == "-h" || a == "--help") {
             term::std_out(usage_text);
-            return -1;
-        }
-        if (a == "-a" || a == "-A") {
+            return 1;
+        } else if (a == "--version") {
+            term::std_out(version_text);
+            return 1;
+        } else if (a == "-a" || a == "-A") {
             settings.ansi_mode = 1;
         } else if ((a == "-d" || a == "-D") && i + 1 < argc) {
             run.dict_choice = argv[++i];
-        } else if (a.size() > 2 && (a[1] == 'd' || a[1] == 'D') && a[0] == '-') {
+        } else if (a.size() > 2 && (a[1] == 'd' || a[1] == 'D')) {
             run.dict_choice = a.substr(2);
-        } else if (a.size() > 1 && a[0] == '-') {
-            term::std_out(usage_text);
-            return 2;
         } else {
-            names.push_back(a);
+            term::std_out(usage_text);
+            return 3;
         }
     }
     if (names.empty() || names.size() > 2) {
         term::std_out(usage_text);
-        return 2;
+        return 3;
     }
     run.doc_name = names[0];
     if (names.size() == 2) run.special = names[1];
     return 0;
+}
+
+// Why the document is not one to check: it is the special dictionary or a
+// file of hunspell's dictionary (whose rewrite would lose the words); "" when
+// it may be checked.
+std::string not_a_document(const std::string& aff, const std::string& dic) {
+    const char* doc = run.doc_name.c_str();
+    if (platform::same_dos_file(doc, run.special.c_str()))
+        return run.doc_name + " is the special dictionary, not a document: not checked!";
+    if (platform::same_file(doc, aff) || platform::same_file(doc, dic))
+        return run.doc_name + " is hunspell's dictionary, not a document: not checked!";
+    return "";
+}
+
+// The terminal the checker needs: when standard input or output is none, it
+// says so on standard error; 1 then, else 0. A checker whose caller ends
+// ends too.
+int need_terminal() {
+    if (term::backend.tty_disabled) return 0;
+    if (int which = platform::std_streams_not_terminal()) {
+        platform::say_on_stderr(which == 1 ? "ririviv: standard input is not a terminal\n"
+                                           : "ririviv: standard output is not a terminal\n");
+        return 1;
+    }
+    platform::hang_up_with_parent();
+    return 0;
+}
+
+// The failure of the rewrite, on the message line.
+std::string write_failure(int result) {
+    switch (result) {
+    case write_full: return "Cannot write " + run.doc_name + ": the disk is full; it is as it was!";
+    case write_read_only:
+        return "Cannot write " + run.doc_name + ": it is read-only; it is as it was!";
+    default: return "Cannot write " + run.doc_name + ": it is as it was!";
+    }
 }
 
 } // namespace
@@ -379,13 +472,15 @@ int checker_main(int argc, char** argv) {
     term::tty_detect();
     settings = core::Settings{};
     run = Run{};
-    if (int status = read_args(argc, argv)) return status < 0 ? 0 : status;
+    if (int status = read_args(argc, argv)) return status - 1;
+    if (need_terminal()) return 1;
 
     std::string aff, dic;
     int have_dict = platform::find_dictionary(run.dict_choice, aff, dic, run.lang);
     start_screen();
     if (!have_dict)
         return fail("No hunspell dictionary " + run.lang + " (Debian: hunspell-" + run.lang + ")!");
+    if (std::string why = not_a_document(aff, dic); !why.empty()) return fail(why);
     if (!read_document(run.doc_name.c_str(), run.doc))
         return fail("Cannot read " + run.doc_name + "!");
     open_dictionary(aff, dic);
@@ -393,9 +488,10 @@ int checker_main(int argc, char** argv) {
 
     Outcome o = check_all();
     if (o != Outcome::abandon && run.doc.changed) {
-        if (!write_document(run.doc_name.c_str(), run.doc)) {
+        const int written = write_document(run.doc_name.c_str(), run.doc);
+        if (written != write_done) {
             close_dictionary();
-            return fail("Cannot write " + run.doc_name + " (read-only?): it is as it was!");
+            return fail(write_failure(written));
         }
     }
     if (o == Outcome::next) {

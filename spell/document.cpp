@@ -3,8 +3,10 @@
 #include "spell/document.h"
 
 #include "platform/dos_files.h"
+#include "platform/file_save.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace spell {
 
@@ -88,6 +90,65 @@ std::size_t token_end(const Document& doc, std::size_t i, std::size_t end, bool&
     return last;
 }
 
+// A temporary file $$SPELnn.TMP beside the document, and $$SPELnn.OWN, which
+// names its writer ("PID HOST") while the temporary file may exist: the owner
+// file is made first and removed last, so a temporary file of a writer that
+// was killed is known by its owner file and removed by the next writer of
+// that slot.
+struct Slot {
+    std::string temp, owner;
+};
+
+constexpr int slot_count = 100;
+// DOS error 27h, insufficient disk space: the owner file could not take its tag.
+constexpr int no_room = -0x27;
+
+// The owner file's tag, or "" when it cannot be read.
+std::string owner_of(const std::string& owner) {
+    int h = platform::dos_open(owner.c_str(), platform::dos_read_only);
+    if (h < 0) return "";
+    char tag[128] = {};
+    const int n = platform::dos_read(h, tag, sizeof tag - 1);
+    platform::dos_close(h);
+    return n > 0 ? std::string(tag, std::size_t(n)) : "";
+}
+
+// Claims slot n of dir: its owner file made and the temporary file created.
+// A handle of the new temporary file; -dos_file_exists when the slot is taken
+// (by a living writer, or by a temporary file nobody owns); no_room when the
+// disk is full; another negative DOS error when nothing can be created there.
+int claim_slot(const std::string& dir, int n, Slot& slot) {
+    char base[16];
+    std::snprintf(base, sizeof base, "$$SPEL%02d.", n);
+    slot.temp = dir + base + "TMP";
+    slot.owner = dir + base + "OWN";
+    bool stale = false;
+    int h = platform::dos_create_new(slot.owner.c_str());
+    if (h == -platform::dos_file_exists) {
+        const std::string tag = owner_of(slot.owner);
+        if (tag.empty() || !platform::owner_gone(tag.c_str())) return h;
+        // Its writer has ended: the slot is taken over, and once held, the
+        // temporary file it left goes.
+        if (!platform::take_over_marker(slot.owner.c_str(), tag.c_str()))
+            return -platform::dos_file_exists;
+        stale = true;
+        h = platform::dos_create_new(slot.owner.c_str());
+    }
+    if (h < 0) return h;
+    char tag[128];
+    platform::owner_tag(tag, sizeof tag);
+    const int len = int(std::strlen(tag));
+    const int put = platform::dos_write(h, tag, uint16_t(len));
+    if (platform::dos_close(h) != 0 || put != len) {
+        platform::dos_delete(slot.owner.c_str());
+        return put >= 0 && put < len ? no_room : -platform::dos_access_denied;
+    }
+    if (stale) platform::dos_delete(slot.temp.c_str());
+    h = platform::dos_create_new(slot.temp.c_str());
+    if (h < 0) platform::dos_delete(slot.owner.c_str());
+    return h;
+}
+
 } // namespace
 
 int read_document(const char* name, Document& doc) {
@@ -107,32 +168,33 @@ int read_document(const char* name, Document& doc) {
 int write_document(const char* name, const Document& doc) {
     // The rename would replace a file its owner made read-only.
     const int attr = platform::dos_get_attr(name);
-    if (attr >= 0 && (attr & platform::dos_attr_read_only)) return 0;
+    if (attr >= 0 && (attr & platform::dos_attr_read_only)) return write_read_only;
     std::string dir = name;
     std::size_t cut = dir.find_last_of("\\/:");
     dir.resize(cut == std::string::npos ? 0 : cut + 1);
-    std::string temp;
+    Slot slot;
     int h = -1;
-    for (int n = 0; n < 100 && h < 0; ++n) {
-        char base[16];
-        std::snprintf(base, sizeof base, "$$SPEL%02d.TMP", n);
-        temp = dir + base;
-        h = platform::dos_create_new(temp.c_str());
+    for (int n = 0; n < slot_count && h < 0; ++n) {
+        h = claim_slot(dir, n, slot);
         if (h < 0 && h != -platform::dos_file_exists) break;
     }
-    if (h < 0) return 0;
-    bool ok = true;
+    if (h < 0) return h == no_room ? write_full : write_failed;
+    bool ok = true, full = false;
     for (std::size_t at = 0; ok && at < doc.bytes.size();) {
         std::size_t left = doc.bytes.size() - at;
         uint16_t chunk = uint16_t(left > 32768 ? 32768 : left);
-        ok = platform::dos_write(h, doc.bytes.data() + at, chunk) == chunk;
+        const int put = platform::dos_write(h, doc.bytes.data() + at, chunk);
+        ok = put == chunk;
+        full = put >= 0 && put < chunk; // a short write: no room left
         at += chunk;
     }
     ok = ok && platform::dos_commit(h) == 0;
     ok = platform::dos_close(h) == 0 && ok;
-    ok = ok && platform::dos_replace(temp.c_str(), name) == 0;
-    if (!ok) platform::dos_delete(temp.c_str());
-    return ok ? 1 : 0;
+    ok = ok && platform::dos_replace(slot.temp.c_str(), name) == 0;
+    if (!ok) platform::dos_delete(slot.temp.c_str());
+    platform::dos_delete(slot.owner.c_str());
+    if (ok) return write_done;
+    return full ? write_full : write_failed;
 }
 
 // The end byte stops every scan where it stands, so no scan looks for it first.

@@ -29,10 +29,16 @@ struct Word {
 // read (nothing is kept then).
 int read_document(const char* name, Document& doc);
 
+// What write_document did.
+constexpr int write_failed = 0;    // no file could be made or renamed beside it
+constexpr int write_done = 1;      // the document holds the bytes
+constexpr int write_full = 2;      // the disk had no room for them
+constexpr int write_read_only = 3; // the document is read-only
+
 // Writes the bytes to a new file beside the document, commits it and renames
 // it over the document, so the document is either the old or the whole new
-// file. 1 done; 0 when any step fails or the document is read-only (it is
-// then as it was).
+// file; on every failure it is as it was and nothing is left beside it. A
+// temporary file that a killed checker left in the slot taken is removed.
 int write_document(const char* name, const Document& doc);
 
 // The first word that begins at or after from in a text line (format lines

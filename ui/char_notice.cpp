@@ -21,11 +21,23 @@ void char_unavailable(char32_t u) {
     prompt(text);
 }
 
-void paste_changed(uint16_t changed, uint16_t dropped) {
+namespace {
+
+void changed_report(const char* what, uint16_t changed, uint16_t dropped) {
     char text[64];
-    std::snprintf(text, sizeof text, "Paste: %u character%s changed, %u dropped.",
+    std::snprintf(text, sizeof text, "%s: %u character%s changed, %u dropped.", what,
                   unsigned(changed), changed == 1 ? "" : "s", unsigned(dropped));
     prompt(text);
+}
+
+} // namespace
+
+void paste_changed(uint16_t changed, uint16_t dropped) {
+    changed_report("Paste", changed, dropped);
+}
+
+void import_changed(uint16_t changed, uint16_t dropped) {
+    changed_report("Import", changed, dropped);
 }
 
 void key_message(const term::key_notice* notice) {

@@ -14,6 +14,8 @@ void char_unavailable(char32_t u);
 
 // "Paste: N characters changed, M dropped." (no tone).
 void paste_changed(uint16_t changed, uint16_t dropped);
+// "Import: N characters changed, M dropped." (no tone).
+void import_changed(uint16_t changed, uint16_t dropped);
 
 // What get_key hands to the message line: nullptr takes a standing message
 // away (clear_msg), a notice of the key decoder is shown as above.

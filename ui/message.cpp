@@ -31,7 +31,7 @@ void restore_pos(uint16_t offset) {
 
 // One cell of the field as it should look: its character (text cells) or a
 // blank (cells after the text), and whether the cursor stands on it.
-uint16_t cell_view(const char* work, uint16_t len, uint16_t cur, uint16_t i) {
+uint16_t cell_view(const char* work, unsigned len, unsigned cur, uint16_t i) {
     uint16_t v = i < len ? uint16_t(0x100 | uint8_t(work[i])) : 0;
     if (i == cur) v |= 0x200;
     return v;
@@ -39,7 +39,7 @@ uint16_t cell_view(const char* work, uint16_t len, uint16_t cur, uint16_t i) {
 
 // Brings the screen cells of the field up to date with the working text,
 // writing only the cells that differ from what `shown` says is there.
-void paint_field(uint16_t* shown, const char* work, uint16_t len, uint16_t cur, uint16_t width,
+void paint_field(uint16_t* shown, const char* work, unsigned len, unsigned cur, uint16_t width,
                  uint16_t col, uint16_t row) {
     for (uint16_t i = 0; i < width; ++i) {
         uint16_t v = cell_view(work, len, cur, i);
@@ -56,10 +56,10 @@ void paint_field(uint16_t* shown, const char* work, uint16_t len, uint16_t cur, 
     }
 }
 
-void set_case(char* work, uint16_t len, uint16_t cur, bool upper) {
-    uint16_t from = cur < len ? cur : 0;
-    uint16_t to = cur < len ? uint16_t(cur + 1) : len;
-    for (uint16_t i = from; i < to; ++i) {
+void set_case(char* work, unsigned len, unsigned cur, bool upper) {
+    unsigned from = cur < len ? cur : 0;
+    unsigned to = cur < len ? cur + 1 : len;
+    for (unsigned i = from; i < to; ++i) {
         char& c = work[i];
         if (upper && c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
         if (!upper && c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
@@ -80,11 +80,34 @@ bool already_shown(const char* text, uint16_t len) {
 
 } // namespace
 
+uint16_t msg_room() {
+    // Outside a document command the line ends before the blank that comes
+    // before the banner's version text (column 59).
+    const unsigned line = settings.in_doc ? settings.msg_width + 20u : settings.msg_width + 2u;
+    const unsigned row = 80u - settings.msg_col;
+    return uint16_t(line < row ? line : row);
+}
+
 void prompt(const char* text) {
+    // A message never reaches the frame's right side nor the next row: a
+    // longer one keeps its start and its end (a path, a status), "..." between.
+    char shown[81];
+    const size_t whole = std::strlen(text);
+    const uint16_t row_room = uint16_t(80 - settings.msg_col - 1);
+    uint16_t len = uint16_t(whole);
+    if (whole > row_room) {
+        const uint16_t tail = uint16_t((row_room - 3) / 2), head = uint16_t(row_room - 3 - tail);
+        std::memcpy(shown, text, head);
+        std::memcpy(shown + head, "...", 3);
+        std::memcpy(shown + head + 3, text + whole - tail, tail);
+        len = row_room;
+    } else {
+        std::memcpy(shown, text, len);
+    }
+    shown[len] = 0;
+    text = shown;
     // A message repeated while it stands (the full-store message at every
     // line of a long walk) is not sent to the terminal again.
-    const uint16_t room = uint16_t(80 - settings.msg_col);
-    const uint16_t len = uint16_t(std::strlen(text) < room ? std::strlen(text) : room);
     if (already_shown(text, len)) return;
     uint8_t keep_attr = settings.cur_attr;
     uint16_t keep_pos = settings.vid_offset;
@@ -119,100 +142,123 @@ void clear_msg() {
     settings.msg_shown = 0;
 }
 
-uint16_t edit_field(char* buf, uint16_t width, uint16_t terminator, uint16_t low, uint16_t high,
-                    uint16_t show_full) {
+namespace {
+
+// The text being edited in a field: work holds len characters (NUL after
+// them), the cursor stands at cur (at most len), cap characters fit.
+struct FieldText {
+    char work[core::path_size + 1] = {};
+    unsigned len = 0, cur = 0, cap = 0;
+};
+
+// The field's editing keys (moving, deleting, inserting a blank, letter
+// case); false for a key that is none of them.
+bool edit_key(FieldText& f, uint16_t key) {
+    switch (key) {
+    case term::keys::home: f.cur = 0; return true;
+    case term::keys::end: f.cur = f.len; return true;
+    case term::keys::left:
+    case term::keys::ctrl_s:
+        if (f.cur == 0)
+            term::beep();
+        else
+            --f.cur;
+        return true;
+    case term::keys::right:
+    case term::keys::ctrl_d:
+        if (f.cur >= f.len)
+            term::beep();
+        else
+            ++f.cur;
+        return true;
+    case term::keys::backspace:
+        if (f.cur == 0) {
+            term::beep();
+            return true;
+        }
+        --f.cur;
+        std::memmove(f.work + f.cur, f.work + f.cur + 1, f.len - f.cur);
+        --f.len;
+        return true;
+    case term::keys::del:
+    case term::keys::ctrl_g:
+        if (f.cur >= f.len) {
+            std::memset(f.work, 0, sizeof f.work);
+            f.len = 0;
+            f.cur = 0;
+            return true;
+        }
+        std::memmove(f.work + f.cur, f.work + f.cur + 1, f.len - f.cur);
+        --f.len;
+        return true;
+    case term::keys::ins:
+    case term::keys::tab:
+        if (f.cur >= f.len) {
+            term::beep();
+            return true;
+        }
+        if (f.len >= f.cap) return true;
+        std::memmove(f.work + f.cur + 1, f.work + f.cur, f.len - f.cur);
+        f.work[f.cur] = ' ';
+        ++f.len;
+        return true;
+    case term::keys::up:
+    case term::keys::ctrl_z: set_case(f.work, f.len, f.cur, true); return true;
+    case term::keys::down:
+    case term::keys::ctrl_x: set_case(f.work, f.len, f.cur, false); return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+uint16_t edit_text(char* buf, unsigned size, uint16_t width, uint16_t terminator, uint16_t low,
+                   uint16_t high, uint16_t show_full) {
     if (width > field_max) width = field_max;
+    if (size > core::path_size) size = core::path_size;
     uint8_t keep_attr = settings.cur_attr;
     uint16_t start = settings.vid_offset;
     uint16_t cols = settings.scr_cols ? settings.scr_cols : 80;
     uint16_t col = uint16_t(start / 2 % cols), row = uint16_t(start / 2 / cols);
 
-    char work[field_max + 1] = {};
-    uint16_t len = 0;
-    while (len < width && buf[len]) {
-        work[len] = buf[len];
-        ++len;
+    // cap characters fit in buf; the window shows width of them from first.
+    FieldText f;
+    f.cap = size ? size - 1 : 0;
+    while (f.len < f.cap && buf[f.len]) {
+        f.work[f.len] = buf[f.len];
+        ++f.len;
     }
-    uint16_t cur = len;
+    f.cur = f.len;
+    unsigned first = 0;
     uint16_t shown[field_max];
     for (uint16_t& s : shown)
         s = 0xFFFF;
 
     for (;;) {
-        if (len == 0) cur = 0;
+        if (f.len == 0) f.cur = 0;
         // A field on the message line loses its cells to every message.
         if (row == settings.msg_row)
             for (uint16_t& s : shown)
                 s = 0xFFFF;
-        paint_field(shown, work, len, cur, width, col, row);
+        // A text longer than the window scrolls so that the cursor shows.
+        if (f.cap > width) {
+            if (f.cur < first) first = f.cur;
+            if (f.cur >= first + width) first = f.cur - width + 1;
+        }
+        paint_field(shown, f.work + first, f.len - (f.len < first ? f.len : first),
+                    f.cur >= first ? f.cur - first : width, width, col, row);
         uint16_t key = term::wait_key();
 
-        if (key == term::keys::esc) {
+        if (key == term::keys::esc || key == terminator) {
+            if (key == terminator) {
+                std::memcpy(buf, f.work, f.cap);
+                buf[f.cap] = 0;
+            }
             settings.cur_attr = keep_attr;
             restore_pos(start);
-            return 0;
+            return key == terminator ? 1 : 0;
         }
-        if (key == terminator) {
-            std::memcpy(buf, work, width);
-            buf[width] = 0;
-            settings.cur_attr = keep_attr;
-            restore_pos(start);
-            return 1;
-        }
-        switch (key) {
-        case term::keys::home: cur = 0; continue;
-        case term::keys::end: cur = len; continue;
-        case term::keys::left:
-        case term::keys::ctrl_s:
-            if (cur == 0)
-                term::beep();
-            else
-                --cur;
-            continue;
-        case term::keys::right:
-        case term::keys::ctrl_d:
-            if (cur >= len)
-                term::beep();
-            else
-                ++cur;
-            continue;
-        case term::keys::backspace:
-            if (cur == 0) {
-                term::beep();
-                continue;
-            }
-            --cur;
-            std::memmove(work + cur, work + cur + 1, len - cur);
-            --len;
-            continue;
-        case term::keys::del:
-        case term::keys::ctrl_g:
-            if (cur >= len) {
-                std::memset(work, 0, sizeof work);
-                len = 0;
-                cur = 0;
-                continue;
-            }
-            std::memmove(work + cur, work + cur + 1, len - cur);
-            --len;
-            continue;
-        case term::keys::ins:
-        case term::keys::tab:
-            if (cur >= len) {
-                term::beep();
-                continue;
-            }
-            if (len >= width) continue;
-            std::memmove(work + cur + 1, work + cur, len - cur);
-            work[cur] = ' ';
-            ++len;
-            continue;
-        case term::keys::up:
-        case term::keys::ctrl_z: set_case(work, len, cur, true); continue;
-        case term::keys::down:
-        case term::keys::ctrl_x: set_case(work, len, cur, false); continue;
-        default: break;
-        }
+        if (edit_key(f, key)) continue;
 
         // A typed character, in type-over; F9 stands for the format marker.
         if (key < low || key > high) {
@@ -220,15 +266,24 @@ uint16_t edit_field(char* buf, uint16_t width, uint16_t terminator, uint16_t low
             prompt("INVALID character entered.");
             continue;
         }
-        if (cur >= width) {
+        if (f.cur >= f.cap) {
             term::beep();
-            if (show_full) prompt("TEXT field is filled; Requires terminator, or 'ESC'");
+            // The whole message where the line has room for it (the editor's).
+            if (show_full)
+                prompt(msg_room() >= 51 ? "TEXT field is filled; Requires terminator, or 'ESC'"
+                                        : "TEXT field is filled; Return, or 'ESC'");
             continue;
         }
-        work[cur] = key == term::keys::f9 ? char(0x0B) : char(key);
-        if (cur == len) ++len;
-        ++cur;
+        f.work[f.cur] = key == term::keys::f9 ? char(0x0B) : char(key);
+        if (f.cur == f.len) ++f.len;
+        ++f.cur;
     }
+}
+
+uint16_t edit_field(char* buf, uint16_t width, uint16_t terminator, uint16_t low, uint16_t high,
+                    uint16_t show_full) {
+    if (width > field_max) width = field_max;
+    return edit_text(buf, width + 1u, width, terminator, low, high, show_full);
 }
 
 } // namespace ui

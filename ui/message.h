@@ -8,8 +8,14 @@
 namespace ui {
 
 // Shows text on the message line in the message class (40 cells, a longer
-// text runs on). The caller's attribute and output position are kept.
+// text runs on, but never past column 78). The caller's attribute and output
+// position are kept.
 void prompt(const char* text);
+
+// The cells a message may take without covering other text: 60 on the frame
+// line while in_doc, else 42 (up to the blank before the menu banner's
+// version text). Messages made from names and numbers are made to fit it.
+uint16_t msg_room();
 
 // Takes the message away: the frame rule while a document command runs,
 // blanks otherwise. The caller's attribute and output position are kept.
@@ -23,5 +29,11 @@ void clear_msg();
 // explains a full field.
 uint16_t edit_field(char* buf, uint16_t width, uint16_t terminator, uint16_t low, uint16_t high,
                     uint16_t show_full);
+
+// edit_field for a text of up to size - 1 characters (buf holds size bytes,
+// at most core::path_size) in a window of width cells: a longer text scrolls
+// so that the cursor stays in the window.
+uint16_t edit_text(char* buf, unsigned size, uint16_t width, uint16_t terminator, uint16_t low,
+                   uint16_t high, uint16_t show_full);
 
 } // namespace ui

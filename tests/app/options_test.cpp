@@ -47,6 +47,9 @@ void top_is(int w, const char* text) {
 
 const std::string x30 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234";
 const std::string x50 = x30 + "abcdefghijklmnopqrst";
+// A path of the system's greatest length (4095 characters), and one longer.
+const std::string longest = "/" + std::string(4094, 'p');
+const std::string too_long = longest + "XYZ";
 
 const std::vector<Case> cases = {
     {{"-a"}, 0, [] { EXPECT_EQ(settings.ansi_mode, 1); }},
@@ -160,19 +163,56 @@ const std::vector<Case> cases = {
     {{"-w7x"}, 0, [] { top_is(7, "7x"); }},
     {{"-w123456"}, 0, [] { top_is(0, "1234"); }},
     {{"-W4"}, 0, [] { top_is(4, "4"); }},
-    {{"-x" + x30}, 0, [] { EXPECT_EQ(std::string(settings.dict_path), x30.substr(0, 25)); }},
-    {{"-c" + x30}, 0, [] { EXPECT_EQ(std::string(settings.shell_path), x30.substr(0, 25)); }},
+    // Paths are kept whole up to the system's limit; -h stays a short path.
+    {{"-x" + longest}, 0, [] { EXPECT_EQ(std::string(settings.dict_path), longest); }},
+    {{"-c" + longest}, 0, [] { EXPECT_EQ(std::string(settings.shell_path), longest); }},
     {{"-h" + x30}, 0, [] { EXPECT_EQ(std::string(settings.help_path), x30.substr(0, 24)); }},
-    {{"-z" + x30}, 0, [] { EXPECT_EQ(std::string(settings.exe_path), x30.substr(0, 24)); }},
-    {{"-t" + x50}, 0, [] { EXPECT_EQ(std::string(settings.cut_name), x50.substr(0, 29)); }},
-    {{"-u" + x50}, 0, [] { EXPECT_EQ(std::string(settings.param_name), x50.substr(0, 29)); }},
+    {{"-z" + longest}, 0, [] { EXPECT_EQ(std::string(settings.exe_path), longest); }},
+    {{"-t" + longest}, 0, [] { EXPECT_EQ(std::string(settings.cut_name), longest); }},
+    {{"-u" + too_long}, 0, [] { EXPECT_EQ(std::string(settings.param_name), longest); }},
+    {{"-a:" + longest}, 0, [] { EXPECT_EQ(std::string(settings.keys_file), longest); }},
     {{"-s" + x50}, 0, [] { EXPECT_EQ(std::string(settings.find_default), x50.substr(0, 40)); }},
     {{"-r" + x50}, 0, [] { EXPECT_EQ(std::string(settings.repl_default), x50.substr(0, 40)); }},
-    {{"-e" + x50},
+    {{"-e" + longest},
      0,
      [] {
-         EXPECT_EQ(std::string(settings.doc_name), x50.substr(0, 29));
+         EXPECT_EQ(std::string(settings.doc_name), longest);
          EXPECT_EQ(settings.first_command, 'E');
+     }},
+    {{"-p" + too_long},
+     0,
+     [] {
+         EXPECT_EQ(std::string(settings.doc_name), longest);
+         EXPECT_EQ(std::string(settings.print_name), longest);
+     }},
+    // A word that is not an option names the document to edit, unless -e or
+    // -p did; after "--" every word is a name.
+    {{"notes/MEMO.DOC"},
+     0,
+     [] {
+         EXPECT_STREQ(settings.doc_name, "notes/MEMO.DOC");
+         EXPECT_EQ(settings.first_command, 'E');
+     }},
+    {{"A.DOC", "B.DOC"}, 0, [] { EXPECT_STREQ(settings.doc_name, "A.DOC"); }},
+    {{"-eA.DOC", "B.DOC"}, 0, [] { EXPECT_STREQ(settings.doc_name, "A.DOC"); }},
+    {{"B.DOC", "-pA.DOC"},
+     0,
+     [] {
+         EXPECT_STREQ(settings.doc_name, "A.DOC");
+         EXPECT_EQ(settings.first_command, 'P');
+     }},
+    {{"-o", "--", "-x.doc"},
+     0,
+     [] {
+         EXPECT_STREQ(settings.doc_name, "-x.doc");
+         EXPECT_EQ(settings.audio_off, 1);
+         EXPECT_STREQ(settings.dict_path, "KWSSPEC.DIC") << "-x after -- is no option";
+     }},
+    {{"-o"},
+     0,
+     [] {
+         EXPECT_STREQ(settings.doc_name, "");
+         EXPECT_EQ(settings.first_command, 0);
      }},
     {{"-eA.DOC", "-pB.DOC"},
      0,
@@ -203,7 +243,12 @@ const std::vector<Case> cases = {
          EXPECT_EQ(settings.bios_scroll, 1);
      }},
     {{"-l", "-L"}, 0, [] { EXPECT_EQ(settings.bottom_up, 0); }},
-    {{"MEMO.DOC", "-m", "-"}, 0, [] { EXPECT_EQ(settings.plain_chars, 1); }},
+    {{"MEMO.DOC", "-m", "-"},
+     0,
+     [] {
+         EXPECT_EQ(settings.plain_chars, 1);
+         EXPECT_STREQ(settings.doc_name, "MEMO.DOC");
+     }},
     {{"-%"}, '%', nullptr},
     {{"-m%o"}, '%', [] { EXPECT_EQ(settings.audio_off, 0) << "reading stops at the error"; }},
     {{"-m", "-1"}, '1', nullptr},
@@ -225,10 +270,10 @@ TEST(Options, TableOfWords) {
     }
 }
 
-TEST(Options, InitialSettingsTakeComspecCutTo25) {
+TEST(Options, InitialSettingsTakeComspecWhole) {
     setenv("COMSPEC", ("/usr/local/bin/" + x30).c_str(), 1);
     app::initial_settings();
-    EXPECT_EQ(std::string(settings.shell_path), ("/usr/local/bin/" + x30).substr(0, 25));
+    EXPECT_EQ(std::string(settings.shell_path), "/usr/local/bin/" + x30);
     unsetenv("COMSPEC");
     app::initial_settings();
     EXPECT_STREQ(settings.shell_path, "\\command.com");

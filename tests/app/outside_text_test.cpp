@@ -20,7 +20,7 @@ using namespace test;
 
 constexpr char alt_x[] = "\x1bx"; // save and end the edit
 constexpr char alt_q[] = "\x1bq"; // quit without saving
-constexpr char question[] = "Not a Quorvel document; import as plain text? (Y/N):";
+constexpr char question[] = "Text file: import as plain text? (Y/N):";
 
 class OutsideText : public ::testing::Test {
   protected:
@@ -164,25 +164,34 @@ class PlainImport : public OutsideText {
                                  "The end ";
 };
 
-TEST_F(PlainImport, YesImportsParagraphsAndKeepsTheOriginalAsBackup) {
+// Yes: the import says what it changed (e acute, two quotes, the em dash, o
+// umlaut) and dropped (the emoji), and the first save asks for a document
+// name, NOTES.DOC offered: the text file itself is never written.
+TEST_F(PlainImport, YesImportsParagraphsAndSavesThemAsANewDocument) {
     write_file(dir / "NOTES.TXT", linux_text);
     RunResult res = run({keys("2"), keys("NOTES.TXT\r"), snapshot("asked"), keys("y"),
-                         snapshot("editing"), keys(alt_x), keys("9")});
+                         snapshot("report"), keys("\x1b"), snapshot("editing"), keys(alt_x),
+                         snapshot("name"), keys("\r"), keys("9")});
     EXPECT_TRUE(shows(res.screen("asked"), question));
+    EXPECT_TRUE(shows(res.screen("report"), "Import: 5 characters changed, 1 dropped."));
     EXPECT_FALSE(shows(res.screen("editing"), question));
     EXPECT_TRUE(shows(res.screen("editing"), "Notes\xFA"
                                              "for\xFAthe\xFAmeeting"));
-    EXPECT_EQ(read_file(dir / "NOTES.TXT"), imported);
-    EXPECT_EQ(read_file(dir / "NOTES.BAK"), linux_text);
+    EXPECT_TRUE(shows(res.screen("name"), "ENTER Name of Document: NOTES.DOC"));
+    EXPECT_EQ(read_file(dir / "NOTES.DOC"), imported);
+    EXPECT_EQ(read_file(dir / "NOTES.TXT"), linux_text);
+    EXPECT_FALSE(fs::exists(dir / "NOTES.BAK"));
     EXPECT_EQ(res.status, 0);
 }
 
 TEST_F(PlainImport, TheStartOptionAsksAlike) {
     write_file(dir / "NOTES.TXT", linux_text);
     RunResult res =
-        run({snapshot("asked"), keys("y"), keys(alt_x), keys("9")}, {"qe", "-eNOTES.TXT"});
+        run({snapshot("asked"), keys("y"), keys("\x1b"), keys(alt_x), keys("\r"), keys("9")},
+            {"qe", "-eNOTES.TXT"});
     EXPECT_TRUE(shows(res.screen("asked"), question));
-    EXPECT_EQ(read_file(dir / "NOTES.TXT"), imported);
+    EXPECT_EQ(read_file(dir / "NOTES.DOC"), imported);
+    EXPECT_EQ(read_file(dir / "NOTES.TXT"), linux_text);
 }
 
 // No: the file loads as any file does, its doubled LFs thinned, and nothing

@@ -163,10 +163,11 @@ TEST(RescueNames, NeverTheDocumentNorAnExistingFile) {
         const char* doc;
         const char* expect; // relative to dir
     } cases[] = {
-        {"sub\\NOTE.R01", "sub/NOTE.R02"}, // the document's own name is passed over
-        {"sub\\NOTE.R01", "sub/NOTE.R03"}, // and so is the rescue just made
-        {"LONGNAME1.TXT", "LONGNAME.R01"}, // BASE is cut to 8 characters
-        {"", "UNTITLED.R01"},              // an untitled text
+        {"sub\\NOTE.R01", "sub/NOTE.R02"},  // the document's own name is passed over
+        {"sub\\NOTE.R01", "sub/NOTE.R03"},  // and so is the rescue just made
+        {"LONGNAME1.TXT", "LONGNAME1.R01"}, // BASE is the whole name before its dot
+        {"a-long-letter-name-of-2026.doc", "a-long-letter-name-of-2026.R01"},
+        {"", "UNTITLED.R01"}, // an untitled text
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.doc);

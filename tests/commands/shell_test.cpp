@@ -17,7 +17,7 @@ using namespace test;
 
 constexpr uint8_t s_alt_e = 0x12, s_alt_z = 0x2C, s_shift_f2 = 0x55;
 const char ctrl_w[] = "\x17", ctrl_o[] = "\x0F";
-const char type_exit[] = "\nType \"EXIT\" to return to the Quorvel...\n";
+const char type_exit[] = "\nType \"exit\" to return to Quorvel...\n";
 
 class ShellRun : public ::testing::Test {
   protected:
@@ -74,7 +74,7 @@ TEST_F(ShellRun, TheSecondCopyGetsTheCommandLineAndCloneMark) {
 TEST_F(ShellRun, TheCommandInterpreterIsTheUsersShellWithoutComspec) {
     for (const Step& key : {ext(s_alt_z), keys(ctrl_o)}) {
         fs::remove(dir / "ARGS.TXT");
-        RunResult r = run({"qe", "-o", "LETTER.DOC"}, {snapshot("before"), key, snapshot("after")},
+        RunResult r = run({"qe", "-o"}, {snapshot("before"), key, snapshot("after")},
                           {"SHELL=" + recorder.string()});
         EXPECT_EQ(tails(), "\n");
         EXPECT_NE(r.out.find(type_exit), std::string::npos) << r.out;
@@ -148,6 +148,28 @@ TEST_F(ShellRun, InAnsiModeTheReloadPaintsTheEditView) {
     EXPECT_NE(s.shadow_line(0).find("Doc: MEMO.DOC"), std::string::npos) << s.shadow_line(0);
     EXPECT_NE(s.shadow_line(0).find("Col: 10"), std::string::npos) << s.shadow_line(0);
     EXPECT_EQ(s.shadow_line(21).substr(10, 3), "new") << s.shadow_line(21);
+}
+
+// A name that begins with "-" reaches the checker as "./NAME", so that it
+// cannot read as one of its options.
+TEST_F(ShellRun, NamesThatBeginWithAMinusReachTheCheckerAsNames) {
+    install_as("ririviv");
+    write_file(dir / "-den_US", "text\r\n");
+    write_file(dir / "MEMO.DOC", "text\r\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string tail;
+    } cases[] = {
+        {{"qe", "-o", "-e-den_US"}, " ./-den_US KWSSPEC.DIC\n"},
+        {{"qe", "-o", "-x-d.DIC", "-eMEMO.DOC"}, " MEMO.DOC ./-d.DIC\n"},
+        {{"qe", "-o", "-xC:\\X\\-d.DIC", "-eMEMO.DOC"}, " MEMO.DOC C:\\X\\-d.DIC\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tail);
+        fs::remove(dir / "ARGS.TXT");
+        run(c.args, {polls(50), ext(s_shift_f2), snapshot("after")});
+        EXPECT_EQ(tails(), c.tail);
+    }
 }
 
 TEST_F(ShellRun, AnUntitledDocumentIsSavedUnderANameFirst) {

@@ -3,11 +3,15 @@
 // spelling checker ririviv, started from the editor, checks the document
 // that the word processor then shows again.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "support/files.h"
 #include "support/run.h"
@@ -69,7 +73,7 @@ TEST_F(ShellTmux, TheShellGetsTheModesTheProgramFoundAndTheProgramGetsItsOwnBack
     EXPECT_NE(own, found) << "the program runs in modes of its own";
 
     t.send_keys({"M-z"});
-    ASSERT_TRUE(t.wait_for("Type \"EXIT\" to return to the Quorvel...")) << t.capture();
+    ASSERT_TRUE(t.wait_for("Type \"exit\" to return to Quorvel...")) << t.capture();
     EXPECT_EQ(modes(), found) << "the shell gets the modes found at the start";
     EXPECT_EQ(t.format("#{alternate_on}"), "0") << "and the normal screen";
     EXPECT_EQ(t.format("#{cursor_flag}"), "1") << "with the cursor shown";
@@ -192,6 +196,95 @@ TEST_F(ShellTmux, TheReloadEndsTheSearchPromptThatWaited) {
 
 TEST_F(ShellTmux, TheReloadLeavesNoTypedAheadKeyOverTheCheckedText) {
     reload_under(t, dir, false);
+}
+
+} // namespace
+
+namespace {
+
+// The first child of process pid, 0 when it has none.
+int child_of(int pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    int child = 0;
+    f >> child;
+    return child;
+}
+
+// Whether process pid has ended (gone, or a zombie nobody reaped yet).
+bool ended(int pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(f)), {});
+    const std::size_t close = stat.rfind(')');
+    return close == std::string::npos || stat.compare(close + 1, 3, " Z ") == 0;
+}
+
+bool ends_within(int pid, int ms) {
+    for (int waited = 0; waited < ms; waited += 20) {
+        if (ended(pid)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return ended(pid);
+}
+
+// A document whose name begins with "-" is checked as that document: the
+// special dictionary is neither checked nor rewritten, whatever the name
+// would say as an option.
+TEST_F(ShellTmux, ADocumentNamedLikeAnOptionIsCheckedAsADocument) {
+    test::write_file(dir / "-den_US", "A speling test\r\n");
+    test::write_file(dir / "KWSSPEC.DIC", "Zork\n");
+    ASSERT_TRUE(start("-o -e-den_US"));
+    ASSERT_TRUE(t.wait_for("Doc: -den_US")) << t.capture();
+    t.send_keys({"S-F2"});
+    ASSERT_TRUE(t.wait_for("Not in the dictionary: speling")) << t.capture();
+    t.send_text("r");
+    t.send_text("spelling\r");
+    ASSERT_TRUE(t.wait_for("Spelling check complete: 1 word replaced.")) << t.capture();
+    t.send_text("x");
+    ASSERT_TRUE(t.wait_for("Doc: -den_US")) << t.capture();
+    EXPECT_EQ(test::read_file(dir / "-den_US"), "A spelling test\r\n");
+    EXPECT_EQ(test::read_file(dir / "KWSSPEC.DIC"), "Zork\n");
+}
+
+// A hang-up of the word processor while the checker runs ends the checker
+// too, and the text the check saved a moment before is on disk, so no
+// rescue file is written for it.
+TEST_F(ShellTmux, AHangUpWhileTheCheckerRunsEndsItAndRescuesNothingSaved) {
+    test::write_file(dir / "MEMO.DOC", "A speling test\r\n");
+    ASSERT_TRUE(start("-o -eMEMO.DOC"));
+    ASSERT_TRUE(t.wait_for("Doc: MEMO.DOC")) << t.capture();
+    t.send_text("ab");
+    ASSERT_TRUE(t.wait_for("abA")) << t.capture();
+    t.send_keys({"S-F2"});
+    ASSERT_TRUE(t.wait_for("Not in the dictionary: abA")) << t.capture();
+    const int qe = child_of(t.pane_pid());
+    ASSERT_GT(qe, 0);
+    const int checker = child_of(qe);
+    ASSERT_GT(checker, 0);
+    ASSERT_EQ(kill(qe, SIGHUP), 0);
+    ASSERT_TRUE(t.wait_for("DONE-")) << t.capture();
+    EXPECT_TRUE(ends_within(checker, 5000)) << "the checker goes with the word processor";
+    if (!ended(checker)) kill(checker, SIGKILL);
+    EXPECT_EQ(test::read_file(dir / "MEMO.DOC"), "abA speling test\r\n");
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().rfind("MEMO.R", 0), std::string::npos)
+            << entry.path();
+}
+
+// After the reload the status row shows the column of the cursor at the
+// document start, with the character there, as at the start of an edit.
+TEST_F(ShellTmux, AfterTheReloadTheColumnIsTheDocumentStarts) {
+    test::write_file(dir / "MEMO.DOC", "A speling test\r\n");
+    ASSERT_TRUE(start("-o -eMEMO.DOC"));
+    ASSERT_TRUE(t.wait_for("Doc: MEMO.DOC")) << t.capture();
+    t.send_keys({"Right", "Right", "Right", "Right", "Right"});
+    ASSERT_TRUE(t.wait_for("Col: 15  l")) << t.capture();
+    t.send_keys({"S-F2"});
+    ASSERT_TRUE(t.wait_for("Not in the dictionary: speling")) << t.capture();
+    t.send_text("1");
+    ASSERT_TRUE(t.wait_for("Spelling check complete")) << t.capture();
+    t.send_text("x");
+    ASSERT_TRUE(t.wait_for("Col: 10  A")) << t.capture();
+    EXPECT_EQ(t.capture().find("Col: 15"), std::string::npos) << t.capture();
 }
 
 } // namespace

@@ -111,7 +111,7 @@ TEST_F(DocFile, BytesAfterTheEndMarkAreNamed) {
         term::backend.kbd_source = give_return;
         EXPECT_EQ(load("BIN.DOC"), 1);
         EXPECT_EQ(document(), c.file.substr(0, c.file.find('\x1a')));
-        EXPECT_EQ(shown_at_key("Text after the end mark (1Ah) is not loaded!"), c.warned)
+        EXPECT_EQ(shown_at_key("Text after the end mark is not loaded!"), c.warned)
             << "at the key: " << screen_at_key;
     }
 }
@@ -394,7 +394,10 @@ TEST(DocNames, ExtName) {
         {"MEMO.DOC", ".BAK", "MEMO.BAK"},
         {"LETTER", ".BAK", "LETTER.BAK"},
         {"MEMO.DOC", ".$$$", "MEMO.$$$"},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ1234", ".BAK", "ABCDEFGHIJKLMNOPQRSTUVWXY.BAK"},
+        // A long name keeps all of itself, so that two long names never
+        // share a backup or a marker.
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ1234", ".BAK", "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234.BAK"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ1235.DOC", ".BAK", "ABCDEFGHIJKLMNOPQRSTUVWXYZ1235.BAK"},
         {"ABCDEFGHIJKLMNOPQRSTUVWXY", ".$$$", "ABCDEFGHIJKLMNOPQRSTUVWXY.$$$"},
         // The directory part stays as it is; only the last part is cut.
         {"OLD.DIR\\MEMO.DOC", ".BAK", "OLD.DIR\\MEMO.BAK"},
@@ -402,8 +405,7 @@ TEST(DocNames, ExtName) {
         {"./A.DOC", ".BAK", "./A.BAK"},
         {"C:NOTE.TXT", ".BAK", "C:NOTE.BAK"},
         {"jane.doe\\sub.d\\LETTER", ".$$$", "jane.doe\\sub.d\\LETTER.$$$"},
-        // 25 characters of the last part at most, whatever the directory.
-        {"D\\ABCDEFGHIJKLMNOPQRSTUVWXYZ1", ".BAK", "D\\ABCDEFGHIJKLMNOPQRSTUVWXY.BAK"},
+        {"/home/user/letters/2026/harrow.doc", ".$$$", "/home/user/letters/2026/harrow.$$$"},
         // Leading dots belong to the name, so dot-files keep apart.
         {".DOC", ".BAK", ".DOC.BAK"},
         {"DIR\\.profile.old", ".$$$", "DIR\\.profile.$$$"},

@@ -208,6 +208,95 @@ TEST_F(FileSave, EveryFailingCallLeavesEverythingAsItWas) {
         EXPECT_GT(total[k], 0) << "a save makes " << kinds[k] << " calls";
 }
 
+// A save ended by SIGKILL before and after each of its system calls leaves
+// NAME and NAME.BAK as they were, NAME as it was with NAME.BAK its copy, or
+// NAME new with NAME.BAK the old NAME. A temporary file that the next save
+// removes never holds the only copy of a text (the older backup aside, which
+// the last two states leave behind by design), and that save works.
+TEST_F(FileSave, ASaveKilledAtAnyCallLeavesOneOfThreeStates) {
+    const std::string older = "older text\r\n", old_text = "old text\r\n", fresh = "new text\r\n";
+    struct Start {
+        const char* name;
+        bool with_bak;
+        bool hard_link; // written in place: the text can only be safe in the backup
+    };
+    int kills = 0;
+    for (const bool named : {false, true})
+        for (const Start& st : {Start{"a document and its backup", true, false},
+                                Start{"a document without a backup", false, false},
+                                Start{"a document with a second hard link", true, true}}) {
+            SCOPED_TRACE(std::string(st.name) + (named ? ", named temporary files" : ""));
+            auto make = [&] {
+                clear_dir();
+                spit(path("MEMO.DOC"), old_text);
+                if (st.hard_link) link(path("MEMO.DOC").c_str(), path("OTHER.DOC").c_str());
+                if (st.with_bak) spit(path("MEMO.BAK"), older);
+            };
+            make();
+            type(fresh);
+            platform::save_faults = {};
+            platform::save_faults.named_temps = named;
+            ASSERT_EQ(save("MEMO.DOC"), 1);
+            const int calls = platform::save_faults.calls;
+            ASSERT_GT(calls, 5);
+            for (int at = 1; at <= calls; ++at)
+                for (const bool after : {false, true}) {
+                    SCOPED_TRACE("killed " + std::string(after ? "after" : "before") + " call " +
+                                 std::to_string(at));
+                    make();
+                    type(fresh);
+                    const pid_t pid = fork();
+                    if (pid == 0) {
+                        platform::save_faults = {};
+                        platform::save_faults.named_temps = named;
+                        platform::save_faults.kill_at = at;
+                        platform::save_faults.kill_after = after;
+                        save("MEMO.DOC");
+                        _exit(0);
+                    }
+                    int status = 0;
+                    waitpid(pid, &status, 0);
+                    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+                        << "the save ran past its call";
+                    ++kills;
+                    const std::string doc = slurp(path("MEMO.DOC"));
+                    const bool has_bak = exists(path("MEMO.BAK"));
+                    const std::string bak = has_bak ? slurp(path("MEMO.BAK")) : "";
+                    const bool as_before =
+                        doc == old_text && has_bak == st.with_bak && (!st.with_bak || bak == older);
+                    const bool bak_copied = doc == old_text && has_bak && bak == old_text;
+                    const bool replaced = doc == fresh && has_bak && bak == old_text;
+                    // Written in place, NAME may be cut short, but only once the
+                    // backup holds all of the old text.
+                    const bool in_place_safe = st.hard_link && has_bak && bak == old_text;
+                    EXPECT_TRUE(as_before || bak_copied || replaced || in_place_safe)
+                        << "MEMO.DOC \"" << doc << "\", MEMO.BAK \"" << bak << "\"";
+                    for (const std::string& e : entries(dir)) {
+                        if (e.size() < 4 || e.compare(e.size() - 4, 4, ".TMP") != 0) continue;
+                        const std::string t = slurp(path(e));
+                        // A copy cut short is the start of the file it copies.
+                        auto part_of = [&t](const std::string& f) { return f.rfind(t, 0) == 0; };
+                        EXPECT_TRUE(part_of(doc) || part_of(bak) || part_of(older))
+                            << e << " holds the only copy of \"" << t << "\"";
+                    }
+                    // The next save removes what the killed one left and works.
+                    type("newer\r\n");
+                    platform::save_faults = {};
+                    ASSERT_EQ(save("MEMO.DOC"), 1);
+                    EXPECT_EQ(slurp(path("MEMO.DOC")), "newer\r\n");
+                    EXPECT_EQ(slurp(path("MEMO.BAK")), doc);
+                    for (const std::string& e : entries(dir)) {
+                        EXPECT_NE(e.substr(e.size() < 4 ? 0 : e.size() - 4), ".TMP") << e;
+                        if (e.size() > 4 && e.compare(e.size() - 4, 4, ".NEW") == 0) {
+                            EXPECT_EQ(fresh.rfind(slurp(path(e)), 0), 0u)
+                                << e << " is the new text, or its start";
+                        }
+                    }
+                }
+        }
+    EXPECT_GT(kills, 40);
+}
+
 // ---- What the file was ---------------------------------------------------------
 
 struct MetaCase {
@@ -350,7 +439,9 @@ TEST_F(FileSave, AKilledSaveLeavesNothing) {
     EXPECT_EQ(slurp(path("MEMO.DOC")), "old text\r\n");
 }
 
-TEST_F(FileSave, ANamedTemporaryFileOfAKilledSaveGoesWithTheNextSave) {
+// The new text under its temporary name may be all there is of it: the next
+// save leaves it, and the working folder's is found for the next start.
+TEST_F(FileSave, TheNamedNewTextOfAKilledSaveIsKept) {
     spit(path("MEMO.DOC"), "old text\r\n");
     const pid_t pid = fork();
     if (pid == 0) {
@@ -362,18 +453,21 @@ TEST_F(FileSave, ANamedTemporaryFileOfAKilledSaveGoesWithTheNextSave) {
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    // .QE-PID-HOST-N.TMP, N counting this process's temporary files.
+    // .QE-PID-HOST-N.NEW, N counting this process's temporary files.
     const std::string head = ".QE-" + std::to_string(pid) + "-" + host_name() + "-";
     std::set<std::string> names = entries(dir);
     ASSERT_EQ(names.size(), 2u);
     names.erase("MEMO.DOC");
     const std::string left = *names.begin();
     EXPECT_EQ(left.rfind(head, 0), 0u) << left;
-    EXPECT_EQ(left.substr(left.size() - 4), ".TMP") << left;
+    EXPECT_EQ(left.substr(left.size() - 4), ".NEW") << left;
     EXPECT_EQ(slurp(path(left)), "new");
     type("newer text");
     ASSERT_EQ(save("MEMO.DOC"), 1);
-    EXPECT_EQ(entries(dir), (std::set<std::string>{"MEMO.DOC", "MEMO.BAK"}));
+    EXPECT_EQ(entries(dir), (std::set<std::string>{"MEMO.DOC", "MEMO.BAK", left}));
+    char found[256] = {};
+    EXPECT_EQ(platform::ended_save_text(found, sizeof found), 1);
+    EXPECT_EQ(std::string(found), left);
 }
 
 TEST_F(FileSave, TheNextSaveRemovesTemporaryFilesOfEndedProcesses) {
@@ -448,11 +542,14 @@ struct MarkerCase {
 TEST_F(FileSave, AMarkerSaysWhoHoldsTheDocument) {
     const std::string host = host_name();
     const std::string dead = std::to_string(dead_pid());
+    // The menu's message line has 42 cells: the host goes when it does not fit.
+    const std::string with_host =
+        "File currently in use... (process 1 on " + host.substr(0, 23) + ")";
     const MarkerCase cases[] = {
         {"left by an ended process here", dead + " " + host + "\n", 1,
-         "Old in-use marker removed: its program has ended."},
+         "Stale in-use marker removed."},
         {"held by a running process", "1 " + host + "\n", 0,
-         "File currently in use... (process 1 on " + host.substr(0, 23) + ")"},
+         with_host.size() <= 42 ? with_host : "File currently in use... (process 1)"},
         {"held on another host", dead + " elsewhere\n", 0, "File currently in use... (process"},
         {"made by a copy that does not say", "", 0, "File currently in use..."},
     };

@@ -82,9 +82,15 @@ TEST_F(Import, WhichFilesAreEvidentlyNoDocuments) {
         {"soft lines, no CR", "a paragraph of\nsoft lines\nonly", 0},
         {"attribute bytes, each before a character",
          "\x88"
-         "b\x81u\x88x\n",
+         "b\x81u\x88x\nline",
          0},
-        {"a lone high byte", "caf\xe9\n", 0},
+        {"a lone high byte", "caf\xe9", 0},
+        // A text file's lines end in LF, the last one too; a document's last
+        // line never ends in a line end without CR.
+        {"a last line ending in LF", "one line\n", 1},
+        {"Latin-1 lines", "caf\xe9\n", 1},
+        {"a commit message: an empty first line", "\n# a comment\nmore", 1},
+        {"a leading LF before a format line", "\n\x0bLM:10\ntext", 0},
         {"after the end byte nothing counts", "text\x1a\n\n\xc3\xa9", 0},
         {"an empty file", "", 0},
         {"the empty document", "\x1a", 0},

@@ -53,6 +53,21 @@ TEST(ConvertPdf, PagesByFormFeedAndByFormLength) {
         EXPECT_EQ(pdf_pages(pdf_file(dir, r.stream, r.form_lines)), r.pages) << r.what;
 }
 
+TEST(ConvertPdf, EveryPageOfALongImageIsInThePageTreeInOrder) {
+    // Counts about the nodes of 256 pages each and of 256 such nodes.
+    TempDir dir;
+    for (int pages : {1, 255, 256, 257, 65536, 65537}) {
+        std::string stream;
+        for (int i = 1; i <= pages; ++i)
+            stream += "P" + std::to_string(i) + "\r\n\f";
+        std::string pdf = pdf_file(dir, stream);
+        ASSERT_EQ(pdf_pages(pdf), pages);
+        for (int page : {1, pages / 2 + 1, pages})
+            EXPECT_EQ(joined(text_lines(page_text(pdf, page))), "P" + std::to_string(page) + "|")
+                << pages << " pages, page " << page;
+    }
+}
+
 TEST(ConvertPdf, EachPageHoldsItsLines) {
     std::string stream = "\r\n\r\n\r\n"
                          "          Dear Sir,\r\n"
@@ -106,10 +121,13 @@ TEST(ConvertPdf, BoldOverprintShowsOnceInTheBoldFace) {
     Gray plain = render(plain_pdf, 1, 150), bold = render(bold_pdf, 1, 150);
     ASSERT_GT(plain.width, 0);
     ASSERT_GT(bold.width, 0);
-    int cell = 150 / 10, row = 150 / 6;
-    int p = plain.dark(2 * cell, 0, 8 * cell, row), b = bold.dark(2 * cell, 0, 8 * cell, row);
+    // The first line stands a quarter inch in from the top and the left edge.
+    int cell = 150 / 10, row = 150 / 6, in = 150 / 4;
+    int p = plain.dark(in + 2 * cell, in, in + 8 * cell, in + row);
+    int b = bold.dark(in + 2 * cell, in, in + 8 * cell, in + row);
     EXPECT_GT(b, p * 5 / 4) << "plain " << p << ", bold " << b;
-    EXPECT_EQ(bold.dark(9 * cell, 0, 14 * cell, row), plain.dark(9 * cell, 0, 14 * cell, row));
+    EXPECT_EQ(bold.dark(in + 9 * cell, in, in + 14 * cell, in + row),
+              plain.dark(in + 9 * cell, in, in + 14 * cell, in + row));
 }
 
 TEST(ConvertPdf, UnderlinedWordsHaveALineUnderThem) {
@@ -135,6 +153,60 @@ TEST(ConvertPdf, UnderlinedWordsHaveALineUnderThem) {
         // A rule under the four cells of the word, and not under the next word.
         EXPECT_GE(g.longest_row_run(), 4 * cell - 2) << r.what;
         EXPECT_LE(g.longest_row_run(), 4 * cell + 2) << r.what;
+    }
+}
+
+// The top left corner of a word's box on a page, as pdftotext -bbox reports
+// it in points from the top left corner of the paper; {-1, -1} when missing.
+std::pair<double, double> word_corner(const std::string& pdf, int page, const std::string& word) {
+    std::string xml = test::run_output({"pdftotext", "-bbox", pdf, "-"});
+    std::size_t at = 0;
+    for (int p = 0; p < page && at != std::string::npos; ++p)
+        at = xml.find("<page ", at + 1);
+    if (at == std::string::npos) return {-1, -1};
+    std::string one = xml.substr(at, xml.find("</page>", at) - at);
+    std::regex re("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>" + word + "</word>");
+    std::smatch m;
+    if (!std::regex_search(one, m, re)) return {-1, -1};
+    return {std::stod(m[1]), std::stod(m[2])};
+}
+
+TEST(ConvertPdf, EveryLineOfAPageStandsInTheSameFrame) {
+    // As the print engine sends a letter: page 1 starts with 3 blank lines,
+    // page 2 (after the form feed) with the header at column 0 of its first
+    // line and 2 blank lines; the body at column 10. The frame begins a
+    // quarter inch (18 pt) in from each edge; a column is 7.2 pt (10 to the
+    // inch), a line 12 pt (6 to the inch) where the 66 lines of a form fit
+    // the frame (A4), else the frame's height shared by them (Letter).
+    const std::string stream = "\r\n\r\n\r\n          Dear Sir,\r\n\f"
+                               "Acme Ltd\r\n\r\n\r\n          Second page\r\n";
+    struct Row {
+        int page;
+        const char* word;
+        int column, line;
+    } rows[] = {
+        {1, "Dear", 10, 3},
+        {2, "Acme", 0, 0},
+        {2, "Second", 10, 3},
+    };
+    TempDir dir;
+    for (int paper : {platform::paper_a4, platform::paper_letter}) {
+        std::string pdf = pdf_file(dir, stream, 0, paper);
+        const double line3 = word_corner(pdf, 1, "Dear").second;
+        const double line = paper == platform::paper_a4 ? 12.0 : (11 * 72 - 36) / 66.0;
+        for (const Row& r : rows) {
+            auto [x, y] = word_corner(pdf, r.page, r.word);
+            EXPECT_NEAR(x, 18 + 7.2 * r.column, 0.6) << r.word << " on paper " << paper;
+            // Boxes are as tall as the font says; lines are 12 pt apart.
+            EXPECT_NEAR(y - line3, line * (r.line - 3), 0.6) << r.word << " on paper " << paper;
+        }
+        // No ink above or left of the frame, on either page (1 pixel a point).
+        for (int page : {1, 2}) {
+            Gray g = render(pdf, page, 72);
+            ASSERT_GT(g.dark(), 0) << "page " << page;
+            EXPECT_EQ(g.dark(0, 0, g.width, 18), 0) << "page " << page << " paper " << paper;
+            EXPECT_EQ(g.dark(0, 0, 18, g.height), 0) << "page " << page << " paper " << paper;
+        }
     }
 }
 

@@ -15,6 +15,8 @@ struct GoldenCase {
     Answers answers;
     std::vector<const char*> more = {}; // further golden documents the case needs
     core::Params (*params)() = small_params;
+    // The message that stays on the screen after the print, until a key.
+    const char* notice = nullptr;
 };
 
 core::Params form_feed_params() {
@@ -37,8 +39,29 @@ const GoldenCase golden_cases[] = {
     {"BOLDUL.DOC", "BOLDUL.PRN", {"BOLDUL.DOC"}},
     {"RANGE.DOC", "RANGE.PRN", {"RANGE.DOC", "", "3", "4"}, {}, form_feed_params},
     {"CHAIN.DOC", "CHAIN.PRN", {"CHAIN.DOC", "2"}, {"NEXT2.DOC", "NEXT3.DOC"}},
-    {"INVALID.DOC", "INVALID.PRN", {"INVALID.DOC"}},
+    {"INVALID.DOC",
+     "INVALID.PRN",
+     {"INVALID.DOC"},
+     {},
+     small_params,
+     "INVALID Format Statement: XY"},
     {"MISC.DOC", "MISC.PRN", {"MISC.DOC"}},
+    {"DEFER.DOC", "DEFER.PRN", {"DEFER.DOC"}},
+    {"ENDPC.DOC", "ENDPC.PRN", {"ENDPC.DOC"}},
+    {"CDFULL.DOC", "CDFULL.PRN", {"CDFULL.DOC"}, {"NEXT4.DOC"}},
+    {"HYPHEN.DOC", "HYPHEN.PRN", {"HYPHEN.DOC"}},
+    {"SELF.DOC",
+     "SELF.PRN",
+     {"SELF.DOC"},
+     {},
+     small_params,
+     "CONTINUATION Document Printed Before: SELF.DOC"},
+    {"ALOOP.DOC",
+     "ALOOP.PRN",
+     {"ALOOP.DOC"},
+     {"BLOOP.DOC"},
+     small_params,
+     "CONTINUATION Document Printed Before: aloop.doc"},
 };
 
 void PrintTo(const GoldenCase& c, std::ostream* os) {
@@ -55,8 +78,22 @@ TEST_P(Golden, PrintsItsImageToDisk) {
     const fs::path dir = work_dir("golden", c.params(), files);
     ASSERT_FALSE(dir.empty());
     std::vector<test::Step> s = dialogue(c.answers);
+    if (c.notice) {
+        s.push_back(test::gap_ms(300));
+        s.push_back(test::snapshot("notice"));
+        s.push_back(test::keys(" "));
+    }
     leave(s);
-    const test::RunResult r = test::headless_run({"qe", "-o"}, dir.string(), s);
+    test::RunOptions opt;
+    opt.timeout_s = 15; // a chain that never ends is killed
+    const test::RunResult r = test::headless_run({"qe", "-o"}, dir.string(), s, opt);
+    if (c.notice) {
+        const test::Screen& shown = r.screen("notice");
+        EXPECT_TRUE(test::shows(shown, c.notice));
+        EXPECT_TRUE(test::shows(shown, "Key SPACE to Continue"));
+        // The key only took the message away: the menu is back.
+        EXPECT_FALSE(test::shows(r.screen("menu"), c.notice));
+    }
     ASSERT_TRUE(fs::exists(dir / c.answers.image)) << r.last().text();
     const std::string got = test::read_file(dir / c.answers.image);
     const std::string want = golden(c.image);

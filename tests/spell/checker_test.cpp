@@ -68,12 +68,15 @@ TEST_F(CheckerRun, ReplacingSkippingAndAddingChangeOnlyTheReplacedWords) {
     EXPECT_EQ(doc(), checked);
     EXPECT_EQ(read_file(sd.dir / "KWSSPEC.DIC"), "Zork\n");
 
-    // The word's own line is on row 7 with the word highlighted; the bold
-    // letters of "brwn" show bright around it. Class 6 and 8 of the colours.
+    // The word's own line is on row 7 with the word marked black on light
+    // grey, the colour screen's reverse video, which differs from the
+    // underlined "lazyy" below it (class 1 of the colours, 71h), from plain
+    // text (17h) and from bold (class 8).
     const Screen& s = r.screen("brwn");
     EXPECT_EQ(s.line(7), "The quick brwn fox") << s.text();
-    EXPECT_EQ(s.attr(7, 10), 0x71);
+    EXPECT_EQ(s.attr(7, 10), 0x70);
     EXPECT_EQ(s.attr(7, 9), 0x17);
+    EXPECT_EQ(s.attr(8, 14), 0x71) << "underlined";
     EXPECT_EQ(s.line(6), "\x9fHE Heder txet\x14") << "the lines above";
     EXPECT_EQ(s.line(8), "jumps ovr the lazyy dog.\x14") << "and below";
 }
@@ -124,12 +127,37 @@ TEST_F(CheckerRun, EscapeAtTheReplacementGoesBackToTheWord) {
 TEST_F(CheckerRun, UsageAndFailures) {
     RunResult r = run({}, {"ririviv", "-h"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.rfind("usage: ririviv [-a] [-d DICTIONARY] DOCUMENT [SPECIAL]\n", 0), 0u)
+    EXPECT_EQ(r.out.rfind("usage: ririviv [-a] [-d DICTIONARY] [--] DOCUMENT [SPECIAL]\n", 0), 0u)
         << r.out;
     r = run({}, {"ririviv"});
     EXPECT_EQ(r.status, 2);
     r = run({}, {"ririviv", "-q", "MEMO.DOC"});
     EXPECT_EQ(r.status, 2);
+
+    // The special dictionary and hunspell's own files are no documents: they
+    // are refused, not checked and rewritten.
+    write_file(sd.dir / "KWSSPEC.DIC", "Zork\n");
+    struct Refused {
+        std::vector<std::string> args;
+        std::string message;
+    } refused[] = {
+        {{"ririviv", "-d", sd.dict(), "KWSSPEC.DIC"},
+         "KWSSPEC.DIC is the special dictionary, not a document"},
+        {{"ririviv", "-d", sd.dict(), "kwsspec.dic"},
+         "kwsspec.dic is the special dictionary, not a document"},
+        {{"ririviv", "-d", sd.dict(), "MEMO.DOC", "MEMO.DOC"},
+         "MEMO.DOC is the special dictionary, not a document"},
+        {{"ririviv", "-d", sd.dict(), "dict/xx_TEST.dic"}, "is hunspell's dictionary"},
+        {{"ririviv", "-d", sd.dict(), "dict/xx_TEST.aff"}, "is hunspell's dictionary"},
+    };
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(c.args.back());
+        r = run({snapshot("said"), keys("x")}, c.args);
+        EXPECT_TRUE(shows(r.screen("said"), c.message)) << r.screen("said").text();
+        EXPECT_EQ(r.status, 1);
+    }
+    EXPECT_EQ(read_file(sd.dir / "KWSSPEC.DIC"), "Zork\n");
+    EXPECT_EQ(read_file(sd.dir / "dict" / "xx_TEST.dic"), "16\n" + std::string(test_words));
 
     r = run({snapshot("said"), keys("x")}, {"ririviv", "-d", sd.dict(), "NONE.DOC"});
     EXPECT_TRUE(shows(r.screen("said"), "Cannot read NONE.DOC!"));
@@ -138,6 +166,26 @@ TEST_F(CheckerRun, UsageAndFailures) {
     EXPECT_TRUE(shows(r.screen("said"), "No hunspell dictionary zz_ZZ"));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(doc(), original);
+}
+
+// After "--" every word is a name: a document whose name begins with "-"
+// is checked, and the dictionary it would name as an option is not taken.
+TEST_F(CheckerRun, WordsAfterTheEndOfOptionsAreNames) {
+    write_file(sd.dir / "-den_US", "The qick fox\r\n");
+    write_file(sd.dir / "-h", "A brwn dog\r\n");
+    RunResult r = run({snapshot("doc"), keys("1"), snapshot("done"), keys("x")},
+                      {"ririviv", "-d", sd.dict(), "--", "-den_US", "-h"});
+    EXPECT_TRUE(shows(r.screen("doc"), unknown("qick"))) << r.screen("doc").text();
+    EXPECT_TRUE(shows(r.screen("doc"), "+ -h")) << "the special dictionary named -h";
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file(sd.dir / "-den_US"), "The quick fox\r\n");
+    EXPECT_EQ(read_file(sd.dir / "-h"), "A brwn dog\r\n");
+
+    r = run({}, {"ririviv", "--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "ririviv (Quorvel) 3.1\n");
+    r = run({}, {"ririviv", "-d", sd.dict(), "--", "-den_US", "-h", "third"});
+    EXPECT_EQ(r.status, 2) << "two names at most";
 }
 
 // ANSI mode draws the same screen as escape sequences on standard output.

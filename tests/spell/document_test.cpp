@@ -3,6 +3,7 @@
 // the document format.
 #include <gtest/gtest.h>
 
+#include "platform/dos_files.h"
 #include "spell/document.h"
 #include "support/files.h"
 
@@ -128,6 +129,7 @@ class SpellFiles : public ::testing::Test {
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir = tmpl;
         ASSERT_EQ(chdir(dir.c_str()), 0);
+        platform::dos_reset_drives(); // drive C:'s directory is this one
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
     std::filesystem::path dir;
@@ -166,7 +168,7 @@ TEST_F(SpellFiles, AFailedRewriteLeavesTheDocumentAsItWas) {
 
     test::write_file(dir / "LOCKED.DOC", "old");
     std::filesystem::permissions(dir / "LOCKED.DOC", std::filesystem::perms::owner_read);
-    EXPECT_EQ(spell::write_document("LOCKED.DOC", d), 0) << "a read-only document";
+    EXPECT_EQ(spell::write_document("LOCKED.DOC", d), spell::write_read_only);
     EXPECT_EQ(test::read_file(dir / "LOCKED.DOC"), "old");
 }
 

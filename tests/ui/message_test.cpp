@@ -37,6 +37,14 @@ TEST_F(MessageTest, PromptWritesInTheMessageClassAndKeepsTheCallersPlace) {
     std::string longer(50, 'x');
     ui::prompt(longer.c_str());
     EXPECT_EQ(trimmed(text_at(settings.msg_col, settings.msg_row, 60)), longer);
+    // But never onto the frame's right side (column 79) nor the next row:
+    // the start and the end of a longer one show, "..." between.
+    std::string longest = std::string(40, 'y') + std::string(30, 'z');
+    ui::prompt(longest.c_str());
+    EXPECT_EQ(trimmed(text_at(settings.msg_col, settings.msg_row, 64)),
+              std::string(30, 'y') + "..." + std::string(30, 'z'));
+    EXPECT_NE(text_at(79, settings.msg_row, 1), "y");
+    EXPECT_EQ(trimmed(text_at(0, uint16_t(settings.msg_row + 1), 80)).find('y'), std::string::npos);
 }
 
 TEST_F(MessageTest, AShorterMessageReplacesALongerOneEntirely) {
@@ -98,7 +106,10 @@ struct FieldCase {
 constexpr int T = -1;
 constexpr uint16_t name_low = 0x20, name_high = 0x7A;
 constexpr uint16_t search_key = 0xBC; // F2 started the search
-const std::string full_msg = "TEXT field is filled; Requires terminator, or 'ESC'";
+// The menu's message line (42 cells) takes the short form of the full-field
+// message; the editor's (60 cells) the whole one.
+const std::string full_msg = "TEXT field is filled; Return, or 'ESC'";
+const std::string full_msg_whole = "TEXT field is filled; Requires terminator, or 'ESC'";
 const std::string invalid_msg = "INVALID character entered.";
 
 // clang-format off
@@ -367,6 +378,52 @@ TEST_F(AnsiMessageTest, AStandingMessageRepeatedIsNotSentAgain) {
     EXPECT_GT(sent_by("Other"), 0u);
     EXPECT_EQ(screen.row_text(settings.msg_row), std::string(16, ' ') + "Other");
     EXPECT_GT(sent_by(full), full.size()) << "after another message";
+}
+
+TEST_F(MessageTest, AFullFieldInTheEditorGivesTheWholeMessage) {
+    settings.in_doc = 1;
+    type("abcd");
+    keys({k::enter});
+    char buf[4] = {};
+    term::goto_cell(field_col, settings.input_row);
+    EXPECT_EQ(ui::edit_field(buf, 3, k::enter, 0x20, 0x7A, 1), 1);
+    EXPECT_EQ(script.messages.empty() ? "" : script.messages.back(), full_msg_whole);
+    EXPECT_EQ(ui::msg_room(), 60);
+    settings.in_doc = 0;
+    EXPECT_EQ(ui::msg_room(), 42);
+}
+
+// A text longer than its window scrolls: the window follows the cursor, and
+// the whole text comes back.
+TEST_F(MessageTest, ALongTextScrollsInItsWindow) {
+    const std::string text = "/home/user/letters/2026/harrow.doc"; // 34 characters
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> moves; // after the text is typed
+        std::string window;          // the 10 cells, trailing blanks cut
+    };
+    const Case cases[] = {
+        {"typing keeps the end in view", {}, "arrow.doc"},
+        {"Home shows the start", {k::home}, "/home/user"},
+        {"Right past the window scrolls by one",
+         {k::home, k::right, k::right, k::right, k::right, k::right, k::right, k::right, k::right,
+          k::right, k::right},
+         "home/user/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script = Script{};
+        type(text);
+        for (uint16_t m : c.moves)
+            keys({m});
+        keys({k::enter});
+        char buf[64] = {};
+        term::goto_cell(field_col, settings.input_row);
+        uint16_t ok = ui::edit_text(buf, sizeof buf, 10, k::enter, 0x20, 0x7A, 1);
+        EXPECT_EQ(ok, 1);
+        EXPECT_EQ(std::string(buf), text);
+        EXPECT_EQ(trimmed(text_at(field_col, settings.input_row, 10)), c.window);
+    }
 }
 
 } // namespace
