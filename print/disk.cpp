@@ -101,11 +101,14 @@ std::vector<std::string> converter_args(int kind, const char* title, const std::
             image};
 }
 
-ImageResult failed(const std::string& message, const std::string& kept) {
+// why (may be empty) and where the print image is, for the bottom row.
+ImageResult failed(const std::string& message, const std::string& why, const std::string& kept) {
     ImageResult r;
     r.ok = 0;
     r.message = message;
-    r.detail = kept.empty() ? "The print image could not be kept!" : "Print image kept in " + kept;
+    r.detail =
+        (why.empty() ? "" : why + "; ") +
+        (kept.empty() ? "The print image could not be kept!" : "Print image kept in " + kept);
     return r;
 }
 
@@ -121,7 +124,7 @@ ImageResult convert_image(const std::string& name, int kind, const std::string& 
     const std::string converter = platform::companion_program(converter_name);
     if (converter.empty()) {
         platform::dos_delete(name.c_str());
-        return failed("CONVERTER qeconv Not Found! " + name + " was not made", image);
+        return failed("CONVERTER qeconv Not Found!", name + " was not made", image);
     }
     platform::StreamOut probe;
     const std::string output = open_numbered(probe, "", dir, "QECONV%02d.TMP");
@@ -141,7 +144,7 @@ ImageResult convert_image(const std::string& name, int kind, const std::string& 
                           : status < 0 ? "qeconv could not be started"
                                        : "qeconv failed";
         if (!said.empty()) why += ": " + said;
-        return failed("INCOMPLETE: " + name + " was not made (" + why + ")", image);
+        return failed("INCOMPLETE: " + name + " not made", why, image);
     }
     platform::dos_delete(image.c_str());
     return {};
@@ -190,14 +193,15 @@ ImageResult close_image(const char* name, const char* title) {
         if (trouble.empty()) return {};
         ImageResult r;
         r.ok = 0;
-        r.message = "INCOMPLETE Print File " + target + ": " + trouble + "!";
+        r.message = "INCOMPLETE Print File: " + target;
+        r.detail = trouble;
         return r;
     }
     const std::string image = converted_image;
     converted_image.clear();
     if (!trouble.empty()) {
         platform::dos_delete(target.c_str());
-        return failed("INCOMPLETE: " + target + " was not made (" + trouble + ")", image);
+        return failed("INCOMPLETE: " + target + " not made", trouble, image);
     }
     return convert_image(target, image_kind(name), image, title);
 }

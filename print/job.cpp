@@ -198,9 +198,8 @@ void deliver() {
         if (!r.ok) {
             report(r.message.c_str(), r.detail);
         } else if (!incomplete.empty()) {
-            const std::string text =
-                "INCOMPLETE Print File " + std::string(job.image_name) + ": " + incomplete;
-            report(text.c_str(), pages_text(job.pages_done) + " written");
+            const std::string text = "INCOMPLETE Print File: " + std::string(job.image_name);
+            report(text.c_str(), incomplete + "; " + pages_text(job.pages_done) + " written");
         } else {
             const std::string text = pages_text(job.pages_done) + " written to " + job.image_name;
             report(text.c_str());
@@ -218,7 +217,7 @@ void deliver() {
     } else {
         platform::printer_discard();
     }
-    if (!incomplete.empty()) report(("INCOMPLETE Printout: " + incomplete).c_str());
+    if (!incomplete.empty()) report("INCOMPLETE Printout!", incomplete);
 }
 
 // The marker that names the process whose chain files these are.
@@ -343,13 +342,16 @@ uint16_t ask_document() {
         label(1, "Name of Document to Print: ");
         settings.cur_attr = term::attr_of(0);
         term::goto_cell(45, row(1));
-        if (!ui::edit_field(settings.print_name, 29, term::keys::enter, 0x20, 0x7A, 1)) return 0;
-        docs::resolve_name(settings.print_name);
+        // A longer path scrolls in the 29 cells of the field.
+        if (!ui::edit_text(settings.print_name, sizeof settings.print_name, 29, term::keys::enter,
+                           0x20, 0x7A, 1))
+            return 0;
+        docs::resolve_name(settings.print_name, sizeof settings.print_name);
         if (!settings.print_name[0] || settings.print_name[0] == '[') {
             settings.print_name[0] = 0;
             return 1;
         }
-        if (!docs::file_exists(settings.print_name)) {
+        if (!docs::file_exists(settings.print_name, sizeof settings.print_name)) {
             ui::prompt("DOCUMENT does Not Exist!");
             term::beep();
             continue;
@@ -397,7 +399,7 @@ std::vector<std::string> continuations_of(const char* name) {
                 if (c == text::ch_cr || c == text::ch_end) {
                     out.push_back(cur);
                     state = 0;
-                } else if (cur.size() < sizeof page.cont_name - 1) {
+                } else if (cur.size() < core::path_size - 1) {
                     cur += char(c);
                 }
             } else if (state > 0 && up == uint8_t("CD:"[state - 1])) {
@@ -421,9 +423,9 @@ std::string job_document_named(const char* image) {
     if (first[0]) todo.emplace_back(first);
     std::vector<platform::file_stamp> seen;
     for (std::size_t i = 0; i < todo.size() && i < chain_max; ++i) {
-        char name[sizeof page.cont_name] = "";
+        char name[core::path_size] = "";
         core::set_field(name, sizeof name, todo[i].c_str());
-        if (!docs::file_exists(name)) continue;
+        if (!docs::file_exists(name, sizeof name)) continue;
         if (same_file(name, image)) return name;
         platform::file_stamp st;
         if (platform::dos_stamp(name, st) != 0) continue;
@@ -445,8 +447,8 @@ uint16_t ask_image() {
     for (;;) {
         if (clear) ui::clear_prompt_panel();
         clear = true;
-        if (!commands::ask_doc_name("print", job.image_name)) return 0;
-        if (docs::file_exists(job.image_name)) {
+        if (!commands::ask_doc_name("print", job.image_name, sizeof job.image_name)) return 0;
+        if (docs::file_exists(job.image_name, sizeof job.image_name)) {
             const std::string doc = job_document_named(job.image_name);
             if (!doc.empty()) {
                 const std::string text = "CANNOT Print into a Document being printed: " + doc;

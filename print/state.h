@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/settings.h"
 #include "platform/stream_out.h"
 
 namespace print {
@@ -36,12 +37,12 @@ struct ImageOut {
 // Written by the print job (print/job.cpp); the engine sets interrupted,
 // cont_pending, pause_each_page and first_line_done and appends to image.
 struct Job {
-    char image_name[30] = "";     // the print-image file; remembered between jobs
-    char num_text[34] = "";       // the number fields of the dialogue
-    char first_name[30] = "";     // print_name of the first document of a chain
-    char first_doc_name[30] = ""; // doc_name while the first document was printed
-    uint16_t copies = 0;          // copies still to start
-    uint16_t first_page = 1;      // page range (page_count), inclusive
+    char image_name[core::path_size] = "";     // the print-image file; remembered between jobs
+    char num_text[34] = "";                    // the number fields of the dialogue
+    char first_name[core::path_size] = "";     // print_name of the first document of a chain
+    char first_doc_name[core::path_size] = ""; // doc_name while the first document was printed
+    uint16_t copies = 0;                       // copies still to start
+    uint16_t first_page = 1;                   // page range (page_count), inclusive
     uint16_t last_page = 999;
     uint8_t pause_each_page = 0;
     uint8_t to_display = 0;

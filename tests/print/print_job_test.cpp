@@ -292,7 +292,7 @@ TEST(PrintJob, ChainFilesOfAnEndedProcessGo) {
         } else {
             EXPECT_EQ(test::read_file(r.dir / "$$QEMAIN.DOC"), "left behind");
             EXPECT_EQ(test::read_file(r.dir / "$$QEMAIN.PID"), tag);
-            EXPECT_TRUE(test::shows(r.r.screen("after"), "INCOMPLETE Print File OUT.PRN"));
+            EXPECT_TRUE(test::shows(r.r.screen("after"), "INCOMPLETE Print File: OUT.PRN"));
             EXPECT_TRUE(test::shows(r.r.screen("after"), "$$QEMAIN.DOC is in use by process"));
         }
     }
@@ -384,19 +384,19 @@ TEST(PrintJob, APrintThatRunsOutOfDiskSaysItIsIncomplete) {
          "999",
          "OUT.PRN",
          8192,
-         {"INCOMPLETE Print File OUT.PRN: the disk is full!"}},
+         {"INCOMPLETE Print File: OUT.PRN", "the disk is full"}},
         {"PDF",
          "LETTER.DOC",
          "999",
          "OUT.PDF",
          8192,
-         {"INCOMPLETE: OUT.PDF was not made (the disk is full)", "Print image kept in OUT.PRN"}},
+         {"INCOMPLETE: OUT.PDF not made", "the disk is full; Print image kept in OUT.PRN"}},
         {"chain file",
          "CHAIN.DOC",
          "001",
          "OUT.PRN",
          8192,
-         {"INCOMPLETE Print File OUT.PRN: $$QEMAIN.DOC could not be written"}},
+         {"INCOMPLETE Print File: OUT.PRN", "$$QEMAIN.DOC could not be written"}},
         {"printer",
          "LETTER.DOC",
          "999",
@@ -438,6 +438,31 @@ TEST(PrintJob, APrintThatRunsOutOfDiskSaysItIsIncomplete) {
         EXPECT_EQ(kept, want.substr(0, kept.size()));
         EXPECT_FALSE(fs::exists(d.dir / "OUT.PDF"));
     }
+}
+
+} // namespace
+
+namespace {
+
+using namespace printtest;
+
+// The document and print-image names take paths longer than their fields
+// (and than the 29 characters of old): the field scrolls, the files are
+// the ones named.
+TEST(PrintJob, LongPathsInTheNameFields) {
+    const std::string folder = "letters_of_the_parish_council\\2026\\november_and_december";
+    JobRun r;
+    Answers a{folder + "\\LETTER.DOC"};
+    a.image = folder + "\\LETTER.PRN";
+    run(r, {}, a, {test::gap_ms(500), test::snapshot("done")}, {test::call([] {
+            const fs::path d = "letters_of_the_parish_council/2026/november_and_december";
+            fs::create_directories(d);
+            test::write_file(d / "LETTER.DOC", golden("LETTER.DOC"));
+        })});
+    EXPECT_EQ(test::read_file(
+                  r.dir / "letters_of_the_parish_council/2026/november_and_december/LETTER.PRN"),
+              golden("LETTER.PRN"));
+    EXPECT_TRUE(test::shows(r.r.screen("done"), "2 pages written to"));
 }
 
 } // namespace
