@@ -169,17 +169,31 @@ void fuzz_shard(int shard) {
             // Delete at a field's end clears the name it remembers.
             const std::string del = "\x1b[3~";
             run.type("3" + del + files[std::size_t(i)].first + "\r\r\r\rNNY" + del + image + "\r");
-            ASSERT_TRUE(wait_after(run, mark, "Key SPACE to Continue", print_limit_ms))
-                << "the print did not end within 10 s; the screen's last words:\n"
-                << plain_tail(run.output())
-                << "\nits statements: " << statements(files[std::size_t(i)].second);
+            // The print ends with its message; a message of the page engine
+            // (an invalid statement, a chain that came back) may wait
+            // before it. Space answers each until the menu is back.
+            std::size_t from = mark;
+            bool menu = false;
+            while (!menu) {
+                ASSERT_TRUE(wait_after(run, from, "Continue", print_limit_ms))
+                    << "the print did not end within 10 s; the screen's last words:\n"
+                    << plain_tail(run.output())
+                    << "\nits statements: " << statements(files[std::size_t(i)].second);
+                from = run.output().size();
+                run.type(" ");
+                run.pause(100);
+                menu = run.output().find("Selection", from) != std::string::npos &&
+                       run.output().find("Continue", from) == std::string::npos;
+                for (int w = 0; w < 20 && !menu; ++w) {
+                    run.drain(50);
+                    if (run.output().find("Continue", from) != std::string::npos) break;
+                    menu = run.output().find("Selection", from) != std::string::npos;
+                }
+            }
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                                 std::chrono::steady_clock::now() - t0)
                                 .count();
             EXPECT_LT(ms, print_limit_ms);
-            const std::size_t done = run.output().size();
-            run.type(" ");
-            ASSERT_TRUE(wait_after(run, done, "Selection", 5000));
             EXPECT_TRUE(fs::exists(dir / image)) << "no print image";
         }
         const long peak = peak_kb(pid);
