@@ -6,12 +6,11 @@
 // of its own) must stay within 64 MB. QE_PRINT_FUZZ_DOCS asks for more
 // documents per shard (50 by default), QE_PRINT_FUZZ_SEED for other ones.
 //
-// Chains come back to a document already printed only with
-// QE_PRINT_FUZZ_LOOPS=1: a chain that loops is not yet stopped by the page
-// engine. Form size, page size and line spacing above 99 ("FS:32767",
-// "LS:32767": tens of thousands of empty lines a page or a line) only with
-// QE_PRINT_FUZZ_HUGE_LAYOUT=1: such documents make images of hundreds of
-// megabytes, which take the page engine longer than 10 s.
+// Chains may come back to a document already printed (the page engine stops
+// them with a message); QE_PRINT_FUZZ_LOOPS=0 leaves such loops out. Form size, page size and line
+// spacing above 99 ("FS:32767", "LS:32767": tens of thousands of empty lines a page or a line) only
+// with QE_PRINT_FUZZ_HUGE_LAYOUT=1: such documents make images of hundreds of megabytes, which take
+// the page engine longer than 10 s.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -140,7 +139,7 @@ bool wait_after(test::PtyRun& run, std::size_t from, const std::string& text, in
 
 void fuzz_shard(int shard) {
     const int docs = env_int("QE_PRINT_FUZZ_DOCS", 50);
-    const bool loops = env_int("QE_PRINT_FUZZ_LOOPS", 0) != 0;
+    const bool loops = env_int("QE_PRINT_FUZZ_LOOPS", 1) != 0;
     const bool huge_layout = env_int("QE_PRINT_FUZZ_HUGE_LAYOUT", 0) != 0;
     test::Xorshift rng{uint64_t(env_int("QE_PRINT_FUZZ_SEED", 12345)) * 7919u + uint64_t(shard) +
                        1};
