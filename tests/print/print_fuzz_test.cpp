@@ -4,7 +4,7 @@
 // a PDF and a text file; each print must end within 10 s, and the program's
 // own peak resident memory (qe's, not the converter's: qeconv is a process
 // of its own) must stay within 64 MB. QE_PRINT_FUZZ_DOCS asks for more
-// documents per shard (50 by default), QE_PRINT_FUZZ_SEED for other ones.
+// documents per shard (25 by default, in 8 shards), QE_PRINT_FUZZ_SEED for other ones.
 //
 // Chains may come back to a document already printed (the page engine stops
 // them with a message); QE_PRINT_FUZZ_LOOPS=0 leaves such loops out. Form size, page size and line
@@ -138,7 +138,7 @@ bool wait_after(test::PtyRun& run, std::size_t from, const std::string& text, in
 }
 
 void fuzz_shard(int shard) {
-    const int docs = env_int("QE_PRINT_FUZZ_DOCS", 50);
+    const int docs = env_int("QE_PRINT_FUZZ_DOCS", 25);
     const bool loops = env_int("QE_PRINT_FUZZ_LOOPS", 1) != 0;
     const bool huge_layout = env_int("QE_PRINT_FUZZ_HUGE_LAYOUT", 0) != 0;
     test::Xorshift rng{uint64_t(env_int("QE_PRINT_FUZZ_SEED", 12345)) * 7919u + uint64_t(shard) +
@@ -221,6 +221,18 @@ TEST(PrintFuzz, GeneratedDocumentsShard2) {
 }
 TEST(PrintFuzz, GeneratedDocumentsShard3) {
     fuzz_shard(3);
+}
+TEST(PrintFuzz, GeneratedDocumentsShard4) {
+    fuzz_shard(4);
+}
+TEST(PrintFuzz, GeneratedDocumentsShard5) {
+    fuzz_shard(5);
+}
+TEST(PrintFuzz, GeneratedDocumentsShard6) {
+    fuzz_shard(6);
+}
+TEST(PrintFuzz, GeneratedDocumentsShard7) {
+    fuzz_shard(7);
 }
 
 } // namespace
