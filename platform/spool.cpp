@@ -230,6 +230,7 @@ int spool_start() {
         return spool_done;
     }
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (const std::string& w : words)
         argv.push_back(const_cast<char*>(w.c_str()));
     argv.push_back(nullptr);

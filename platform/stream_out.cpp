@@ -70,7 +70,7 @@ std::string stream_open_numbered(StreamOut& s, const std::string& dir, const cha
     for (int i = 1; i <= 99; ++i) {
         char part[32];
         std::snprintf(part, sizeof part, pattern, i);
-        const std::string path = dir.empty() ? std::string(part) : dir + "/" + part;
+        std::string path = dir.empty() ? std::string(part) : dir + "/" + part;
         const int r = stream_open_host(s, path, true);
         if (r == 0) return path;
         if (r == -2) return "";
