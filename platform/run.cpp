@@ -115,21 +115,45 @@ std::string companion_program(const char* name) {
     return is_program(path) && access(path.c_str(), X_OK) == 0 ? path : "";
 }
 
-int run_quiet(const std::string& program, const std::vector<std::string>& args) {
+int run_quiet(const std::string& program, const std::vector<std::string>& args, std::string* said) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    int err[2];
+    if (pipe2(err, O_CLOEXEC) != 0) return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
+    close(err[1]);
+    if (rc != 0) {
+        close(err[0]);
+        return -1;
+    }
+    // Read to its end, so that a child with much to say never waits on a full pipe.
+    std::string line;
+    bool line_done = false;
+    char buf[512];
+    for (;;) {
+        const ssize_t n = read(err[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        for (ssize_t i = 0; i < n && !line_done; ++i) {
+            const unsigned char c = static_cast<unsigned char>(buf[i]);
+            if (c == '\n')
+                line_done = !line.empty();
+            else if (line.size() < 160)
+                line += c < 0x20 ? ' ' : char(c);
+        }
+    }
+    close(err[0]);
+    if (said) *said = line;
     int status = 0;
     while (waitpid(pid, &status, 0) < 0)
         if (errno != EINTR) return -1;

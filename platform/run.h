@@ -38,9 +38,12 @@ std::vector<std::string> exec_words(const char* const* words, int count);
 std::string companion_program(const char* name);
 
 // Runs the host program with args (no shell reads them) and waits; its
-// standard input, output and error are /dev/null, so nothing it says reaches
-// the screen. Its exit status (0 to 255), 256 plus the signal's number when
-// a signal ended it, or -1 when it could not be started.
-int run_quiet(const std::string& program, const std::vector<std::string>& args);
+// standard input and output are /dev/null and its standard error is read
+// here, so nothing it says reaches the screen. Its exit status (0 to 255),
+// 256 plus the signal's number when a signal ended it, or -1 when it could
+// not be started. said (when given) gets the first line it wrote on its
+// standard error, control characters as blanks, at most 160 of them.
+int run_quiet(const std::string& program, const std::vector<std::string>& args,
+              std::string* said = nullptr);
 
 } // namespace platform

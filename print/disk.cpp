@@ -7,6 +7,8 @@
 #include "platform/dos_files.h"
 #include "platform/paper.h"
 #include "platform/run.h"
+#include "platform/stream_out.h"
+#include "print/state.h"
 
 #include <cstdio>
 #include <cstring>
@@ -41,36 +43,40 @@ bool write_all(int h, const uint8_t* bytes, std::size_t n) {
     return ok;
 }
 
-// Creates the file name, which must not exist yet, and writes the bytes into
-// it. 1 written whole; 0 when it could not be written (it is then removed);
-// -1 when the name is taken.
-int write_new(const std::string& name, const uint8_t* bytes, std::size_t n) {
-    const int h = platform::dos_create_new(name.c_str(), 0);
-    if (h == -80) return -1;
-    if (h < 0) return 0;
-    const bool ok = write_all(h, bytes, n);
-    const bool closed = platform::dos_close(h) == 0;
-    if (ok && closed) return 1;
-    platform::dos_delete(name.c_str());
-    return 0;
-}
+// The print image of a .PDF or .TXT name while the job streams into it (its
+// DOS name; "" for a raw image). Written by open_image and close_image only.
+std::string converted_image;
 
-// Writes the bytes into the first free name of dir followed by one of the
-// numbered names "PRINT01.PRN" to "PRINT99.PRN" (pattern holds the %02d),
-// or first into preferred when that is given and free. The name, or "".
-std::string write_numbered(const std::string& preferred, const std::string& dir,
-                           const char* pattern, const uint8_t* bytes, std::size_t n) {
+// Opens the first free name of dir followed by one of the numbered names
+// "PRINT01.PRN" to "PRINT99.PRN" (pattern holds the %02d), or first
+// preferred when that is given and free. The DOS name, or "".
+std::string open_numbered(platform::StreamOut& s, const std::string& preferred,
+                          const std::string& dir, const char* pattern) {
     if (!preferred.empty()) {
-        const int r = write_new(preferred, bytes, n);
-        if (r >= 0) return r ? preferred : "";
+        const int r = platform::stream_open(s, preferred.c_str(), true);
+        if (r == 0) return preferred;
+        if (r == -2) return "";
     }
     for (int i = 1; i <= 99; ++i) {
         char part[16];
         std::snprintf(part, sizeof part, pattern, i);
-        const int r = write_new(dir + part, bytes, n);
-        if (r >= 0) return r ? dir + part : "";
+        const int r = platform::stream_open(s, (dir + part).c_str(), true);
+        if (r == 0) return dir + part;
+        if (r == -2) return "";
     }
     return "";
+}
+
+std::string trimmed(const char* name) {
+    std::string t = name;
+    while (!t.empty() && t.back() == ' ')
+        t.pop_back();
+    return t;
+}
+
+std::string dir_of(const std::string& name) {
+    const std::size_t slash = name.find_last_of("\\/:");
+    return name.substr(0, slash == std::string::npos ? 0 : slash + 1);
 }
 
 std::string host_path(const std::string& name) {
@@ -95,43 +101,50 @@ std::vector<std::string> converter_args(int kind, const char* title, const std::
             image};
 }
 
-ImageResult failed(const char* message, const std::string& kept) {
+// why (may be empty) and where the print image is, for the bottom row.
+ImageResult failed(const std::string& message, const std::string& why, const std::string& kept) {
     ImageResult r;
     r.ok = 0;
     r.message = message;
-    r.detail = kept.empty() ? "The print image could not be kept!" : "Print image kept in " + kept;
+    r.detail =
+        (why.empty() ? "" : why + "; ") +
+        (kept.empty() ? "The print image could not be kept!" : "Print image kept in " + kept);
     return r;
 }
 
-ImageResult convert_image(const std::string& name, int kind, const uint8_t* data, std::size_t n,
+// Why the streamed image is short, or "" when every byte reached it.
+std::string stream_trouble(const platform::StreamOut& s) {
+    if (!s.failed) return "";
+    return s.disk_full ? "the disk is full" : "it could not be written";
+}
+
+ImageResult convert_image(const std::string& name, int kind, const std::string& image,
                           const char* title) {
-    const std::size_t slash = name.find_last_of("\\/:");
-    const std::size_t part = slash == std::string::npos ? 0 : slash + 1;
-    const std::string dir = name.substr(0, part);
-    const std::size_t dot = name.rfind('.');
-    const std::string image =
-        write_numbered(name.substr(0, dot) + ".PRN", dir, "PRINT%02d.PRN", data, n);
-    // The empty file the dialogue made is no PDF: it goes when nothing replaces it.
-    if (image.empty()) {
-        platform::dos_delete(name.c_str());
-        return failed("Error closing print file!", "");
-    }
+    const std::string dir = dir_of(name);
     const std::string converter = platform::companion_program(converter_name);
     if (converter.empty()) {
         platform::dos_delete(name.c_str());
-        return failed("CONVERTER qeconv Not Found!", image);
+        return failed("CONVERTER qeconv Not Found!", name + " was not made", image);
     }
-    const std::string output = write_numbered("", dir, "QECONV%02d.TMP", nullptr, 0);
+    platform::StreamOut probe;
+    const std::string output = open_numbered(probe, "", dir, "QECONV%02d.TMP");
+    platform::stream_close(probe);
     const std::string host_output = output.empty() ? "" : host_path(output);
     const std::string host_image = host_path(image);
+    std::string said;
     const int status =
         host_output.empty() || host_image.empty()
             ? -1
-            : platform::run_quiet(converter, converter_args(kind, title, host_output, host_image));
+            : platform::run_quiet(converter, converter_args(kind, title, host_output, host_image),
+                                  &said);
     if (status != 0 || platform::dos_replace(output.c_str(), name.c_str()) != 0) {
         if (!output.empty()) platform::dos_delete(output.c_str());
         platform::dos_delete(name.c_str());
-        return failed("Error closing print file!", image);
+        std::string why = status == 0  ? "it could not be put in place"
+                          : status < 0 ? "qeconv could not be started"
+                                       : "qeconv failed";
+        if (!said.empty()) why += ": " + said;
+        return failed("INCOMPLETE: " + name + " not made", why, image);
     }
     platform::dos_delete(image.c_str());
     return {};
@@ -156,19 +169,41 @@ uint16_t print_to_disk(const char* name, const uint8_t* bytes, std::size_t n) {
     return ok && closed ? 1 : 0;
 }
 
-ImageResult write_image(const char* name, const uint8_t* data, std::size_t n, const char* title) {
-    const int kind = image_kind(name);
-    if (kind == image_raw) {
-        if (print_to_disk(name, data, n)) return {};
+uint16_t open_image(const char* name) {
+    platform::StreamOut& s = job.image.out;
+    job.image.clear();
+    converted_image.clear();
+    const std::string target = trimmed(name);
+    if (image_kind(name) == image_raw) return platform::stream_open(s, target.c_str(), false) == 0;
+    const std::size_t dot = target.rfind('.');
+    converted_image =
+        open_numbered(s, target.substr(0, dot) + ".PRN", dir_of(target), "PRINT%02d.PRN");
+    if (!converted_image.empty()) return 1;
+    // The empty file the dialogue made is no PDF: it goes when nothing replaces it.
+    platform::dos_delete(target.c_str());
+    return 0;
+}
+
+ImageResult close_image(const char* name, const char* title) {
+    platform::StreamOut& s = job.image.out;
+    platform::stream_close(s);
+    const std::string target = trimmed(name);
+    const std::string trouble = stream_trouble(s);
+    if (converted_image.empty()) {
+        if (trouble.empty()) return {};
         ImageResult r;
         r.ok = 0;
-        r.message = "Error closing print file!";
+        r.message = "INCOMPLETE Print File: " + target;
+        r.detail = trouble;
         return r;
     }
-    std::string trimmed = name;
-    while (!trimmed.empty() && trimmed.back() == ' ')
-        trimmed.pop_back();
-    return convert_image(trimmed, kind, data, n, title);
+    const std::string image = converted_image;
+    converted_image.clear();
+    if (!trouble.empty()) {
+        platform::dos_delete(target.c_str());
+        return failed("INCOMPLETE: " + target + " not made", trouble, image);
+    }
+    return convert_image(target, image_kind(name), image, title);
 }
 
 } // namespace print

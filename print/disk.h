@@ -26,24 +26,28 @@ int image_kind(const char* name);
 // 1 when every byte is on disk and the file is closed.
 uint16_t print_to_disk(const char* name, const uint8_t* bytes, std::size_t n);
 
-// What write_image did; when not ok, the message for the message line and
+// What close_image did; when not ok, the message for the message line and
 // the detail (may be empty) for the bottom row.
 struct ImageResult {
     int ok = 1;
-    const char* message = "";
+    std::string message;
     std::string detail;
 };
 
 // The host name of the converter, looked for beside the program.
 constexpr const char* converter_name = "qeconv";
 
-// Puts the print image of a job into the DOS file name in the form its name
-// asks for. Other names get the bytes as they are. For a .PDF or .TXT name
-// the image goes first into a file of its own beside it (NAME.PRN, or the
-// first free PRINTnn.PRN when that exists), which qeconv converts into a
-// temporary file that then replaces name; the image file is removed when
-// that worked and kept (its name in the detail) when it did not. title
-// (may be empty) is the PDF's title.
-ImageResult write_image(const char* name, const uint8_t* data, std::size_t n, const char* title);
+// Opens the destination of job.image for the DOS name: the file itself, or
+// for a .PDF or .TXT name a print image of its own beside it (NAME.PRN, or
+// the first free PRINTnn.PRN when that exists), which close_image converts.
+// 1, or 0 when it cannot be made (the empty file the dialogue made goes).
+uint16_t open_image(const char* name);
+
+// Closes the streamed image and, for a .PDF or .TXT name, has qeconv convert
+// it into a temporary file that then replaces name; the image file is removed
+// when that worked and kept (its name in the detail) when it did not. A full
+// disk or another failed write is reported as an incomplete file. title (may
+// be empty) is the PDF's title.
+ImageResult close_image(const char* name, const char* title);
 
 } // namespace print

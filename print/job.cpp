@@ -1,13 +1,15 @@
-// The print job. Bytes for the disk are kept in job.image and written in one
-// piece when the job ends; bytes for the printer go to the spooler then. The
-// first document of a continuation chain waits in $$QEMAIN.DOC and comes
-// back whole into the text store when the chain has been printed.
+// The print job. Bytes for the disk stream into the print-image file as they
+// are made; bytes for the printer stream into a file of their own that the
+// spooler is fed from when the job ends. The first document of a
+// continuation chain waits in $$QEMAIN.DOC (its owner named in $$QEMAIN.PID)
+// and comes back whole into the text store when the chain has been printed.
 #include "print/job.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "commands/aux_docs.h"
 #include "commands/help.h"
@@ -16,6 +18,7 @@
 #include "editor/cursor.h"
 #include "editor/ruler.h"
 #include "platform/dos_files.h"
+#include "platform/file_save.h"
 #include "platform/spool.h"
 #include "print/disk.h"
 #include "print/engine.h"
@@ -41,6 +44,9 @@ using core::settings;
 using text::marks;
 
 constexpr uint16_t label_col = 18;
+
+// The most documents of a chain that the print-image check follows.
+constexpr std::size_t chain_max = 64;
 
 uint16_t row(uint16_t offset) {
     return uint16_t(settings.text_top + offset);
@@ -128,30 +134,127 @@ void report(const char* text, const std::string& detail = "") {
     term::wait_key();
 }
 
-// Hands the bytes of the job to the print-image file or the spooler. Bytes
-// that the spooler did not take stay in a file whose name is shown.
+// Pages of the copy that ended which were in the page range, into
+// pages_done (the engine counts the pages it ended in page_count).
+void count_copy_pages() {
+    const uint32_t ended = page.page_count > 0 ? uint32_t(page.page_count - 1) : 0;
+    const uint32_t last = ended < job.last_page ? ended : job.last_page;
+    if (last >= job.first_page) job.pages_done += last - job.first_page + 1;
+    page.page_count = 1;
+}
+
+std::string pages_text(uint32_t n) {
+    return std::to_string(n) + (n == 1 ? " page" : " pages");
+}
+
+// "... still running; stop it?" 1 on Y.
+uint16_t ask_stop_spooler() {
+    const std::string q =
+        "PRINTER " + platform::spool_program() + " still running; stop it? (Y/N): ";
+    ui::prompt(q.c_str());
+    term::attention_tone();
+    const uint16_t a = ui::ask_yes_no();
+    ui::clear_msg();
+    return a == 1;
+}
+
+// Feeds the spooler and waits for it, the keys looked at between two looks at
+// it: Escape, or a spooler that leaves its input untaken, asks whether to
+// stop it.
+platform::SpoolResult run_spooler() {
+    const std::string running =
+        "SENDING Document to the Printer: " + platform::spool_program() + " running";
+    ui::prompt(running.c_str());
+    settings.cur_attr = term::attr_of(0);
+    term::goto_cell(label_col, uint16_t(settings.bottom_row - 1));
+    term::put_plain("(Use ESC to Stop the Printer Program)  ");
+    int state = platform::spool_start();
+    while (state != platform::spool_done) {
+        state = platform::spool_pump(50);
+        if (state == platform::spool_done) break;
+        const uint16_t key = poll_key();
+        if (state != platform::spool_stalled && key != term::keys::esc && key != term::keys::end)
+            continue;
+        if (ask_stop_spooler()) {
+            platform::spool_stop();
+            break;
+        }
+        ui::prompt(running.c_str());
+    }
+    return platform::spool_end();
+}
+
+// Hands the bytes of the job to the print-image file or the spooler and says
+// how it went: the pages written to a file, a failure, or a job that stopped
+// short. Bytes that the spooler did not take stay in a file whose name is
+// shown.
 void deliver() {
+    count_copy_pages();
+    const std::string incomplete = job.incomplete;
+    job.incomplete.clear();
     if (job.to_disk) {
         // A .PDF or .TXT name gets the printed pages in that form.
-        const ImageResult r =
-            write_image(job.image_name, reinterpret_cast<const uint8_t*>(job.image.data()),
-                        job.image.size(), core::settings.print_name);
-        job.image.clear();
-        if (!r.ok) report(r.message, r.detail);
+        const ImageResult r = close_image(job.image_name, core::settings.print_name);
+        if (!r.ok) {
+            report(r.message.c_str(), r.detail);
+        } else if (!incomplete.empty()) {
+            const std::string text = "INCOMPLETE Print File: " + std::string(job.image_name);
+            report(text.c_str(), incomplete + "; " + pages_text(job.pages_done) + " written");
+        } else {
+            const std::string text = pages_text(job.pages_done) + " written to " + job.image_name;
+            report(text.c_str());
+        }
         return;
     }
-    if (platform::printer_pending() == 0) return;
-    ui::prompt("SENDING Document to the Printer");
-    const platform::SpoolResult r = platform::spool_flush();
-    if (r.ok) return;
-    const std::string text = "PRINTER failed: " + r.why;
-    report(text.c_str(), r.kept.empty() ? "The printed text could not be kept!"
-                                        : "Printed text kept in " + r.kept);
+    if (platform::printer_pending() > 0) {
+        const platform::SpoolResult r = run_spooler();
+        if (!r.ok) {
+            const std::string text = "PRINTER failed: " + r.why;
+            report(text.c_str(), r.kept.empty() ? "The printed text could not be kept!"
+                                                : "Printed text kept in " + r.kept);
+            return;
+        }
+    } else {
+        platform::printer_discard();
+    }
+    if (!incomplete.empty()) report("INCOMPLETE Printout!", incomplete);
+}
+
+// The marker that names the process whose chain files these are.
+constexpr const char* chain_owner = "$$QEMAIN.PID";
+
+// The owner tag in the marker, "" when there is none.
+std::string chain_owner_tag() {
+    const int h = platform::dos_open(chain_owner, platform::dos_read_only);
+    if (h < 0) return "";
+    char tag[96] = {};
+    const int n = platform::dos_read(h, tag, sizeof tag - 1);
+    platform::dos_close(h);
+    return n > 0 ? std::string(tag, std::size_t(n)) : std::string();
+}
+
+std::string own_tag() {
+    char tag[96];
+    platform::owner_tag(tag, sizeof tag);
+    return tag;
 }
 
 void delete_chain_files() {
     platform::dos_delete(chain_bak);
     platform::dos_delete(chain_doc);
+    platform::take_over_marker(chain_owner, own_tag().c_str());
+}
+
+// Chain files that a process left when it ended go; those of a running
+// process stay. 1 when the names are free (or already this process's).
+uint16_t sweep_chain_files() {
+    const std::string tag = chain_owner_tag();
+    if (tag.empty() || tag == own_tag()) return 1;
+    if (!platform::owner_gone(tag.c_str())) return 0;
+    platform::dos_delete(chain_bak);
+    platform::dos_delete(chain_doc);
+    platform::take_over_marker(chain_owner, tag.c_str());
+    return 1;
 }
 
 // The first document of the chain back into the store, positioned after its
@@ -161,7 +264,10 @@ uint16_t restore_first() {
     job.rest_saved = 0;
     set_field(settings.print_name, sizeof settings.print_name, job.first_name);
     fresh_store();
-    if (!docs::read_doc(chain_doc)) return 0;
+    if (!docs::read_doc(chain_doc)) {
+        job.incomplete = std::string(chain_doc) + " could not be read back";
+        return 0;
+    }
     to_doc_start();
     set_field(settings.doc_name, sizeof settings.doc_name, job.first_doc_name);
     text::text_changed = job.text_was_changed;
@@ -180,11 +286,29 @@ uint16_t end_job(uint16_t result) {
 // Saves the first document before a continuation replaces it. 0 when it
 // could not be saved (write_doc said why); the store then still holds it.
 uint16_t save_first() {
+    if (!sweep_chain_files()) {
+        job.incomplete = std::string(chain_doc) + " is in use by process " + chain_owner_tag();
+        return 0;
+    }
     delete_chain_files();
+    const std::string tag = own_tag();
+    const int h = platform::dos_create_new(chain_owner, 0);
+    const bool marked =
+        h >= 0 && platform::dos_write(h, tag.data(), uint16_t(tag.size())) == int(tag.size());
+    if (h >= 0) platform::dos_close(h);
+    if (!marked) {
+        platform::dos_delete(chain_owner);
+        job.incomplete = std::string(chain_owner) + " could not be written";
+        return 0;
+    }
     job.rest_offset = bytes_before(marks[text::line_pos]);
     set_field(job.first_doc_name, sizeof job.first_doc_name, settings.doc_name);
     job.text_was_changed = text::text_changed;
-    if (!docs::write_doc(chain_doc, marks[text::doc_start], docs::to_end)) return 0;
+    if (!docs::write_doc(chain_doc, marks[text::doc_start], docs::to_end)) {
+        delete_chain_files();
+        job.incomplete = std::string(chain_doc) + " could not be written";
+        return 0;
+    }
     text::text_changed = job.text_was_changed;
     job.rest_saved = 1;
     return 1;
@@ -218,13 +342,16 @@ uint16_t ask_document() {
         label(1, "Name of Document to Print: ");
         settings.cur_attr = term::attr_of(0);
         term::goto_cell(45, row(1));
-        if (!ui::edit_field(settings.print_name, 29, term::keys::enter, 0x20, 0x7A, 1)) return 0;
-        docs::resolve_name(settings.print_name);
+        // A longer path scrolls in the 29 cells of the field.
+        if (!ui::edit_text(settings.print_name, sizeof settings.print_name, 29, term::keys::enter,
+                           0x20, 0x7A, 1))
+            return 0;
+        docs::resolve_name(settings.print_name, sizeof settings.print_name);
         if (!settings.print_name[0] || settings.print_name[0] == '[') {
             settings.print_name[0] = 0;
             return 1;
         }
-        if (!docs::file_exists(settings.print_name)) {
+        if (!docs::file_exists(settings.print_name, sizeof settings.print_name)) {
             ui::prompt("DOCUMENT does Not Exist!");
             term::beep();
             continue;
@@ -244,12 +371,92 @@ uint16_t ask_document() {
     }
 }
 
-// The print-image file (step 9); 0 on Escape or when it cannot be made.
+// 1 when the DOS names a and b are one file, however each is spelled
+// (letter case, another path, a link).
+bool same_file(const char* a, const char* b) {
+    platform::file_stamp sa, sb;
+    return platform::dos_stamp(a, sa) == 0 && platform::dos_stamp(b, sb) == 0 && sa.dev == sb.dev &&
+           sa.ino == sb.ino;
+}
+
+// The continuation names of the "CD:" statements of the document file name,
+// in order (a statement's line ends with CR or 1Ah; LF bytes are soft breaks).
+std::vector<std::string> continuations_of(const char* name) {
+    std::vector<std::string> out;
+    const int h = platform::dos_open(name, platform::dos_read_only);
+    if (h < 0) return out;
+    // state 0: text; 1..3: after 0Bh, matching "CD:"; 4: in the name.
+    int state = 0;
+    std::string cur;
+    uint8_t buf[0x4000];
+    int n;
+    while ((n = platform::dos_read(h, buf, sizeof buf)) > 0 && out.size() < chain_max) {
+        for (int i = 0; i < n; ++i) {
+            const uint8_t c = buf[i];
+            if (c == text::ch_lf && state > 0) continue;
+            const uint8_t up = c >= 'a' && c <= 'z' ? uint8_t(c - 'a' + 'A') : c;
+            if (state == 4) {
+                if (c == text::ch_cr || c == text::ch_end) {
+                    out.push_back(cur);
+                    state = 0;
+                } else if (cur.size() < core::path_size - 1) {
+                    cur += char(c);
+                }
+            } else if (state > 0 && up == uint8_t("CD:"[state - 1])) {
+                state = state == 3 ? 4 : state + 1;
+                cur.clear();
+            } else {
+                state = c == text::ch_format ? 1 : 0;
+            }
+        }
+    }
+    platform::dos_close(h);
+    return out;
+}
+
+// The document of this job that the print-image name is (the document
+// printed or a continuation of its chain, followed as far as chain_max
+// documents), or "" when it is none of them.
+std::string job_document_named(const char* image) {
+    std::vector<std::string> todo;
+    const char* first = settings.print_name[0] ? settings.print_name : settings.doc_name;
+    if (first[0]) todo.emplace_back(first);
+    std::vector<platform::file_stamp> seen;
+    for (std::size_t i = 0; i < todo.size() && i < chain_max; ++i) {
+        char name[core::path_size] = "";
+        core::set_field(name, sizeof name, todo[i].c_str());
+        if (!docs::file_exists(name, sizeof name)) continue;
+        if (same_file(name, image)) return name;
+        platform::file_stamp st;
+        if (platform::dos_stamp(name, st) != 0) continue;
+        bool again = false;
+        for (const platform::file_stamp& o : seen)
+            again = again || (o.dev == st.dev && o.ino == st.ino);
+        if (again) continue;
+        seen.push_back(st);
+        for (const std::string& c : continuations_of(name))
+            todo.push_back(c);
+    }
+    return "";
+}
+
+// The print-image file (step 9); 0 on Escape or when it cannot be made. A
+// name that is a document of the job is refused and asked again.
 uint16_t ask_image() {
+    bool clear = true; // a refusal stays on the screen while the name is asked again
     for (;;) {
-        ui::clear_prompt_panel();
-        if (!commands::ask_doc_name("print", job.image_name)) return 0;
-        if (docs::file_exists(job.image_name)) {
+        if (clear) ui::clear_prompt_panel();
+        clear = true;
+        if (!commands::ask_doc_name("print", job.image_name, sizeof job.image_name)) return 0;
+        if (docs::file_exists(job.image_name, sizeof job.image_name)) {
+            const std::string doc = job_document_named(job.image_name);
+            if (!doc.empty()) {
+                const std::string text = "CANNOT Print into a Document being printed: " + doc;
+                ui::prompt(text.c_str());
+                term::attention_tone();
+                clear = false;
+                continue;
+            }
             ui::prompt("Rewrite existing Print-image Document? ");
             term::attention_tone();
             if (ui::ask_yes_no() != 1) continue;
@@ -310,6 +517,9 @@ enum PassEnd : uint8_t { pass_next, pass_done, pass_failed };
 PassEnd run_pass() {
     for (;;) {
         if (job.cont_pending) return pass_next;
+        // A destination that can take no more (a full disk) ends the job.
+        if (job.to_disk ? job.image.out.failed != 0 : platform::printer_failed())
+            return pass_failed;
         poll_keys();
         if (job.to_display) home_output();
         text::Cursor cur{marks[text::line_pos]};
@@ -344,19 +554,26 @@ PassEnd run_pass() {
 } // namespace
 
 uint16_t print_job() {
+    sweep_chain_files();
     if (!dialogue()) return 0;
     job.rest_saved = 0;
     job.copy_no = 1;
     job.interrupted = 0;
     job.cont_pending = 0;
-    job.image.clear();
+    job.incomplete.clear();
+    job.pages_done = 0;
     platform::printer_discard();
+    if (job.to_disk && !open_image(job.image_name)) {
+        report("Cannot create print file!", job.image_name);
+        return 0;
+    }
     settings.in_doc = 1;
     page.top_blank = 0;
     while (job.copies > 0) {
         --job.copies;
         job.first_line_done = 0;
         if (!job.cont_pending) {
+            if (job.copy_no > 1) count_copy_pages();
             reset_copy();
             set_field(job.first_name, sizeof job.first_name, settings.print_name);
         }
@@ -371,7 +588,10 @@ uint16_t print_job() {
         if (settings.print_name[0]) {
             ui::put_blinking_word(36, uint16_t(settings.top_row + 1), "Loading Document");
             fresh_store();
-            if (!docs::read_doc(settings.print_name)) return end_job(0);
+            if (!docs::read_doc(settings.print_name)) {
+                job.incomplete = std::string(settings.print_name) + " could not be read";
+                return end_job(0);
+            }
             set_field(settings.doc_name, sizeof settings.doc_name, settings.print_name);
         }
         to_doc_start();

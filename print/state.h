@@ -7,17 +7,42 @@
 #include <cstdint>
 #include <string>
 
+#include "core/settings.h"
+#include "platform/stream_out.h"
+
 namespace print {
+
+// The print image on its way to disk. While the job has its file open
+// (out.fd >= 0) each byte streams into it through a fixed buffer; a caller
+// that opened none (a benchmark, a unit test) gets the bytes kept in held.
+// The job opens and closes it (print/job.cpp, print/disk.cpp); the engine
+// appends with push_back.
+struct ImageOut {
+    platform::StreamOut out;
+    std::string held;
+    void push_back(char c) {
+        if (out.fd >= 0)
+            platform::stream_put(out, uint8_t(c));
+        else
+            held.push_back(c);
+    }
+    // Bytes made: those on disk and in the buffer, or those held.
+    uint64_t size() const { return out.bytes + out.used + held.size(); }
+    const char* data() const { return held.data(); }
+    std::string::const_iterator begin() const { return held.begin(); }
+    std::string::const_iterator end() const { return held.end(); }
+    void clear() { held.clear(); }
+};
 
 // Written by the print job (print/job.cpp); the engine sets interrupted,
 // cont_pending, pause_each_page and first_line_done and appends to image.
 struct Job {
-    char image_name[30] = "";     // the print-image file; remembered between jobs
-    char num_text[34] = "";       // the number fields of the dialogue
-    char first_name[30] = "";     // print_name of the first document of a chain
-    char first_doc_name[30] = ""; // doc_name while the first document was printed
-    uint16_t copies = 0;          // copies still to start
-    uint16_t first_page = 1;      // page range (page_count), inclusive
+    char image_name[core::path_size] = "";     // the print-image file; remembered between jobs
+    char num_text[34] = "";                    // the number fields of the dialogue
+    char first_name[core::path_size] = "";     // print_name of the first document of a chain
+    char first_doc_name[core::path_size] = ""; // doc_name while the first document was printed
+    uint16_t copies = 0;                       // copies still to start
+    uint16_t first_page = 1;                   // page range (page_count), inclusive
     uint16_t last_page = 999;
     uint8_t pause_each_page = 0;
     uint8_t to_display = 0;
@@ -29,7 +54,9 @@ struct Job {
     uint8_t text_was_changed = 0; // the store's unsaved-changes flag before the chain
     uint16_t copy_no = 1;         // one more than the copy being printed
     uint8_t first_line_done = 0;
-    std::string image; // bytes of the print-image file, written at the end
+    ImageOut image;          // the print image, streamed to its file
+    std::string incomplete;  // why the job stopped short ("" when it did not)
+    uint32_t pages_done = 0; // pages output by the copies that ended
 };
 extern Job job;
 

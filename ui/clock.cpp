@@ -71,6 +71,10 @@ uint16_t clock_update() {
 void clock_reset() {
     clock_shown.text[0] = 0;
     clock_shown.minute[0] = 0;
+    // The reader that waits for the next key returns at once, so the menu
+    // draws the clock before it waits (after a dialogue whose last poll
+    // found no key, it would wait for a key first).
+    term::idle_due(0);
 }
 
 } // namespace ui

@@ -11,7 +11,8 @@ namespace ui {
 // changed since the last call (or after clock_reset); 1 when it wrote, else 0.
 uint16_t clock_update();
 
-// Empties the last clock text so the next clock_update draws.
+// Empties the last clock text so the next clock_update draws, and lets the
+// next waiting key poll return at once so that its caller gets to draw it.
 void clock_reset();
 
 } // namespace ui

@@ -45,9 +45,9 @@ std::string raw_image(const fs::path& dir) {
 TEST(PrintConverter, AFailedConversionSaysSoAndKeepsThePrintImage) {
     const Case cases[] = {
         {"no qeconv", "", "", "CONVERTER qeconv Not Found!", "LETTER.PRN"},
-        {"qeconv fails half-way", half_writer, "", "Error closing print file!", "LETTER.PRN"},
-        {"qeconv killed, LETTER.PRN taken", killed, "the user's own", "Error closing print file!",
-         "PRINT01.PRN"},
+        {"qeconv fails half-way", half_writer, "", "INCOMPLETE: LETTER.PDF not made", "LETTER.PRN"},
+        {"qeconv killed, LETTER.PRN taken", killed, "the user's own",
+         "INCOMPLETE: LETTER.PDF not made", "PRINT01.PRN"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

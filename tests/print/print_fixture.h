@@ -96,8 +96,11 @@ inline std::vector<test::Step> dialogue(const Answers& a) {
 }
 
 // Leaves the program from the menu (with Y to a question about the text in
-// memory).
+// memory). A Space first takes away the message that ends a print to disk
+// (at the menu it only moves the highlight).
 inline void leave(std::vector<test::Step>& s) {
+    s.push_back(test::gap_ms(300));
+    s.push_back(test::keys(" "));
     s.push_back(test::gap_ms(300));
     s.push_back(test::snapshot("menu"));
     s.push_back(test::keys("9"));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <regex>
 
 #include "print/print_fixture.h"
 #include "support/tmux.h"
@@ -76,9 +77,42 @@ TEST(PrintTmux, DisplayPagedWithSpaceThenDisk) {
     print_dialogue(t, "\r", "N"); // the name is still there
     answer(t, "Print to Disk? (Y/N):", "Y");
     answer(t, "ENTER Name of print Document:", "SIX.PRN\r");
+    // The message stays until a key.
+    ASSERT_TRUE(t.wait_for("6 pages written to SIX.PRN")) << t.capture();
+    ASSERT_TRUE(t.wait_for("Key SPACE to Continue:")) << t.capture();
+    t.send_text(" ");
     ASSERT_TRUE(t.wait_for("Selection")) << t.capture();
     EXPECT_EQ(test::read_file(dir / "SIX.PRN"), six_pages());
 
+    t.send_text("9");
+    fs::remove_all(dir);
+}
+
+// The menu clock comes back after a print that ends without a key (to the
+// printer, whose spooler takes the bytes at once): the menu draws it before
+// it waits for a key.
+TEST(PrintTmux, TheClockComesBackAfterAPrint) {
+    const fs::path dir =
+        work_dir("printclock", small_params(), {{"LETTER.DOC", golden("LETTER.DOC")}});
+    ASSERT_FALSE(dir.empty());
+    test::write_file(dir / "spool", "#!/bin/sh\ncat > \"$(dirname \"$0\")/got.prn\"\n");
+    fs::permissions(dir / "spool", fs::perms::owner_all);
+    test::Tmux t;
+    ASSERT_TRUE(t.start("cd " + dir.string() + " && exec " + qe_binary() + " -o",
+                        {"LANG=C.UTF-8", "QE_PRINTER=" + (dir / "spool").string()}));
+    ASSERT_TRUE(t.wait_for("Selection")) << t.capture();
+    // The clock: a time such as "10:05 pm 2025" on the screen.
+    const auto clock_shown = [](const std::string& screen) {
+        static const std::regex clock("[0-9][0-9]:[0-9][0-9] [ap]m [0-9]{4}");
+        return std::regex_search(screen, clock);
+    };
+    ASSERT_TRUE(t.wait_until(clock_shown)) << t.capture();
+
+    print_dialogue(t, "LETTER.DOC\r", "N");
+    answer(t, "Print to Disk? (Y/N):", "N");
+    ASSERT_TRUE(t.wait_for("Selection")) << t.capture();
+    EXPECT_TRUE(t.wait_until(clock_shown, 3000)) << t.capture();
+    EXPECT_EQ(test::read_file(dir / "got.prn"), golden("LETTER.PRN"));
     t.send_text("9");
     fs::remove_all(dir);
 }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "print/print_fixture.h"
@@ -65,15 +66,101 @@ TEST(Spool, CommandNamedByQePrinterReadsTheBytes) {
 
 TEST(Spool, FailingCommandKeepsTheBytesAndSaysWhere) {
     const fs::path dir = letter_dir("spoolfail");
-    make_script(dir / "broken", "cat >/dev/null; exit 3");
+    make_script(dir / "broken", "cat >/dev/null; echo 'no print server is running' >&2; "
+                                "echo 'second line' >&2; exit 3");
     test::write_file(dir / "PRINT01.PRN", "an older image");
     const test::RunResult r =
         print_letter(dir, {"QE_PRINTER=" + (dir / "broken").string(), "QE_PRINTER_QUEUE"}, true);
-    EXPECT_TRUE(test::shows(r.screen("report"), "status 3"));
+    EXPECT_TRUE(test::shows(r.screen("report"), "broken: no print server is running (status 3)"));
+    EXPECT_FALSE(test::shows(r.screen("report"), "second line"));
     EXPECT_TRUE(test::shows(r.screen("report"), "Printed text kept in PRINT02.PRN"));
     EXPECT_EQ(test::read_file(dir / "PRINT01.PRN"), "an older image");
     EXPECT_EQ(test::read_file(dir / "PRINT02.PRN"), golden("LETTER.PRN"));
     fs::remove_all(dir);
+}
+
+// A spooler that does not end never holds the program: the progress screen
+// says that it runs, Escape (or a spooler that takes no input for ten
+// seconds) asks whether to stop it, N waits on and Y ends it and its
+// children, keeping the bytes in PRINT01.PRN.
+TEST(Spool, ASpoolerThatDoesNotEndIsStoppedOnRequest) {
+    // Two copies of 2,000 lines make 1,000 pages of 136 bytes (3 top lines,
+    // 4 lines, 5 bottom lines): more than a pipe holds.
+    std::string big_doc, big_image;
+    for (int i = 0; i < 2000; ++i)
+        big_doc += "abcdefghijklmnopqrstuvw\r\n";
+    big_doc += "\x1a";
+    for (int p = 0; p < 1000; ++p) {
+        big_image += "\r\n\r\n\r\n";
+        for (int l = 0; l < 4; ++l)
+            big_image += "     abcdefghijklmnopqrstuvw\r\n";
+        big_image += "\r\n\r\n\r\n\r\n\r\n";
+    }
+    struct Case {
+        const char* what;
+        const char* body;
+        bool big;      // the big document, else the letter
+        bool escape;   // else the question comes by itself
+        bool first_no; // N to the first question, then Escape and Y
+    } cases[] = {
+        {"never reads", "echo $$ > pid; exec sleep 60", false, true, false},
+        {"reads everything, then waits", "echo $$ > pid; cat > got.prn; sleep 60", false, true,
+         true},
+        {"closes its input, then waits", "echo $$ > pid; exec 0<&-; sleep 60", false, true, false},
+        {"takes no input for ten seconds", "echo $$ > pid; exec sleep 60", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = work_dir("spoolhang", small_params(),
+                                      {{"LETTER.DOC", c.big ? big_doc : golden("LETTER.DOC")}});
+        make_script(dir / "hang", std::string("cd \"$(dirname \"$0\")\"; ") + c.body);
+        Answers a{"LETTER.DOC", c.big ? "002" : ""};
+        a.image = "";
+        std::vector<test::Step> s = dialogue(a);
+        s.push_back(test::gap_ms(1000));
+        s.push_back(test::snapshot("running"));
+        if (c.escape) {
+            if (c.first_no) {
+                s.push_back(test::keys("\x1b"));
+                s.push_back(test::gap_ms(300));
+                s.push_back(test::keys("N"));
+                s.push_back(test::gap_ms(500));
+                s.push_back(test::snapshot("still"));
+            }
+            s.push_back(test::keys("\x1b"));
+        } else {
+            s.push_back(test::gap_ms(16000));
+        }
+        s.push_back(test::gap_ms(300));
+        s.push_back(test::snapshot("ask"));
+        s.push_back(test::keys("Y"));
+        s.push_back(test::gap_ms(1500));
+        s.push_back(test::snapshot("report"));
+        s.push_back(test::keys(" "));
+        leave(s);
+        test::RunOptions o;
+        o.env = {"QE_PRINTER=" + (dir / "hang").string(), "QE_PRINTER_QUEUE"};
+        o.timeout_s = 60;
+        // While the spooler runs the program looks for a key every 50 ms.
+        o.settle_polls = 10;
+        const test::RunResult r = test::headless_run({"qe", "-o"}, dir.string(), s, o);
+        if (!c.big) { // the big document is still printing then
+            EXPECT_TRUE(
+                test::shows(r.screen("running"), "SENDING Document to the Printer: hang running"));
+        }
+        if (c.first_no) {
+            EXPECT_TRUE(test::shows(r.screen("still"), "hang running"));
+        }
+        EXPECT_TRUE(test::shows(r.screen("ask"), "PRINTER hang still running; stop it? (Y/N):"));
+        EXPECT_TRUE(test::shows(r.screen("report"), "Printed text kept in PRINT01.PRN"));
+        EXPECT_TRUE(test::shows(r.screen("menu"), "3 PRINT a document"));
+        EXPECT_EQ(test::read_file(dir / "PRINT01.PRN"), c.big ? big_image : golden("LETTER.PRN"));
+        const int pid = std::atoi(test::read_file(dir / "pid").c_str());
+        ASSERT_GT(pid, 0);
+        EXPECT_NE(kill(pid, 0), 0) << "the spooler was ended";
+        EXPECT_EQ(r.status, 0) << r.labels();
+        fs::remove_all(dir);
+    }
 }
 
 // Without lp on the PATH and without QE_PRINTER nothing can print.
