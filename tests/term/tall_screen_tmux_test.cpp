@@ -210,7 +210,8 @@ TEST(TallScreenTmux, TheSameKeysGiveTheSameDocumentAtEveryHeight) {
                  {"Stop after Each Page? (Y/N):", "N"},
                  {"Print to Display? (Y/N):", "N"},
                  {"Print to Disk? (Y/N):", "Y"},
-                 {"ENTER Name of print Document:", "IN.PRN\r"}}) {
+                 {"ENTER Name of print Document:", "IN.PRN\r"},
+                 {"pages written to IN.PRN", " "}}) {
             ASSERT_TRUE(t.wait_for(label)) << t.capture();
             t.send_text(keys);
         }
