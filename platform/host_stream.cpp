@@ -1,5 +1,7 @@
 #include "platform/host_stream.h"
 
+#include <cstdlib>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -53,6 +55,11 @@ int stream_close(int handle) {
 
 void stream_remove(const char* path) {
     if (!is_std(path)) unlink(path);
+}
+
+std::string temp_dir() {
+    const char* t = std::getenv("TMPDIR");
+    return t && *t ? t : "/tmp";
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -27,5 +28,8 @@ int stream_close(int handle);
 
 // Removes the file path (after a failed write); nothing for nullptr or "-".
 void stream_remove(const char* path);
+
+// The folder for temporary files: TMPDIR, or /tmp when it is unset or empty.
+std::string temp_dir();
 
 } // namespace platform

@@ -5,6 +5,8 @@
 // holds the program: the caller looks at the keys between two pumps.
 #include "platform/spool.h"
 
+#include "platform/host_stream.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -83,8 +85,7 @@ void close_fd(int& fd) {
 // the temporary directory.
 void open_pending() {
     if (!stream_open_numbered(pending, "", "PRINT%02d.PRN").empty()) return;
-    const char* tmp = std::getenv("TMPDIR");
-    stream_open_numbered(pending, tmp && *tmp ? tmp : "/tmp", "PRINT%02d.PRN");
+    stream_open_numbered(pending, temp_dir(), "PRINT%02d.PRN");
 }
 
 // Keeps the first line of what the spooler says on its standard error,

@@ -12,6 +12,7 @@
 #include "editor/ruler.h"
 #include "platform/dos_dir.h"
 #include "platform/export_host.h"
+#include "platform/host_stream.h"
 #include "platform/near_heap.h"
 #include "print/engine.h"
 #include "print/state.h"
@@ -24,7 +25,7 @@ namespace {
 
 constexpr uint8_t ch_format = 0x0B;
 constexpr uint16_t all_pages = 65535;
-constexpr std::size_t cont_name_max = 33;
+constexpr std::size_t cont_name_max = core::path_size - 1;
 constexpr int max_continuations = 64; // a chain that names itself ends there
 constexpr std::size_t max_cont_bytes = 1u << 20;
 
@@ -39,7 +40,7 @@ uint8_t upper(uint8_t c) {
 }
 
 // A "CD:" line: where it begins, where the next line begins, and the name
-// after its first ":" (up to the line end, at most 33 characters).
+// after its first ":" (up to the line end, at most a path's length).
 struct ContLine {
     std::size_t begin = 0;
     std::size_t end = 0;
@@ -111,12 +112,6 @@ uint16_t load(const std::string& d) {
     editor::work.pos = start;
     text::get_char(editor::work);
     return 1;
-}
-
-// The bytes the engine appended to the job's image, moved into out.
-void take_image(std::string& out) {
-    out.assign(job.image.begin(), job.image.end());
-    job.image.clear();
 }
 
 // The continuation documents of one print: where their names are looked
@@ -198,14 +193,19 @@ uint16_t print_chain(const std::string& d, Chain& chain, std::string& why) {
 } // namespace
 
 uint16_t print_document(const std::string& doc, const std::string& folder,
-                        const core::Params& params, std::string& image, std::string& why,
-                        std::string& note) {
+                        const core::Params& params, const std::string& tmp_dir,
+                        std::string& image_path, std::string& why, std::string& note) {
     term::backend.kbd_source = no_key;
     term::backend.tone_hook = no_tone;
     term::backend.ansi_sink = no_ansi;
     term::backend.tty_disabled = 1;
     core::params = params;
     job = Job{};
+    image_path = platform::stream_open_numbered(job.image.out, tmp_dir, "QEXPRT%02d.PRN");
+    if (image_path.empty()) {
+        why = "no print image could be made in " + (tmp_dir.empty() ? "." : tmp_dir);
+        return 0;
+    }
     job.to_disk = 1;
     job.copies = 0;
     job.first_page = 1;
@@ -216,15 +216,22 @@ uint16_t print_document(const std::string& doc, const std::string& folder,
     editor::reset_rulers();
     Chain chain;
     chain.folder = folder.empty() ? "." : folder;
-    const uint16_t done = print_chain(doc.substr(0, doc.find('\x1a')), chain, why);
+    uint16_t done = print_chain(doc.substr(0, doc.find('\x1a')), chain, why);
     note = chain.note;
     if (done) {
         page.header_on = 0;
         page.top_blank = 0;
         page_break(1);
-        take_image(image);
     }
-    job.image.clear();
+    const bool full = job.image.out.disk_full != 0;
+    if (!platform::stream_close(job.image.out) && done) {
+        why = full ? "the disk is full" : "the print image could not be written";
+        done = 0;
+    }
+    if (!done) {
+        platform::stream_remove(image_path.c_str());
+        image_path.clear();
+    }
     return done;
 }
 

@@ -428,14 +428,16 @@ void continuation() {
     while (!line_end(page.stmt[i]) && n < sizeof page.cont_name - 1)
         page.cont_name[n++] = char(page.stmt[i++]);
     page.cont_name[n] = 0;
-    while (!docs::file_exists(page.cont_name)) {
+    while (!docs::file_exists(page.cont_name, sizeof page.cont_name)) {
         settings.cur_attr = term::attr_of(0);
         term::goto_cell(1, settings.input_row);
         term::put_repeat(' ', settings.input_width);
         ui::prompt("CONTINUATION Document Not Found: ");
-        put_row_text(50, settings.msg_row, 6, page.cont_name);
+        char shown[30];
+        docs::fitted_name(page.cont_name, 29, shown);
+        put_row_text(50, settings.msg_row, 6, shown);
         term::beep();
-        if (!commands::ask_doc_name("CONTINUATION", page.cont_name)) {
+        if (!commands::ask_doc_name("CONTINUATION", page.cont_name, sizeof page.cont_name)) {
             job.interrupted = 1;
             break;
         }

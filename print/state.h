@@ -85,7 +85,7 @@ struct Page {
     uint8_t page_used = 0; // something was printed on the current page
     char header_text[128] = "";
     char footer_text[128] = "";
-    char cont_name[34] = "";
+    char cont_name[core::path_size] = "";
     // The statement of the current line: its bytes after the 0Bh, soft line
     // ends left out, ended by its CR or 1Ah.
     uint8_t stmt[601] = {};
