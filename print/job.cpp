@@ -245,6 +245,23 @@ void delete_chain_files() {
     platform::take_over_marker(chain_owner, own_tag().c_str());
 }
 
+// The first document of a chain whose printing process ended may be the only
+// copy of its text (an edit not yet saved): it is kept as QEMAINnn.DOC and
+// the user told, never deleted.
+void keep_orphan_chain_doc() {
+    if (!platform::dos_exists(chain_doc)) return;
+    char name[16];
+    for (int n = 1; n <= 99; ++n) {
+        std::snprintf(name, sizeof name, "QEMAIN%02d.DOC", n);
+        if (platform::dos_rename(chain_doc, name) == 0) {
+            // On the message line until the next key: the dialogue goes on.
+            ui::prompt((std::string("Ended print's text kept in ") + name).c_str());
+            term::beep();
+            return;
+        }
+    }
+}
+
 // Chain files that a process left when it ended go; those of a running
 // process stay. 1 when the names are free (or already this process's).
 uint16_t sweep_chain_files() {
@@ -252,7 +269,7 @@ uint16_t sweep_chain_files() {
     if (tag.empty() || tag == own_tag()) return 1;
     if (!platform::owner_gone(tag.c_str())) return 0;
     platform::dos_delete(chain_bak);
-    platform::dos_delete(chain_doc);
+    keep_orphan_chain_doc();
     platform::take_over_marker(chain_owner, tag.c_str());
     return 1;
 }

@@ -257,7 +257,7 @@ TEST(PrintJob, APrintImageNameThatIsADocumentOfTheJobIsRefused) {
 // Chain files that a process left when it was killed go at the next print
 // in that folder; those of a process that still runs stay, and its chain is
 // not overwritten: the print says it is incomplete.
-TEST(PrintJob, ChainFilesOfAnEndedProcessGo) {
+TEST(PrintJob, ChainFilesOfAnEndedProcessGoAndItsTextIsKept) {
     // The tag of a process that has ended: a child's, after it exited.
     static char dead_tag[96];
     const pid_t pid = fork();
@@ -276,16 +276,25 @@ TEST(PrintJob, ChainFilesOfAnEndedProcessGo) {
         const bool dead = tag == dead_tag;
         SCOPED_TRACE(dead ? "ended" : "running");
         JobRun r;
-        const std::vector<test::Step> then = {test::gap_ms(300), test::snapshot("after")};
-        run(r,
-            {{"CHAIN.DOC", golden("CHAIN.DOC")},
-             {"NEXT2.DOC", golden("NEXT2.DOC")},
-             {"NEXT3.DOC", golden("NEXT3.DOC")},
-             {"$$QEMAIN.DOC", "left behind"},
-             {"$$QEMAIN.BAK", "left behind too"},
-             {"$$QEMAIN.PID", tag}},
-            {dead ? "LETTER.DOC" : "CHAIN.DOC"}, then);
+        const std::vector<std::pair<std::string, std::string>> files = {
+            {"CHAIN.DOC", golden("CHAIN.DOC")},  {"NEXT2.DOC", golden("NEXT2.DOC")},
+            {"NEXT3.DOC", golden("NEXT3.DOC")},  {"$$QEMAIN.DOC", "left behind"},
+            {"$$QEMAIN.BAK", "left behind too"}, {"$$QEMAIN.PID", tag}};
+        const Answers a{dead ? "LETTER.DOC" : "CHAIN.DOC"};
+        // The screen as the dialogue opens, before its first key clears the message line.
+        std::vector<test::Step> s = dialogue(a);
+        s.insert(s.begin() + 1, {test::gap_ms(300), test::snapshot("start")});
+        s.push_back(test::gap_ms(300));
+        s.push_back(test::snapshot("after"));
+        leave(s);
+        r.dir = work_dir("job", small_params(), files);
+        ASSERT_FALSE(r.dir.empty());
+        r.r = test::headless_run({"qe", "-o"}, r.dir.string(), s);
         if (dead) {
+            // The first document may hold the only copy of a text: kept, and said.
+            EXPECT_EQ(test::read_file(r.dir / "QEMAIN01.DOC"), "left behind");
+            EXPECT_TRUE(
+                test::shows(r.r.screen("start"), "Ended print's text kept in QEMAIN01.DOC"));
             EXPECT_FALSE(fs::exists(r.dir / "$$QEMAIN.DOC"));
             EXPECT_FALSE(fs::exists(r.dir / "$$QEMAIN.BAK"));
             EXPECT_FALSE(fs::exists(r.dir / "$$QEMAIN.PID"));
