@@ -376,7 +376,7 @@ uint16_t ask_document() {
         // Loading the document replaces the text in memory: unsaved text
         // goes only when the user says so.
         if (text::text_changed && text::store_ready()) {
-            ui::prompt("DISCARD the unsaved text in memory? (Y/N): ");
+            ui::prompt("DISCARD unsaved text in memory? (Y/N): ");
             term::goto_cell(uint16_t(settings.msg_col + 43), settings.msg_row);
             const uint16_t a = ui::ask_yes_no();
             ui::clear_msg();

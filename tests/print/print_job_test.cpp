@@ -159,7 +159,7 @@ TEST(PrintJob, TextInMemoryIsPrintedAndNotDroppedUnasked) {
     r.dir = work_dir("store", small_params(), {{"FIVE.DOC", golden("FORMFEED.DOC")}});
     leave(steps);
     r.r = test::headless_run({"qe", "-o"}, r.dir.string(), steps);
-    EXPECT_TRUE(test::shows(r.r.screen("discard?"), "DISCARD the unsaved text in memory? (Y/N):"));
+    EXPECT_TRUE(test::shows(r.r.screen("discard?"), "DISCARD unsaved text in memory? (Y/N):"));
     EXPECT_EQ(r.image(), crlf(3) + "     Xone\r\n     two\r\n     three\r\n     four\r\n" +
                              crlf(5) + crlf(3) + "     five\r\n" + crlf(3) + crlf(5))
         << r.r.labels() << "\n"
