@@ -333,12 +333,11 @@ TEST_F(StatusAnsi, CountersSendOnlyTheirChangedDigits) {
         const char* counts;
     };
     const Step steps[] = {
-        {16, 1, 9, "\x1b[01;46H\x1b[0m6\x1b[22;04H", "16", " 1    9"},
+        {16, 1, 9, "\x1b[1;46H\x1b[m6\x1b[22;4H", "16", " 1    9"},
         {16, 1, 9, "", "16", " 1    9"},
-        {17, 1, 10, "\x1b[01;46H7\x1b[03;78H\x1b[1m10\x1b[22;04H", "17", " 1    10"},
+        {17, 1, 10, "\x1b[1;46H7\x1b[3;78H\x1b[1m10\x1b[22;4H", "17", " 1    10"},
         // The blanks after 1 are plain, the pen bold: moved over, not written.
-        {9, 2, 1, "\x1b[01;45H\x1b[0m9 \x1b[03;73H\x1b[1m2\x1b[5C\x1b[0m \x1b[22;04H", "9",
-         " 2    1"},
+        {9, 2, 1, "\x1b[1;45H\x1b[m9 \x1b[3;73H\x1b[1m2\x1b[5C\x1b[m \x1b[22;4H", "9", " 2    1"},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.bytes);

@@ -170,13 +170,13 @@ TEST_F(Output, AnsiPositionsAreSentOnlyWhenTheCursorIsNotThere) {
         const char* bytes;
     };
     const Case cases[] = {
-        {"first position", [] { goto_cell(5, 3); }, "\033[04;06H"},
+        {"first position", [] { goto_cell(5, 3); }, "\033[4;6H"},
         {"same cell again: the cursor stands there",
          [] {
              goto_cell(5, 3);
              goto_cell(5, 3);
          },
-         "\033[04;06H"},
+         "\033[4;6H"},
         {"next cell after one character",
          [] {
              goto_cell(5, 3);
@@ -184,14 +184,14 @@ TEST_F(Output, AnsiPositionsAreSentOnlyWhenTheCursorIsNotThere) {
              goto_cell(6, 3);
              put_char('b');
          },
-         "\033[04;06Hab"},
+         "\033[4;6Hab"},
         {"a position moved on from before anything is written costs nothing",
          [] {
              goto_cell(5, 3);
              goto_cell(6, 3);
              put_char('b');
          },
-         "\033[04;07Hb"},
+         "\033[4;7Hb"},
         {"two cells back: two backspaces",
          [] {
              goto_cell(5, 3);
@@ -199,7 +199,7 @@ TEST_F(Output, AnsiPositionsAreSentOnlyWhenTheCursorIsNotThere) {
              goto_cell(6, 3);
              put_char('b');
          },
-         "\033[04;06Habc\b\bb"},
+         "\033[4;6Habc\b\bb"},
         {"four back, then two cells the terminal shows written again",
          [] {
              clear_screen(); // the terminal's rows are known from here, the pen bold
@@ -212,7 +212,7 @@ TEST_F(Output, AnsiPositionsAreSentOnlyWhenTheCursorIsNotThere) {
              goto_cell(8, 3);
              put_char('y');
          },
-         "\033[04;06Habcd\033[4Dxbcy"},
+         "\033[4;6Habcd\033[4Dxbcy"},
         {"cells shown in another rendition are moved over",
          [] {
              clear_screen();
@@ -226,21 +226,21 @@ TEST_F(Output, AnsiPositionsAreSentOnlyWhenTheCursorIsNotThere) {
              goto_cell(8, 3);
              put_char('y');
          },
-         "\033[04;06H\033[0mabcd\033[4D\033[1mx\033[2Cy"},
+         "\033[4;6H\033[mabcd\033[4D\033[1mx\033[2Cy"},
         {"the next row, one column on",
          [] {
              goto_cell(5, 3);
              put_char('a');
              goto_cell(6, 4);
          },
-         "\033[04;06Ha\033[B"},
+         "\033[4;6Ha\033D"},
         {"the column of another row",
          [] {
              goto_cell(5, 3);
              put_char('a');
              goto_cell(40, 12);
          },
-         "\033[04;06Ha\033[13;41H"},
+         "\033[4;6Ha\033[13;41H"},
         {"a cursor moved away and back again is not moved",
          [] {
              goto_cell(5, 3);
@@ -248,20 +248,20 @@ TEST_F(Output, AnsiPositionsAreSentOnlyWhenTheCursorIsNotThere) {
              move_cursor(0, 25);
              goto_cell(6, 3);
          },
-         "\033[04;06Ha"},
+         "\033[4;6Ha"},
         {"the cursor below the last row: a full position",
          [] {
              goto_cell(5, 3);
              put_char('a');
              move_cursor(0, 25);
          },
-         "\033[04;06Ha\033[26;01H"},
+         "\033[4;6Ha\033[26H"},
         {"someone else's bytes come after the owed move",
          [] {
              goto_cell(5, 3);
              ansi_puts("\033[2J");
          },
-         "\033[04;06H\033[2J"},
+         "\033[4;6H\033[2J"},
         {"someone else wrote to the stream",
          [] {
              goto_cell(5, 3);
@@ -269,7 +269,7 @@ TEST_F(Output, AnsiPositionsAreSentOnlyWhenTheCursorIsNotThere) {
              ansi_puts("\033[2J");
              goto_cell(6, 3);
          },
-         "\033[04;06Ha\033[2J\033[04;07H"},
+         "\033[4;6Ha\033[2J\033[4;7H"},
     };
     ansi_mode();
     for (const Case& c : cases) {
@@ -306,9 +306,9 @@ TEST_F(Output, AnsiRenditionIsAnnouncedOncePerChange) {
     put_char('n');
     settings.cur_attr = attr_of(10);
     put_char('x');
-    EXPECT_EQ(take(), "\033[0;1mb\033[0;5ml\033[0mn\033[7mx") << "reset only to take away";
+    EXPECT_EQ(take(), "\033[0;1mb\033[0;5ml\033[mn\033[7mx") << "reset only to take away";
     put_plain("pq");
-    EXPECT_EQ(take(), "\033[0mpq");
+    EXPECT_EQ(take(), "\033[mpq");
     EXPECT_EQ(ansi_pen.sgr, 0x07);
     put_plain("r");
     EXPECT_EQ(take(), "r");
@@ -321,7 +321,7 @@ TEST_F(Output, AnsiBlankLineOf80IsAnEraseAndOtherRunsAreCharacters) {
     put_str("abc");
     take();
     put_repeat(' ', 80);
-    EXPECT_EQ(take(), "\033[0m\033[0K") << "the cursor stands at vid_offset already";
+    EXPECT_EQ(take(), "\033[m\033[K") << "the cursor stands at vid_offset already";
     EXPECT_EQ(settings.vid_offset, (6 * 80 + 3) * 2) << "not advanced";
     EXPECT_EQ(shadow_at(6, 3), ' ');
     put_repeat('-', 3);
@@ -336,7 +336,7 @@ TEST_F(Output, AnsiClearScreenErasesAllOrOnlyTheOwnedRows) {
     put_str("zz");
     take();
     clear_screen();
-    EXPECT_EQ(take(), "\033[0m\033[2J\033[0m\033[1m");
+    EXPECT_EQ(take(), "\033[m\033[2J\033[m\033[1m");
     EXPECT_EQ(ansi_pen.sgr, 0x0F);
     EXPECT_EQ(shadow_at(1, 0), ' ');
 
@@ -344,7 +344,7 @@ TEST_F(Output, AnsiClearScreenErasesAllOrOnlyTheOwnedRows) {
     std::strcpy(settings.top_text, "3");
     settings.bottom_row = 5;
     clear_screen();
-    EXPECT_EQ(take(), "\033[04;01H\033[0K\033[B\033[0K\033[B\033[0K\033[0m")
+    EXPECT_EQ(take(), "\033[4H\033[K\033D\033[K\033D\033[K\033[m")
         << "each row below the last one erased";
     EXPECT_EQ(ansi_pen.sgr, 0x07);
     EXPECT_EQ(settings.cur_attr, 0x07);
