@@ -8,6 +8,7 @@
 #include "platform/near_heap.h"
 #include "support/vterm_screen.h"
 #include "term/ansi_stream.h"
+#include "term/cursor_moves.h"
 #include "term/hooks.h"
 #include "term/kbd_device.h"
 #include "term/keyboard.h"
@@ -411,6 +412,101 @@ TEST_F(Output, AnsiOutputReadBackThroughATerminal) {
     EXPECT_EQ(vt.row_text(1), "  BoldUnder") << "nothing scrolled";
     EXPECT_EQ(shadow_at(1, 6), 'U');
     EXPECT_EQ(shadow_at(3, 4), 0xCD);
+}
+
+// A typed character's round trip: the character, the marker on the rule
+// below in bold, a digit of the status row, and back to the cursor.
+void typed_round_trip() {
+    settings.cur_attr = attr_of(0);
+    goto_cell(10, 21);
+    put_char('h');
+    goto_cell(10, 22);
+    put_char(0xC4);
+    settings.cur_attr = attr_of(8);
+    put_char('^');
+    settings.cur_attr = attr_of(0);
+    goto_cell(45, 0);
+    put_char('2');
+    move_cursor(11, 21);
+}
+
+TEST_F(Output, AnsiReturnsToAPlaceOfTheBurstByRestoringASavePutThere) {
+    ansi_mode();
+    test::VtermScreen vt;
+    vt.feed("\033[?7l");
+    settings.cur_attr = ansi_pen.sgr = 0x07;
+    goto_cell(10, 21);
+    put_char('g');
+    vt.feed(take());
+    // The save goes in after "h", where the cursor stood in the plain
+    // rendition; the restore brings both back: 4 bytes instead of
+    // "\e[22;12H".
+    typed_round_trip();
+    const std::string bytes = take();
+    EXPECT_EQ(bytes, "\bh\0337\033D\b\xE2\x94\x80\033[1m^\033[1;46H\033[m2\0338");
+    EXPECT_EQ(ansi_pen.sgr, 0x07);
+    vt.feed(bytes);
+    EXPECT_EQ(vt.cursor_row(), 21);
+    EXPECT_EQ(vt.cursor_col(), 11);
+    EXPECT_EQ(vt.row_text(22), std::string(10, ' ') + "─^");
+    EXPECT_TRUE(vt.cell(22, 11).bold);
+    // The restored rendition is plain, as the pen says: a plain character
+    // needs no change, and shows plain.
+    put_char('i');
+    const std::string after = take();
+    EXPECT_EQ(after, "i");
+    vt.feed(after);
+    EXPECT_FALSE(vt.cell(21, 11).bold);
+    EXPECT_EQ(vt.row_text(21), std::string(10, ' ') + "hi");
+
+    // The restored rendition is another than the pen's when the save was
+    // made in bold: the next plain character announces plain again.
+    settings.cur_attr = attr_of(8);
+    goto_cell(30, 10);
+    put_char('B');
+    goto_cell(0, 24);
+    settings.cur_attr = attr_of(0);
+    put_str("status line text");
+    goto_cell(31, 10);
+    put_char('p');
+    const std::string bold_save = take();
+    vt.feed(bold_save);
+    EXPECT_NE(bold_save.find("\0338"), std::string::npos) << bold_save;
+    EXPECT_TRUE(vt.cell(10, 30).bold);
+    EXPECT_FALSE(vt.cell(10, 31).bold) << bold_save;
+    EXPECT_EQ(vt.row_text(24), "status line text");
+}
+
+TEST_F(Output, AnsiRestoresNoPlaceFromBytesSentOrAfterSomeoneElsesBytes) {
+    ansi_mode();
+    settings.cur_attr = ansi_pen.sgr = 0x07;
+    goto_cell(11, 21);
+    take();
+    // The cursor stood there when this burst began: the save goes first.
+    goto_cell(45, 0);
+    put_char('2');
+    move_cursor(11, 21);
+    EXPECT_EQ(take(), "\0337\033[1;46H2\0338");
+    // The place was left in an earlier burst, whose bytes are gone.
+    goto_cell(45, 0);
+    put_char('3');
+    take();
+    move_cursor(11, 21);
+    EXPECT_EQ(take(), "\033[22;12H");
+    // Someone else's bytes (a program run from here) come in between: the
+    // cursor is not known and what they did to the saved place neither.
+    goto_cell(11, 21);
+    put_char('a');
+    goto_cell(45, 0);
+    put_char('3');
+    ansi_puts("\0337\033[H");
+    move_cursor(12, 21);
+    EXPECT_EQ(take(), "a\033[1;46H3\0337\033[H\033[22;13H");
+    // A terminal without save and restore moves back.
+    term_caps_use("dumb");
+    typed_round_trip();
+    EXPECT_EQ(take(), "\033[22;11Hh\033[23;11H\xE2\x94\x80\033[1m^\033[1;46H\033[m2\033[22;12H");
+    term_caps_use(nullptr);
 }
 
 TEST_F(Output, ShadowRecordsUnlessFrozenAndScrollsTheTextWindow) {
