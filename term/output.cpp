@@ -470,11 +470,11 @@ void set_video_seg(uint16_t seg) {
     settings.vid_seg = seg;
 }
 
-void ansi_shift_row(uint16_t row, const uint8_t* chars, const uint8_t* attrs, uint16_t n) {
-    if (!ansi() || !term_caps.insert || row >= 25 || n > 80) return;
+bool ansi_shift_row(uint16_t row, const uint8_t* chars, const uint8_t* attrs, uint16_t n) {
+    if (!ansi() || !term_caps.insert || row >= 25 || n > 80) return false;
     view_begin();
     view_end();
-    if (!view_known(row)) return;
+    if (!view_known(row)) return false;
     uint32_t want[80], shown[80];
     uint8_t cost[256];
     for (int c = 0; c < 256; ++c)
@@ -482,23 +482,24 @@ void ansi_shift_row(uint16_t row, const uint8_t* chars, const uint8_t* attrs, ui
     for (uint16_t c = 0; c < 80; ++c) {
         const uint8_t ch = view_ch(row, c);
         // The painter compares with the shadow: both must tell the same.
-        if (shadow_at(row, c) != ch) return;
+        if (shadow_at(row, c) != ch) return false;
         shown[c] = uint32_t(ch) << 8 | flags_of(view_attr(row, c));
         want[c] = c < n ? uint32_t(chars[c]) << 8 | flags_of(attrs[c]) : shown[c];
     }
     const uint32_t blank = uint32_t(' ') << 8 | flags_of(0x07);
     // Cells past the painted ones would move too, and nobody paints them.
     for (uint16_t c = n; c < 80; ++c)
-        if (shown[c] != blank) return;
+        if (shown[c] != blank) return false;
     uint16_t first = 0;
     while (first < 80 && want[first] == shown[first])
         ++first;
-    if (first >= 79) return;
+    if (first >= 79) return false;
     uint16_t end = 80;
     while (end > first && want[end - 1] == blank)
         --end;
-    const int d = row_shift(want, shown, first, end, blank, cost);
-    if (d == 0) return;
+    // A rendition change costs about "\e[1m".
+    const int d = row_shift(want, shown, first, end, blank, cost, 4);
+    if (d == 0) return false;
     // Inserted and vacated cells are blanks of the rendition in use: make
     // it plain, so they are the blanks the shadow records.
     if (ansi_pen.sgr != 0x07 && (ansi_pen.sgr == 0 || flags_of(ansi_pen.sgr) != 0)) {
@@ -521,6 +522,15 @@ void ansi_shift_row(uint16_t row, const uint8_t* chars, const uint8_t* attrs, ui
     view_end();
     keep(k);
     shadow_shift(row, first, d);
+    return true;
+}
+
+bool ansi_shows(uint16_t col, uint16_t row, uint8_t ch, uint8_t attr) {
+    if (!ansi() || row >= 25 || col >= 80) return false;
+    view_begin();
+    view_end();
+    return view_known(row) && view_ch(row, col) == ch && view_attr(row, col) == attr &&
+           shadow_at(row, col) == ch && shadow_attr_at(row, col) == attr;
 }
 
 bool screen_readable() {
