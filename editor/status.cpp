@@ -161,6 +161,42 @@ void draw_ruler() {
     set_class(0);
 }
 
+namespace {
+
+// ANSI mode: the marker moved along the rule by the terminal shifting the
+// rule's cells, when that is cheaper than writing the two cells (their
+// renditions differ); the cells the shift left wrong are written again.
+// False when nothing was shifted.
+bool shift_rule(uint16_t col, uint16_t width) {
+    if (!settings.ansi_mode || col > marker_limit || status.marker_col > marker_limit || width > 80)
+        return false;
+    const uint16_t row = static_cast<uint16_t>(settings.win_bottom + 1);
+    const uint16_t shown = col >= width ? static_cast<uint16_t>(col - width) : col;
+    // Moved left, a deletion would leave the rule's end to write again.
+    if (shown <= status.marker_col % width) return false;
+    uint8_t chars[80], attrs[80];
+    for (uint16_t c = 0; c < width; ++c) {
+        chars[c] = term::shadow_at(row, c);
+        attrs[c] = term::shadow_attr_at(row, c);
+    }
+    chars[status.marker_col % width] = plain_or(0xC4, '-');
+    attrs[status.marker_col % width] = term::attr_of(0);
+    chars[shown] = term::arrow_glyph(settings.insert_mode ? 0x12 : 0x13);
+    attrs[shown] = term::attr_of(col >= width ? 6 : 8);
+    if (!term::ansi_shift_row(row, chars, attrs, width)) return false;
+    for (uint16_t c = 0; c < width; ++c) {
+        if (term::ansi_shows(c, row, chars[c], attrs[c])) continue;
+        settings.cur_attr = attrs[c];
+        term::put_char_at(chars[c], c, row);
+    }
+    set_class(0);
+    status.marker_col = shown;
+    term::move_cursor(shown, settings.win_bottom);
+    return true;
+}
+
+} // namespace
+
 void show_column(uint16_t col) {
     settle_window(); // the window's kept rows are painted before anything after them
     const uint16_t width = static_cast<uint16_t>(settings.right_col + 1);
@@ -177,6 +213,7 @@ void show_column(uint16_t col) {
         }
     }
     status.text_col = col;
+    if (!render.ext_mode && shift_rule(col, width)) return;
     if (!render.ext_mode) {
         term::wait_retrace();
         set_class(0);

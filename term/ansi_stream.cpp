@@ -9,6 +9,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace term {
 
@@ -18,6 +19,7 @@ void send_buffer() {
     if (ansi_stream.used == 0) return;
     std::size_t n = ansi_stream.used;
     ansi_stream.used = 0;
+    ansi_stream.left += n;
     if (ansi_stream.hold) return;
     if (backend.ansi_sink)
         backend.ansi_sink(ansi_stream.buf, n);
@@ -96,6 +98,20 @@ void ansi_printf(const char* fmt, ...) {
     va_end(ap);
     if (n < 0) return;
     ansi_write(text, std::size_t(n) < sizeof text ? std::size_t(n) : sizeof text - 1);
+}
+
+std::size_t ansi_mark() {
+    return ansi_stream.left + ansi_stream.used;
+}
+
+bool ansi_insert(std::size_t at, const char* s, std::size_t n) {
+    if (at < ansi_stream.left || at > ansi_mark()) return false;
+    if (n > sizeof ansi_stream.buf - ansi_stream.used) return false;
+    char* p = ansi_stream.buf + (at - ansi_stream.left);
+    std::memmove(p + n, p, ansi_stream.used - (at - ansi_stream.left));
+    std::memcpy(p, s, n);
+    ansi_stream.used += n;
+    return true;
 }
 
 void ansi_flush() {

@@ -20,8 +20,15 @@ void direct_out(unsigned char ch);
 void cell_out(unsigned char ch);
 // Sends what is buffered; costs nothing when the buffer is empty.
 void ansi_flush();
+// Where the next byte goes, counted over all bytes that entered the buffer.
+std::size_t ansi_mark();
+// Puts n bytes in at mark at, ahead of those written since, as they are (no
+// translation, not counted in total); false when they have left the buffer
+// already or there is no room.
+bool ansi_insert(std::size_t at, const char* s, std::size_t n);
 
-// The stream: the translated bytes not sent yet (used of buf), the bytes
+// The stream: the translated bytes not sent yet (used of buf) and those that
+// left it before (left), the bytes
 // that entered it so far (total, counted before any translation; the output
 // primitives compare it to know whether anyone else moved the cursor), and
 // hold: while set (the terminal is too small to show the screen and shows a
@@ -40,6 +47,7 @@ struct AnsiStream {
     char buf[8192];
     std::size_t used = 0;
     std::size_t total = 0;
+    std::size_t left = 0; // bytes that left buf, sent or dropped
     int hold = 0;
     void (*owed)() = nullptr;
     void (*due)() = nullptr;

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace term {
@@ -124,23 +125,75 @@ int rewrite_cost(uint16_t col, uint16_t row) {
     return cost;
 }
 
+// Places the cursor stood at, with the rendition it wrote in, since the
+// bytes still in the stream's buffer began (oldest first): a later move back
+// to one of them may be a restore (ESC 8) of a save (ESC 7) put in there
+// after the fact. Cleared when the cursor is lost and when a save is used.
+// Written by pay_move and ansi_forget only.
+struct Stands {
+    struct Stand {
+        std::size_t at; // the stream's mark where the cursor stood
+        uint16_t col, row;
+        uint8_t sgr;
+    };
+    Stand list[8];
+    int n = 0;
+};
+Stands stands;
+
+void note_stand() {
+    if (!term_caps.save || ansi_pen.sgr == 0) return;
+    if (stands.n == 8) {
+        std::memmove(stands.list, stands.list + 1, 7 * sizeof stands.list[0]);
+        stands.n = 7;
+    }
+    stands.list[stands.n++] = {ansi_mark(), ansi_pen.col, ansi_pen.row, ansi_pen.sgr};
+}
+
+// The latest stand at the cell whose save can still be put into the buffer.
+const Stands::Stand* stand_at(uint16_t col, uint16_t row) {
+    for (int i = stands.n - 1; i >= 0; --i) {
+        const Stands::Stand& s = stands.list[i];
+        if (s.col == col && s.row == row) return s.at >= ansi_stream.left ? &s : nullptr;
+    }
+    return nullptr;
+}
+
 // Sends the owed move the cheapest way: nothing when the cursor stands there,
-// the cells in between written again, a relative move, or a full position in
-// the zero-padded form.
+// the cells in between written again, a relative move or a full position, or
+// back to where the cursor stood before by restoring a save put in there.
 void pay_move() {
     if (!ansi_pen.owed) return;
     ansi_pen.owed = false;
     ansi_stream.owed = nullptr;
     const uint16_t col = ansi_pen.owed_col, row = ansi_pen.owed_row;
-    const bool k = known() && row < 25 && col < 80;
+    const bool was_known = known();
+    if (!was_known) stands.n = 0;
+    const bool k = was_known && row < 25 && col < 80;
     if (k && ansi_pen.col == col && ansi_pen.row == row) return;
     char s[24];
-    std::size_t n = 0;
-    if (k)
-        n = cursor_move(ansi_pen.row, ansi_pen.col, row, col, s, true);
-    else
-        n = std::size_t(std::snprintf(s, sizeof s, "\033[%02d;%02dH", row + 1, col + 1));
+    const std::size_t n =
+        k ? cursor_move(ansi_pen.row, ansi_pen.col, row, col, s) : cursor_move(-1, -1, row, col, s);
     const int again = k ? rewrite_cost(col, row) : -1;
+    // A restore costs its save too, and a rendition the next write may
+    // have to change back.
+    const Stands::Stand* back = k ? stand_at(col, row) : nullptr;
+    std::size_t back_cost = SIZE_MAX;
+    if (back) back_cost = 4 + (back->sgr != ansi_pen.sgr ? 3 : 0);
+    if (back && back_cost < n && (again < 0 || back_cost < std::size_t(again)) &&
+        ansi_insert(back->at, "\0337", 2)) {
+        const uint8_t sgr = back->sgr;
+        stands.n = 0;
+        view_begin();
+        ansi_write("\0338", 2);
+        view_end();
+        ansi_pen.sgr = sgr;
+        ansi_pen.col = col;
+        ansi_pen.row = row;
+        keep(true);
+        return;
+    }
+    if (k) note_stand();
     view_begin();
     if (again >= 0 && std::size_t(again) <= n) {
         for (uint16_t c = ansi_pen.col; c < col; ++c)
@@ -169,7 +222,7 @@ void send_erase() {
     pay_move();
     bool k = known();
     view_begin();
-    ansi_puts("\033[0K");
+    ansi_puts("\033[K");
     if (k)
         view_erase(ansi_pen.row, ansi_pen.col);
     else
@@ -202,7 +255,7 @@ void send_rendition(uint8_t attr) {
     s[n++] = '[';
     uint8_t add = want;
     if (had & ~want) {
-        s[n++] = '0';
+        if (want) s[n++] = '0'; // "\e[m" alone resets
     } else {
         add = uint8_t(want & ~had);
     }
@@ -313,7 +366,7 @@ void put_plain(const char* s) {
     }
     pay_move();
     if (ansi_pen.sgr != 0x07) {
-        send("\033[0m");
+        send("\033[m");
         ansi_pen.sgr = 0x07;
     }
     for (; *s; ++s) {
@@ -362,7 +415,7 @@ void put_str_shown(const char* s) {
 void put_repeat(uint8_t ch, uint16_t n) {
     if (n > 80) n = 80;
     if (ansi() && n == 80 && ch == ' ') {
-        send("\033[0m");
+        send("\033[m");
         ansi_pen.sgr = 0x07;
         sync_cursor();
         send_erase();
@@ -376,14 +429,14 @@ void put_repeat(uint8_t ch, uint16_t n) {
 
 void clear_screen() {
     if (ansi() && std::strcmp(settings.top_text, "0") == 0) {
-        send("\033[0m");
+        send("\033[m");
         view_begin();
         ansi_puts("\033[2J"); // some consoles home the cursor, some do not
         view_clear();
         view_end();
         keep(false);
         clear_shadow();
-        send("\033[0m");
+        send("\033[m");
         ansi_pen.sgr = 0x0F;
         send("\033[1m");
         return;
@@ -401,7 +454,7 @@ void clear_screen() {
         video_on();
         return;
     }
-    send("\033[0m");
+    send("\033[m");
     ansi_pen.sgr = 0x07;
     clear_shadow();
 }
@@ -417,11 +470,11 @@ void set_video_seg(uint16_t seg) {
     settings.vid_seg = seg;
 }
 
-void ansi_shift_row(uint16_t row, const uint8_t* chars, const uint8_t* attrs, uint16_t n) {
-    if (!ansi() || row >= 25 || n > 80) return;
+bool ansi_shift_row(uint16_t row, const uint8_t* chars, const uint8_t* attrs, uint16_t n) {
+    if (!ansi() || !term_caps.insert || row >= 25 || n > 80) return false;
     view_begin();
     view_end();
-    if (!view_known(row)) return;
+    if (!view_known(row)) return false;
     uint32_t want[80], shown[80];
     uint8_t cost[256];
     for (int c = 0; c < 256; ++c)
@@ -429,27 +482,28 @@ void ansi_shift_row(uint16_t row, const uint8_t* chars, const uint8_t* attrs, ui
     for (uint16_t c = 0; c < 80; ++c) {
         const uint8_t ch = view_ch(row, c);
         // The painter compares with the shadow: both must tell the same.
-        if (shadow_at(row, c) != ch) return;
+        if (shadow_at(row, c) != ch) return false;
         shown[c] = uint32_t(ch) << 8 | flags_of(view_attr(row, c));
         want[c] = c < n ? uint32_t(chars[c]) << 8 | flags_of(attrs[c]) : shown[c];
     }
     const uint32_t blank = uint32_t(' ') << 8 | flags_of(0x07);
     // Cells past the painted ones would move too, and nobody paints them.
     for (uint16_t c = n; c < 80; ++c)
-        if (shown[c] != blank) return;
+        if (shown[c] != blank) return false;
     uint16_t first = 0;
     while (first < 80 && want[first] == shown[first])
         ++first;
-    if (first >= 79) return;
+    if (first >= 79) return false;
     uint16_t end = 80;
     while (end > first && want[end - 1] == blank)
         --end;
-    const int d = row_shift(want, shown, first, end, blank, cost);
-    if (d == 0) return;
+    // A rendition change costs about "\e[1m".
+    const int d = row_shift(want, shown, first, end, blank, cost, 4);
+    if (d == 0) return false;
     // Inserted and vacated cells are blanks of the rendition in use: make
     // it plain, so they are the blanks the shadow records.
     if (ansi_pen.sgr != 0x07 && (ansi_pen.sgr == 0 || flags_of(ansi_pen.sgr) != 0)) {
-        send("\033[0m");
+        send("\033[m");
         ansi_pen.sgr = 0x07;
     }
     owe_move(first, row);
@@ -468,6 +522,15 @@ void ansi_shift_row(uint16_t row, const uint8_t* chars, const uint8_t* attrs, ui
     view_end();
     keep(k);
     shadow_shift(row, first, d);
+    return true;
+}
+
+bool ansi_shows(uint16_t col, uint16_t row, uint8_t ch, uint8_t attr) {
+    if (!ansi() || row >= 25 || col >= 80) return false;
+    view_begin();
+    view_end();
+    return view_known(row) && view_ch(row, col) == ch && view_attr(row, col) == attr &&
+           shadow_at(row, col) == ch && shadow_attr_at(row, col) == attr;
 }
 
 bool screen_readable() {
@@ -627,6 +690,7 @@ void move_cursor_now(uint16_t col, uint16_t row) {
 }
 
 bool start_output() {
+    term_caps_use(std::getenv("TERM"));
     if (ansi()) {
         if (!alloc_shadow()) return false;
         settings.shadow_made = 1;
@@ -657,6 +721,7 @@ bool ansi_cursor(uint16_t& col, uint16_t& row) {
 }
 
 void ansi_forget() {
+    stands.n = 0;
     ansi_pen.owed = false;
     ansi_stream.owed = nullptr;
     ansi_pen.tracked_total = SIZE_MAX;

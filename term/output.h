@@ -124,6 +124,10 @@ bool ansi_cursor(uint16_t& col, uint16_t& row);
 // mid-line), inserts or deletes characters so it stands where chars and
 // attrs (the glyphs and attribute bytes of columns 0 to n - 1) want it, if
 // that costs fewer bytes than writing it again. The shadow follows.
-void ansi_shift_row(uint16_t row, const uint8_t* chars, const uint8_t* attrs, uint16_t n);
+// True when it shifted.
+bool ansi_shift_row(uint16_t row, const uint8_t* chars, const uint8_t* attrs, uint16_t n);
+// ANSI mode: the terminal is known to show ch in attribute attr at the cell,
+// and the shadow says so too.
+bool ansi_shows(uint16_t col, uint16_t row, uint8_t ch, uint8_t attr);
 
 } // namespace term

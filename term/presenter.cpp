@@ -300,6 +300,7 @@ bool scroll_rows() {
 // Inserts or deletes characters at col when the row's tail moved sideways
 // (up to end, where a blank tail begins).
 void shift_tail(int row, int col, int end) {
+    if (!term_caps.insert) return;
     int base = row * width;
     int best_d =
         row_shift(frame.want + base, shown.look + base, col, end, erased(shown.pen), glyphs.len);
@@ -426,11 +427,12 @@ void draw_around_cursor() {
     };
     int best = 0;
     std::size_t best_cost = SIZE_MAX;
-    for (int way = 0; way < ways; ++way) {
+    const int step = term_caps.save ? 1 : 2;
+    for (int way = 0; way < ways; way += step) {
         const std::size_t cost = draw_way(way);
         if (cost < best_cost) best_cost = cost, best = way;
     }
-    if (best != ways - 1) draw_way(best); // else the last way tried stands
+    if (best != ways - step) draw_way(best); // else the last way tried stands
 }
 
 // A full frame also drops any scroll region a child program or a cut-off

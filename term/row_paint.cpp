@@ -35,7 +35,18 @@ void RowPainter::put(uint16_t col, uint8_t attr, uint8_t glyph) {
 }
 
 void RowPainter::cell(uint16_t col, uint8_t glyph, uint8_t attr, bool sticky) {
-    if (quiet_ || glyph != shadow_at(row_, col) || force_ || sticky) put(col, attr, glyph);
+    if (quiet_ || glyph != shadow_at(row_, col) || sticky) {
+        put(col, attr, glyph);
+        return;
+    }
+    // A forced row skips the cells the terminal is known to show already,
+    // recorded so in the shadow too.
+    if (!force_) return;
+    view_begin(); // forgets what the terminal shows after someone else's bytes
+    view_end();
+    if (!(shadow_attr_at(row_, col) == attr && view_known(row_) && view_ch(row_, col) == glyph &&
+          view_attr(row_, col) == attr))
+        put(col, attr, glyph);
 }
 
 void RowPainter::continue_on(uint16_t row) {

@@ -13,8 +13,9 @@ namespace term {
 // no shift pays. Cells from end on go as one erase and are not counted;
 // blank is the look of the cells a shift leaves, cost[look >> 8] the bytes
 // that write a cell. On a tie an insert wins (the cursor then stays after
-// the new cells).
+// the new cells). With pen_change set, a cell whose rendition (the look's low
+// byte) differs from its left neighbour's costs that many bytes more to write.
 int row_shift(const uint32_t* want, const uint32_t* shown, int col, int end, uint32_t blank,
-              const uint8_t* cost);
+              const uint8_t* cost, int pen_change = 0);
 
 } // namespace term

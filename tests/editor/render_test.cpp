@@ -398,9 +398,10 @@ TEST_F(RenderAnsi, AWordWrappedAwayLeavesBlanks) {
     editor::paint_line(row, 0);
     term::ansi_flush();
     // From column 68, where the first paint left the cursor, back to column
-    // 10; five cells inserted there and "zzzz." written; on to column 68,
-    // and the five cells "wrap<" were pushed to blanked.
-    EXPECT_EQ(ansi_out, "\x1b[58D\x1b[5@zzzz.\x1b[53C     ");
+    // 10 (the place saved first); five cells inserted there and "zzzz."
+    // written; back to column 68 by restoring the place, and the five cells
+    // "wrap<" were pushed to blanked.
+    EXPECT_EQ(ansi_out, "\0337\x1b[58D\x1b[5@zzzz.\0338     ");
     feed(vt);
     const std::string shown =
         "aaaaaaaaa.zzzz.bbbbbbbbb.ccccccccc.ddddddddd.eeeeeeeee.fffffffff.gg.";

@@ -1,6 +1,7 @@
 // The status rows: status row, fill gauge and its classes, ruler rows, the
 // column marker (also in the continuation and beyond 126), the character
 // legend, the page counter, the blinking word, the panels and the Y/N key.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -271,6 +272,44 @@ TEST_F(StatusAnsi, AMarkerRepaintedPlainIsSentInItsRenditionAgain) {
     EXPECT_EQ(vt.cursor_row(), settings.win_bottom);
 }
 
+// A character typed moves the marker one cell right: the terminal inserts
+// a cell before it, pushing it along the rule, and only the rule's cell
+// left behind is written (plain), not the marker in bold with the renditions
+// changed around it. Moved left, the two cells are written.
+TEST_F(StatusAnsi, TheMarkerMovesRightByAnInsertedCell) {
+    open("x\r\n");
+    test::VtermScreen vt;
+    const int row = settings.win_bottom + 1;
+    term::clear_screen(); // the terminal's rows are known from here on
+    editor::draw_ruler();
+    editor::show_column(4);
+    feed(vt);
+    struct Step {
+        uint16_t col;
+        const char* bytes;
+        const char* rule;
+    };
+    const Step steps[] = {
+        {5, "\033[m\033D\033[@-\033M", "-----^"},
+        {6, "\033D\033[@-\033M", "------^"},
+        // Left: the old marker's cell plain, back three, the marker bold.
+        {4, "\033D-\033[3D\033[1m^\033M\b", "----^--"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.col);
+        editor::show_column(s.col);
+        term::ansi_flush();
+        EXPECT_EQ(ansi_out, s.bytes);
+        feed(vt);
+        const std::string want = s.rule + std::string(80 - std::strlen(s.rule), '-');
+        EXPECT_EQ(vt.row_text(row), want);
+        for (int c = 0; c < 80; ++c)
+            ASSERT_EQ(vt.cell(row, c).bold, c == s.col) << c;
+        EXPECT_EQ(vt.cursor_row(), settings.win_bottom);
+        EXPECT_EQ(vt.cursor_col(), s.col);
+    }
+}
+
 TEST_F(StatusAnsi, MarkersWithoutLegendAndPanelsThroughTheTerminal) {
     open("x\r\n");
     test::VtermScreen vt;
@@ -333,12 +372,11 @@ TEST_F(StatusAnsi, CountersSendOnlyTheirChangedDigits) {
         const char* counts;
     };
     const Step steps[] = {
-        {16, 1, 9, "\x1b[01;46H\x1b[0m6\x1b[22;04H", "16", " 1    9"},
+        {16, 1, 9, "\x1b[1;46H\x1b[m6\x1b[22;4H", "16", " 1    9"},
         {16, 1, 9, "", "16", " 1    9"},
-        {17, 1, 10, "\x1b[01;46H7\x1b[03;78H\x1b[1m10\x1b[22;04H", "17", " 1    10"},
+        {17, 1, 10, "\x1b[1;46H7\x1b[3;78H\x1b[1m10\x1b[22;4H", "17", " 1    10"},
         // The blanks after 1 are plain, the pen bold: moved over, not written.
-        {9, 2, 1, "\x1b[01;45H\x1b[0m9 \x1b[03;73H\x1b[1m2\x1b[5C\x1b[0m \x1b[22;04H", "9",
-         " 2    1"},
+        {9, 2, 1, "\x1b[1;45H\x1b[m9 \x1b[3;73H\x1b[1m2\x1b[5C\x1b[m \x1b[22;4H", "9", " 2    1"},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.bytes);

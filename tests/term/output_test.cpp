@@ -8,6 +8,7 @@
 #include "platform/near_heap.h"
 #include "support/vterm_screen.h"
 #include "term/ansi_stream.h"
+#include "term/cursor_moves.h"
 #include "term/hooks.h"
 #include "term/kbd_device.h"
 #include "term/keyboard.h"
@@ -170,13 +171,13 @@ TEST_F(Output, AnsiPositionsAreSentOnlyWhenTheCursorIsNotThere) {
         const char* bytes;
     };
     const Case cases[] = {
-        {"first position", [] { goto_cell(5, 3); }, "\033[04;06H"},
+        {"first position", [] { goto_cell(5, 3); }, "\033[4;6H"},
         {"same cell again: the cursor stands there",
          [] {
              goto_cell(5, 3);
              goto_cell(5, 3);
          },
-         "\033[04;06H"},
+         "\033[4;6H"},
         {"next cell after one character",
          [] {
              goto_cell(5, 3);
@@ -184,14 +185,14 @@ TEST_F(Output, AnsiPositionsAreSentOnlyWhenTheCursorIsNotThere) {
              goto_cell(6, 3);
              put_char('b');
          },
-         "\033[04;06Hab"},
+         "\033[4;6Hab"},
         {"a position moved on from before anything is written costs nothing",
          [] {
              goto_cell(5, 3);
              goto_cell(6, 3);
              put_char('b');
          },
-         "\033[04;07Hb"},
+         "\033[4;7Hb"},
         {"two cells back: two backspaces",
          [] {
              goto_cell(5, 3);
@@ -199,7 +200,7 @@ TEST_F(Output, AnsiPositionsAreSentOnlyWhenTheCursorIsNotThere) {
              goto_cell(6, 3);
              put_char('b');
          },
-         "\033[04;06Habc\b\bb"},
+         "\033[4;6Habc\b\bb"},
         {"four back, then two cells the terminal shows written again",
          [] {
              clear_screen(); // the terminal's rows are known from here, the pen bold
@@ -212,7 +213,7 @@ TEST_F(Output, AnsiPositionsAreSentOnlyWhenTheCursorIsNotThere) {
              goto_cell(8, 3);
              put_char('y');
          },
-         "\033[04;06Habcd\033[4Dxbcy"},
+         "\033[4;6Habcd\033[4Dxbcy"},
         {"cells shown in another rendition are moved over",
          [] {
              clear_screen();
@@ -226,21 +227,21 @@ TEST_F(Output, AnsiPositionsAreSentOnlyWhenTheCursorIsNotThere) {
              goto_cell(8, 3);
              put_char('y');
          },
-         "\033[04;06H\033[0mabcd\033[4D\033[1mx\033[2Cy"},
+         "\033[4;6H\033[mabcd\033[4D\033[1mx\033[2Cy"},
         {"the next row, one column on",
          [] {
              goto_cell(5, 3);
              put_char('a');
              goto_cell(6, 4);
          },
-         "\033[04;06Ha\033[B"},
+         "\033[4;6Ha\033D"},
         {"the column of another row",
          [] {
              goto_cell(5, 3);
              put_char('a');
              goto_cell(40, 12);
          },
-         "\033[04;06Ha\033[13;41H"},
+         "\033[4;6Ha\033[13;41H"},
         {"a cursor moved away and back again is not moved",
          [] {
              goto_cell(5, 3);
@@ -248,20 +249,20 @@ TEST_F(Output, AnsiPositionsAreSentOnlyWhenTheCursorIsNotThere) {
              move_cursor(0, 25);
              goto_cell(6, 3);
          },
-         "\033[04;06Ha"},
+         "\033[4;6Ha"},
         {"the cursor below the last row: a full position",
          [] {
              goto_cell(5, 3);
              put_char('a');
              move_cursor(0, 25);
          },
-         "\033[04;06Ha\033[26;01H"},
+         "\033[4;6Ha\033[26H"},
         {"someone else's bytes come after the owed move",
          [] {
              goto_cell(5, 3);
              ansi_puts("\033[2J");
          },
-         "\033[04;06H\033[2J"},
+         "\033[4;6H\033[2J"},
         {"someone else wrote to the stream",
          [] {
              goto_cell(5, 3);
@@ -269,7 +270,7 @@ TEST_F(Output, AnsiPositionsAreSentOnlyWhenTheCursorIsNotThere) {
              ansi_puts("\033[2J");
              goto_cell(6, 3);
          },
-         "\033[04;06Ha\033[2J\033[04;07H"},
+         "\033[4;6Ha\033[2J\033[4;7H"},
     };
     ansi_mode();
     for (const Case& c : cases) {
@@ -306,9 +307,9 @@ TEST_F(Output, AnsiRenditionIsAnnouncedOncePerChange) {
     put_char('n');
     settings.cur_attr = attr_of(10);
     put_char('x');
-    EXPECT_EQ(take(), "\033[0;1mb\033[0;5ml\033[0mn\033[7mx") << "reset only to take away";
+    EXPECT_EQ(take(), "\033[0;1mb\033[0;5ml\033[mn\033[7mx") << "reset only to take away";
     put_plain("pq");
-    EXPECT_EQ(take(), "\033[0mpq");
+    EXPECT_EQ(take(), "\033[mpq");
     EXPECT_EQ(ansi_pen.sgr, 0x07);
     put_plain("r");
     EXPECT_EQ(take(), "r");
@@ -321,7 +322,7 @@ TEST_F(Output, AnsiBlankLineOf80IsAnEraseAndOtherRunsAreCharacters) {
     put_str("abc");
     take();
     put_repeat(' ', 80);
-    EXPECT_EQ(take(), "\033[0m\033[0K") << "the cursor stands at vid_offset already";
+    EXPECT_EQ(take(), "\033[m\033[K") << "the cursor stands at vid_offset already";
     EXPECT_EQ(settings.vid_offset, (6 * 80 + 3) * 2) << "not advanced";
     EXPECT_EQ(shadow_at(6, 3), ' ');
     put_repeat('-', 3);
@@ -336,7 +337,7 @@ TEST_F(Output, AnsiClearScreenErasesAllOrOnlyTheOwnedRows) {
     put_str("zz");
     take();
     clear_screen();
-    EXPECT_EQ(take(), "\033[0m\033[2J\033[0m\033[1m");
+    EXPECT_EQ(take(), "\033[m\033[2J\033[m\033[1m");
     EXPECT_EQ(ansi_pen.sgr, 0x0F);
     EXPECT_EQ(shadow_at(1, 0), ' ');
 
@@ -344,7 +345,7 @@ TEST_F(Output, AnsiClearScreenErasesAllOrOnlyTheOwnedRows) {
     std::strcpy(settings.top_text, "3");
     settings.bottom_row = 5;
     clear_screen();
-    EXPECT_EQ(take(), "\033[04;01H\033[0K\033[B\033[0K\033[B\033[0K\033[0m")
+    EXPECT_EQ(take(), "\033[4H\033[K\033D\033[K\033D\033[K\033[m")
         << "each row below the last one erased";
     EXPECT_EQ(ansi_pen.sgr, 0x07);
     EXPECT_EQ(settings.cur_attr, 0x07);
@@ -411,6 +412,101 @@ TEST_F(Output, AnsiOutputReadBackThroughATerminal) {
     EXPECT_EQ(vt.row_text(1), "  BoldUnder") << "nothing scrolled";
     EXPECT_EQ(shadow_at(1, 6), 'U');
     EXPECT_EQ(shadow_at(3, 4), 0xCD);
+}
+
+// A typed character's round trip: the character, the marker on the rule
+// below in bold, a digit of the status row, and back to the cursor.
+void typed_round_trip() {
+    settings.cur_attr = attr_of(0);
+    goto_cell(10, 21);
+    put_char('h');
+    goto_cell(10, 22);
+    put_char(0xC4);
+    settings.cur_attr = attr_of(8);
+    put_char('^');
+    settings.cur_attr = attr_of(0);
+    goto_cell(45, 0);
+    put_char('2');
+    move_cursor(11, 21);
+}
+
+TEST_F(Output, AnsiReturnsToAPlaceOfTheBurstByRestoringASavePutThere) {
+    ansi_mode();
+    test::VtermScreen vt;
+    vt.feed("\033[?7l");
+    settings.cur_attr = ansi_pen.sgr = 0x07;
+    goto_cell(10, 21);
+    put_char('g');
+    vt.feed(take());
+    // The save goes in after "h", where the cursor stood in the plain
+    // rendition; the restore brings both back: 4 bytes instead of
+    // "\e[22;12H".
+    typed_round_trip();
+    const std::string bytes = take();
+    EXPECT_EQ(bytes, "\bh\0337\033D\b\xE2\x94\x80\033[1m^\033[1;46H\033[m2\0338");
+    EXPECT_EQ(ansi_pen.sgr, 0x07);
+    vt.feed(bytes);
+    EXPECT_EQ(vt.cursor_row(), 21);
+    EXPECT_EQ(vt.cursor_col(), 11);
+    EXPECT_EQ(vt.row_text(22), std::string(10, ' ') + "─^");
+    EXPECT_TRUE(vt.cell(22, 11).bold);
+    // The restored rendition is plain, as the pen says: a plain character
+    // needs no change, and shows plain.
+    put_char('i');
+    const std::string after = take();
+    EXPECT_EQ(after, "i");
+    vt.feed(after);
+    EXPECT_FALSE(vt.cell(21, 11).bold);
+    EXPECT_EQ(vt.row_text(21), std::string(10, ' ') + "hi");
+
+    // The restored rendition is another than the pen's when the save was
+    // made in bold: the next plain character announces plain again.
+    settings.cur_attr = attr_of(8);
+    goto_cell(30, 10);
+    put_char('B');
+    goto_cell(0, 24);
+    settings.cur_attr = attr_of(0);
+    put_str("status line text");
+    goto_cell(31, 10);
+    put_char('p');
+    const std::string bold_save = take();
+    vt.feed(bold_save);
+    EXPECT_NE(bold_save.find("\0338"), std::string::npos) << bold_save;
+    EXPECT_TRUE(vt.cell(10, 30).bold);
+    EXPECT_FALSE(vt.cell(10, 31).bold) << bold_save;
+    EXPECT_EQ(vt.row_text(24), "status line text");
+}
+
+TEST_F(Output, AnsiRestoresNoPlaceFromBytesSentOrAfterSomeoneElsesBytes) {
+    ansi_mode();
+    settings.cur_attr = ansi_pen.sgr = 0x07;
+    goto_cell(11, 21);
+    take();
+    // The cursor stood there when this burst began: the save goes first.
+    goto_cell(45, 0);
+    put_char('2');
+    move_cursor(11, 21);
+    EXPECT_EQ(take(), "\0337\033[1;46H2\0338");
+    // The place was left in an earlier burst, whose bytes are gone.
+    goto_cell(45, 0);
+    put_char('3');
+    take();
+    move_cursor(11, 21);
+    EXPECT_EQ(take(), "\033[22;12H");
+    // Someone else's bytes (a program run from here) come in between: the
+    // cursor is not known and what they did to the saved place neither.
+    goto_cell(11, 21);
+    put_char('a');
+    goto_cell(45, 0);
+    put_char('3');
+    ansi_puts("\0337\033[H");
+    move_cursor(12, 21);
+    EXPECT_EQ(take(), "a\033[1;46H3\0337\033[H\033[22;13H");
+    // A terminal without save and restore moves back.
+    term_caps_use("dumb");
+    typed_round_trip();
+    EXPECT_EQ(take(), "\033[22;11Hh\033[23;11H\xE2\x94\x80\033[1m^\033[1;46H\033[m2\033[22;12H");
+    term_caps_use(nullptr);
 }
 
 TEST_F(Output, ShadowRecordsUnlessFrozenAndScrollsTheTextWindow) {

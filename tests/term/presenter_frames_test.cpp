@@ -370,7 +370,7 @@ TEST_F(Frames, FixedChangesCostWhatTheirSequencesCost) {
     poke_text(11, 11, "-^", 0x07);
     poke(0, 4, '6', 0x07);
     term::bios_set_cursor(12, 10);
-    EXPECT_EQ(show(), "X\0337\033[B\b-^\033[1;5H6\0338");
+    EXPECT_EQ(show(), "X\0337\033D\b-^\033[1;5H6\0338");
     EXPECT_EQ(screen_fault(*vt, mode), "");
 }
 

@@ -169,7 +169,7 @@ TEST(MenuClock, TheWaitingMenuRedrawsTheClockWhenTheMinuteTurnsAndNotBefore) {
     EXPECT_EQ(times(new_clock), 1);
     ASSERT_LE(start.out_size, turned.out_size);
     EXPECT_EQ(r.out.substr(start.out_size, turned.out_size - start.out_size),
-              "\x1b[02;27H" + new_clock + "\x1b[12;40H");
+              "\0337\x1b[2;27H\x1b[m" + new_clock + "\0338");
 }
 
 } // namespace
