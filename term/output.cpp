@@ -132,7 +132,7 @@ void pay_move() {
     ansi_pen.owed = false;
     ansi_stream.owed = nullptr;
     const uint16_t col = ansi_pen.owed_col, row = ansi_pen.owed_row;
-    const bool k = known() && row < 25 && col < 80;
+    const bool k = known() && row < screen_size.rows && col < 80;
     if (k && ansi_pen.col == col && ansi_pen.row == row) return;
     char s[24];
     std::size_t n = 0;
@@ -151,7 +151,7 @@ void pay_move() {
     view_end();
     ansi_pen.col = col;
     ansi_pen.row = row;
-    keep(row < 25 && col < 80);
+    keep(row < screen_size.rows && col < 80);
 }
 
 // Sends a sequence that leaves the cursor where it was and changes no cell.
@@ -269,6 +269,10 @@ void move_cursor(uint16_t col, uint16_t row) {
         bios_set_cursor(uint8_t(col), uint8_t(row > 255 ? 255 : row));
         return;
     }
+    // A taller screen's hidden cursor stands on the last row, as at 25 rows.
+    if (screen_size.rows > 25 &&
+        (row >= screen_size.rows || (row == 25 && settings.win_bottom != 25)))
+        row = settings.bottom_row;
     owe_move(col, row);
 }
 
@@ -418,7 +422,7 @@ void set_video_seg(uint16_t seg) {
 }
 
 void ansi_shift_row(uint16_t row, const uint8_t* chars, const uint8_t* attrs, uint16_t n) {
-    if (!ansi() || row >= 25 || n > 80) return;
+    if (!ansi() || row >= screen_size.rows || n > 80) return;
     view_begin();
     view_end();
     if (!view_known(row)) return;

@@ -1,8 +1,9 @@
-// The screen as tall as the terminal (console mode), through tmux: the text
-// window takes every row between the status rows at the top and the rule,
-// ruler and attribute prompt at the bottom; the same keys give the same
-// document at every height; a resize while editing keeps every typed key and
-// leaves the screen a fresh start at that size would show.
+// The screen as tall as the terminal, in console mode and in ANSI mode (-a),
+// through tmux: the text window takes every row between the status rows at
+// the top and the rule, ruler and attribute prompt at the bottom; the same
+// keys give the same document at every height; a resize while editing keeps
+// every typed key and leaves the screen a fresh start at that size would
+// show.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -60,12 +61,22 @@ struct Size {
     int cols, rows;
 };
 
-std::string start_line(const fs::path& dir, const std::string& doc) {
-    return "cd " + dir.string() + " && " + QE_BINARY + " -o -e" + doc +
-           "; echo DONE-$?; exec sleep 120";
-}
+// The tests run in each output mode: the mode's option ("" or " -a").
+class TallScreenTmux : public ::testing::TestWithParam<const char*> {
+  protected:
+    std::string qe() const { return std::string(QE_BINARY) + GetParam(); }
+    std::string start_line(const fs::path& dir, const std::string& doc) const {
+        return "cd " + dir.string() + " && " + qe() + " -o -e" + doc +
+               "; echo DONE-$?; exec sleep 120";
+    }
+};
 
-TEST(TallScreenTmux, TheWindowFillsTheHeight) {
+INSTANTIATE_TEST_SUITE_P(Modes, TallScreenTmux, ::testing::Values("", " -a"),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                             return std::string(*i.param ? "Ansi" : "Console");
+                         });
+
+TEST_P(TallScreenTmux, TheWindowFillsTheHeight) {
     const fs::path dir = test::sample_dir("tall-fill");
     ASSERT_FALSE(dir.empty());
     test::write_file(dir / "LINES.DOC", numbered_lines());
@@ -99,7 +110,11 @@ TEST(TallScreenTmux, TheWindowFillsTheHeight) {
         t.send_text("y");
         ASSERT_TRUE(t.wait_for("Selection")) << t.capture();
         t.send_text("9");
-        ASSERT_TRUE(t.wait_for("Abandon document?")) << t.capture();
+        // Console mode asks in a box, ANSI mode on the menu's line.
+        ASSERT_TRUE(t.wait_until([](const std::string& shown) {
+            return contains(shown, "Abandon document?") ||
+                   contains(shown, "ABANDON current document?");
+        })) << t.capture();
         t.send_text("y");
         ASSERT_TRUE(t.wait_for("DONE-0")) << t.capture();
     }
@@ -107,12 +122,12 @@ TEST(TallScreenTmux, TheWindowFillsTheHeight) {
 }
 
 // --fixed-rows keeps the screen of 25 rows in a taller terminal.
-TEST(TallScreenTmux, FixedRowsKeepsTwentyFiveRows) {
+TEST_P(TallScreenTmux, FixedRowsKeepsTwentyFiveRows) {
     const fs::path dir = test::sample_dir("tall-fixed");
     ASSERT_FALSE(dir.empty());
     test::write_file(dir / "LINES.DOC", numbered_lines());
     test::Tmux t;
-    ASSERT_TRUE(t.start("cd " + dir.string() + " && " + QE_BINARY + " --fixed-rows -o -eLINES.DOC",
+    ASSERT_TRUE(t.start("cd " + dir.string() + " && " + qe() + " --fixed-rows -o -eLINES.DOC",
                         {"LANG=C.UTF-8"}, 120, 40));
     ASSERT_TRUE(t.wait_for("Use ALT/H for Help!")) << t.capture();
     t.send_keys({"Down", "Down"});
@@ -131,14 +146,13 @@ TEST(TallScreenTmux, FixedRowsKeepsTwentyFiveRows) {
 // A resize at the menu: the menu is drawn again in its place, and the edit
 // started from it has the new height; back at the menu, rows below 25 are
 // blank.
-TEST(TallScreenTmux, AResizeAtTheMenuGivesTheNextEditItsHeight) {
+TEST_P(TallScreenTmux, AResizeAtTheMenuGivesTheNextEditItsHeight) {
     const fs::path dir = test::sample_dir("tall-menu");
     ASSERT_FALSE(dir.empty());
     test::write_file(dir / "LINES.DOC", numbered_lines());
     test::Tmux t;
-    ASSERT_TRUE(
-        t.start("cd " + dir.string() + " && " + QE_BINARY + " -o; echo DONE-$?; exec sleep 120",
-                {"LANG=C.UTF-8"}, 80, 25));
+    ASSERT_TRUE(t.start("cd " + dir.string() + " && " + qe() + " -o; echo DONE-$?; exec sleep 120",
+                        {"LANG=C.UTF-8"}, 80, 25));
     ASSERT_TRUE(t.wait_for("Selection")) << t.capture();
     t.resize(100, 33);
     ASSERT_TRUE(t.wait_for("2 EDIT an existing document")) << t.capture();
@@ -164,7 +178,7 @@ TEST(TallScreenTmux, AResizeAtTheMenuGivesTheNextEditItsHeight) {
 // Typing, movement, search, a block moved, and printing to disk: the files
 // the same keys leave are the same at 25 rows and in taller terminals.
 // (PgUp and PgDn move by the window's height, which grows with the terminal.)
-TEST(TallScreenTmux, TheSameKeysGiveTheSameDocumentAtEveryHeight) {
+TEST_P(TallScreenTmux, TheSameKeysGiveTheSameDocumentAtEveryHeight) {
     std::map<std::string, std::vector<std::string>> files; // size -> IN.DOC, CUTPASTE.AUX, IN.PRN
     for (const Size sz : {Size{80, 25}, Size{120, 40}, Size{80, 50}}) {
         const std::string name = std::to_string(sz.cols) + "x" + std::to_string(sz.rows);
@@ -249,7 +263,7 @@ std::string without_gauge(const std::string& screen) {
 // Mid-paragraph, 120x40 to 80x25 and back, then below 80x25 and back: every
 // key typed stays, and each screen equals a fresh start at that size
 // brought to the same place.
-TEST(TallScreenTmux, AResizeWhileEditingKeepsTheKeysAndLaysTheWindowOutAgain) {
+TEST_P(TallScreenTmux, AResizeWhileEditingKeepsTheKeysAndLaysTheWindowOutAgain) {
     const fs::path dir = test::sample_dir("tall-resize");
     ASSERT_FALSE(dir.empty());
     const std::string para = long_paragraph();
