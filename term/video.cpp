@@ -109,6 +109,26 @@ int set_screen_rows(int rows) {
     return 1;
 }
 
+namespace {
+
+// The taller screen's rows that keep_tall_rows keeps; written by it only.
+struct TallKeep {
+    uint8_t cells[(core::screen_rows_max - 25) * 160];
+};
+TallKeep tall_keep;
+
+} // namespace
+
+void keep_tall_rows(int dir) {
+    const int extra = screen_size.rows - 25;
+    if (extra <= 0) return;
+    uint8_t* rows = video_mem + (core::settings.bottom_row + 1 - extra) * 160;
+    if (dir == 0)
+        std::memcpy(tall_keep.cells, rows, std::size_t(extra) * 160);
+    else
+        std::memcpy(rows, tall_keep.cells, std::size_t(extra) * 160);
+}
+
 bool video_cursor_hidden() {
     const uint8_t row = video.cursor_row;
     return row >= screen_size.rows || video.cursor_col >= 80 ||

@@ -50,6 +50,12 @@ int follow_rows();
 // Returns 1 when the height changed.
 int set_screen_rows(int rows);
 
+// Console mode: the rows a taller screen has beyond the 25-row screen's (the
+// last screen_size.rows - 25 rows to bottom_row), kept aside in ordinary
+// memory while another program has the terminal: dir 0 keeps them, 1 puts
+// them back. The near heap holds the save of the 25-row screen's rows only.
+void keep_tall_rows(int dir);
+
 // Whether the BIOS cursor shows nowhere: a row below the screen, or row 25,
 // the PC's hidden-cursor row, unless a taller screen's editing row is there.
 bool video_cursor_hidden();

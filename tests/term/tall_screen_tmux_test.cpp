@@ -348,4 +348,75 @@ TEST_P(TallScreenTmux, AResizeWhileEditingKeepsTheKeysAndLaysTheWindowOutAgain) 
     fs::remove_all(dir, gone);
 }
 
+// At 120x40, what covers the editor's screen gives it back whole: a help
+// screen and the shell leave the screen as it was, and the spelling
+// checker's reload shows what a fresh start on the checked document shows.
+TEST_P(TallScreenTmux, HelpTheShellAndTheCheckerGiveTheTallScreenBack) {
+    const fs::path dir = test::sample_dir("tall-cover");
+    ASSERT_FALSE(dir.empty());
+    std::string doc;
+    for (int i = 1; i <= 70; ++i)
+        doc += line_name(i) + " speling\r\n";
+    test::write_file(dir / "LINES.DOC", doc);
+    const std::vector<std::string> env = {"LANG=C.UTF-8", "SHELL=/bin/sh"};
+    auto settled = [](test::Tmux& tm) {
+        usleep(300 * 1000);
+        return tm.capture();
+    };
+    test::Tmux t;
+    ASSERT_TRUE(t.start(start_line(dir, "LINES.DOC"), env, 120, 40));
+    ASSERT_TRUE(t.wait_for("Use ALT/H for Help!")) << t.capture();
+    t.send_keys(std::vector<std::string>(45, "Down"));
+    ASSERT_TRUE(t.wait_until([](const std::string& s) {
+        return contains(line_of(s, 36), "Line\xc2\xb7"
+                                        "46");
+    })) << t.capture();
+    const std::string before = settled(t);
+    auto back_as_before = [&](const char* what) {
+        EXPECT_TRUE(t.wait_until([&](const std::string& s) { return s == before; }))
+            << what << ":\n"
+            << t.capture() << "\nnot\n"
+            << before;
+    };
+
+    t.send_keys({"M-h"});
+    ASSERT_TRUE(t.wait_for("Would you like some")) << t.capture();
+    t.send_text("y");
+    ASSERT_TRUE(t.wait_for("MOVING AROUND")) << t.capture();
+    t.send_keys({"Escape"});
+    back_as_before("after the help");
+
+    t.send_keys({"M-z"});
+    ASSERT_TRUE(t.wait_for("Type \"exit\" to return to Quorvel...")) << t.capture();
+    t.send_text("exit\r");
+    back_as_before("after the shell");
+
+    t.send_keys({"S-F2"});
+    ASSERT_TRUE(t.wait_for("Not in the dictionary: speling")) << t.capture();
+    t.send_text("a");
+    ASSERT_TRUE(t.wait_for("Spelling check complete: 0 words replaced.")) << t.capture();
+    t.send_text("x");
+    ASSERT_TRUE(t.wait_until([](const std::string& s) {
+        return contains(line_of(s, 36), "Line\xc2\xb7"
+                                        "01") &&
+               contains(line_of(s, 39), "Use 'ALT' with Digit");
+    })) << t.capture();
+    const std::string reloaded = settled(t);
+    t.send_keys({"M-x"});
+    ASSERT_TRUE(t.wait_for("Selection")) << t.capture();
+    t.send_text("9");
+    ASSERT_TRUE(t.wait_for("DONE-0")) << t.capture();
+
+    test::Tmux u;
+    ASSERT_TRUE(u.start(start_line(dir, "LINES.DOC"), env, 120, 40));
+    ASSERT_TRUE(u.wait_for("Use ALT/H for Help!")) << u.capture();
+    EXPECT_TRUE(u.wait_until([&](const std::string& s) {
+        return without_gauge(s) == without_gauge(reloaded);
+    })) << "fresh:\n"
+        << u.capture() << "\nreloaded:\n"
+        << reloaded;
+    std::error_code gone;
+    fs::remove_all(dir, gone);
+}
+
 } // namespace
