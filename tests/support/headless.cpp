@@ -10,6 +10,7 @@
 #include "platform/dos_time.h"
 #include "platform/near_heap.h"
 #include "term/ansi_stream.h"
+#include "term/cp437.h"
 #include "term/hooks.h"
 #include "term/kbd_device.h"
 #include "term/keyboard.h"
@@ -316,6 +317,17 @@ uint8_t Screen::shadow_at(int row, int col) const {
     if (row < 25) return shadow[row * 80 + col];
     const std::size_t i = std::size_t(row - 25) * 80 + std::size_t(col);
     return i < shadow_more.size() ? uint8_t(shadow_more[i]) : ' ';
+}
+
+std::string Screen::shadow_utf8(int row) const {
+    std::string out;
+    for (int c = 0; c < 80; ++c) {
+        char u[4];
+        const int n = term::cp437_utf8(shadow_at(row, c), u);
+        out.append(u, std::size_t(n));
+    }
+    out.erase(out.find_last_not_of(' ') + 1);
+    return out;
 }
 
 namespace {

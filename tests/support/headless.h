@@ -67,6 +67,9 @@ struct Screen {
     std::string shadow_line(int row) const;
     // The shadow's cell; a space outside what was recorded.
     uint8_t shadow_at(int row, int col) const;
+    // The shadow's row as a UTF-8 terminal shows it (code page 437 glyphs),
+    // trailing blanks cut.
+    std::string shadow_utf8(int row) const;
 };
 
 // Whether the screen's text holds text. The message names the screen and

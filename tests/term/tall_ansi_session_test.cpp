@@ -10,7 +10,6 @@
 #include "support/headless.h"
 #include "support/prose_doc.h"
 #include "support/vterm_screen.h"
-#include "term/cp437.h"
 
 #include <filesystem>
 #include <string>
@@ -18,25 +17,13 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace test;
-
+// Scan codes of the keys the session uses.
 constexpr uint8_t s_up = 0x48, s_down = 0x50, s_left = 0x4B, s_right = 0x4D, s_pgdn = 0x51,
                   s_pgup = 0x49, s_del = 0x53, s_f8 = 0x42, s_alt_m = 0x32, s_ctrl_home = 0x77,
                   s_alt_x = 0x2D;
 
-// The shadow's row as the terminal shows it: code page 437 as UTF-8,
-// trailing blanks cut.
-std::string shown_utf8(const Screen& s, int row) {
-    std::string out;
-    for (int c = 0; c < 80; ++c) {
-        char u[4];
-        int n = term::cp437_utf8(s.shadow_at(row, c), u);
-        out.append(u, std::size_t(n));
-    }
-    out.erase(out.find_last_not_of(' ') + 1);
-    return out;
-}
+namespace fs = std::filesystem;
+using namespace test;
 
 TEST(TallAnsiSession, TheTerminalShowsTheShadowOnEveryRowAfterEveryKey) {
     fs::path dir = sample_dir("tall-ansi-session");
@@ -109,7 +96,7 @@ TEST(TallAnsiSession, TheTerminalShowsTheShadowOnEveryRowAfterEveryKey) {
         vt.feed(std::string_view(r.out).substr(fed, s.out_size - fed));
         fed = s.out_size;
         for (int row = 0; row < rows; ++row)
-            ASSERT_EQ(vt.row_text(row), shown_utf8(s, row)) << "row " << row << "\n" << vt.dump();
+            ASSERT_EQ(vt.row_text(row), s.shadow_utf8(row)) << "row " << row << "\n" << vt.dump();
         // The window fills the screen: status at the top, the prompt last.
         EXPECT_EQ(s.shadow_line(0).rfind("Doc: MEMO.DOC", 0), 0u) << s.shadow_line(0);
         EXPECT_NE(s.shadow_line(rows - 1).find("Use 'ALT' with Digit"), std::string::npos)

@@ -392,10 +392,12 @@ TEST_P(TallScreenTmux, HelpTheShellAndTheCheckerGiveTheTallScreenBack) {
     back_as_before("after the shell");
 
     t.send_keys({"S-F2"});
-    ASSERT_TRUE(t.wait_for("Not in the dictionary: speling")) << t.capture();
-    t.send_text("a");
-    ASSERT_TRUE(t.wait_for("Spelling check complete: 0 words replaced.")) << t.capture();
-    t.send_text("x");
+    for (const auto& [label, answer] : std::vector<std::pair<std::string, std::string>>{
+             {"Not in the dictionary: speling", "a"}, // skip all
+             {"Spelling check complete: 0 words replaced.", "x"}}) {
+        ASSERT_TRUE(t.wait_for(label)) << t.capture();
+        t.send_text(answer);
+    }
     ASSERT_TRUE(t.wait_until([](const std::string& s) {
         return contains(line_of(s, 36), "Line\xc2\xb7"
                                         "01") &&
