@@ -29,12 +29,13 @@ int csi_len(int v) {
 }
 
 int cup_len(int row, int col, bool padded) {
-    if (padded) return 8;
+    if (padded) return row + 1 >= 100 ? 9 : 8; // a tall screen's row 100 takes three digits
     if (col == 0) return row == 0 ? 3 : 3 + digits(row + 1);
     return 4 + digits(row + 1) + digits(col + 1);
 }
 
 std::size_t put_two(char* out, std::size_t n, int v) {
+    if (v >= 100) return put_num(out, n, v);
     out[n++] = char('0' + v / 10 % 10);
     out[n++] = char('0' + v % 10);
     return n;

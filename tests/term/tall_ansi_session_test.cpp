@@ -1,7 +1,8 @@
 // ANSI mode on a taller screen, read back through a terminal emulator after
-// every key: the program follows a stand-in terminal of 40 rows, and while
-// keys move, type, scroll the window, search, mark a block and page, and the
-// terminal is made 25 rows and then 40 again in the middle of a paragraph,
+// every key: the program follows a stand-in terminal of 40 rows (and of 100,
+// the tallest screen, whose last row takes three digits to address), and
+// while keys move, type, scroll the window, search, mark a block and page,
+// and the terminal is made 25 rows and then tall again mid-paragraph,
 // every row of the screen shows what the shadow records and the cursor stands
 // on the editing line (four rows above the bottom) above the column marker.
 #include <gtest/gtest.h>
@@ -25,16 +26,21 @@ constexpr uint8_t s_up = 0x48, s_down = 0x50, s_left = 0x4B, s_right = 0x4D, s_p
 namespace fs = std::filesystem;
 using namespace test;
 
-TEST(TallAnsiSession, TheTerminalShowsTheShadowOnEveryRowAfterEveryKey) {
+class TallAnsiSession : public ::testing::TestWithParam<int> {};
+
+INSTANTIATE_TEST_SUITE_P(Heights, TallAnsiSession, ::testing::Values(40, 100));
+
+TEST_P(TallAnsiSession, TheTerminalShowsTheShadowOnEveryRowAfterEveryKey) {
+    const int tall = GetParam();
     fs::path dir = sample_dir("tall-ansi-session");
     ASSERT_FALSE(dir.empty());
     write_file(dir / "MEMO.DOC", prose_doc(12000));
 
-    // The screen's rows after each step: the emulator keeps 40 rows, of
-    // which the program owns the first rows_now.
+    // The screen's rows after each step: the emulator keeps all tall rows,
+    // of which the program owns the first rows_now.
     std::vector<Step> script = {polls(50), snapshot("start")};
-    std::vector<int> rows_at = {40};
-    int rows_now = 40, n = 0;
+    std::vector<int> rows_at = {tall};
+    int rows_now = tall, n = 0;
     auto step = [&](Step s) {
         script.push_back(s);
         script.push_back(snapshot("key " + std::to_string(++n)));
@@ -56,7 +62,7 @@ TEST(TallAnsiSession, TheTerminalShowsTheShadowOnEveryRowAfterEveryKey) {
         step(keys(std::string(1, c)));
     step(ext(s_up));
     step(ext(s_del));
-    resize(40);
+    resize(tall);
     step(polls(2000));
     for (char c : std::string("again "))
         step(keys(std::string(1, c)));
@@ -75,7 +81,7 @@ TEST(TallAnsiSession, TheTerminalShowsTheShadowOnEveryRowAfterEveryKey) {
     step(keys("Y"));
 
     RunOptions o;
-    o.rows = 40;
+    o.rows = tall;
     // A repaint from the shadow polls the keyboard at every cell it sends:
     // a snapshot waits until a whole window's repaint is done.
     o.settle_polls = 20000;
@@ -86,7 +92,7 @@ TEST(TallAnsiSession, TheTerminalShowsTheShadowOnEveryRowAfterEveryKey) {
     RunResult r = headless_run({"qe", "-o", "-a"}, dir.string(), all, o);
     fs::remove_all(dir);
 
-    VtermScreen vt(40, 80);
+    VtermScreen vt(tall, 80);
     std::size_t fed = 0;
     int checked = 0;
     for (const Screen& s : r.screens) {
