@@ -1,9 +1,10 @@
-// Bytes per key at every screen height (console mode): qe in a pseudo-
-// terminal of 80x25, 120x40 and 80x50 has 600 characters of prose typed into
+// Bytes per key at every screen height, in console mode and in ANSI mode
+// (-a): qe in a pseudo-terminal of 80x25, 120x40 and 80x50 has 600
+// characters of prose typed into
 // a new document (each sent alone once the output has been quiet for 30 ms),
 // then Enter at the bottom of the window ten times, then 100 characters in
 // the middle of a line. A taller window must not make a typed character
-// dearer: its bytes stay within 10 % of 80x25's.
+// dearer: its bytes stay within 10 % of 80x25's in the same mode.
 //
 //   build/release/tall_bench            # QE_BINARY is built in
 #include <poll.h>
@@ -56,7 +57,7 @@ void send(Run& r, const std::string& s) {
     (void)!write(r.fd, s.data(), s.size());
 }
 
-Run start(const fs::path& dir, int cols, int rows) {
+Run start(const fs::path& dir, int cols, int rows, bool ansi) {
     Run r;
     winsize ws{};
     ws.ws_row = uint16_t(rows);
@@ -69,7 +70,10 @@ Run start(const fs::path& dir, int cols, int rows) {
         unsetenv("COLORTERM");
         unsetenv("NO_COLOR");
         unsetenv("TMUX");
-        execl(QE_BINARY, QE_BINARY, "-o", "-eTYPE.DOC", static_cast<char*>(nullptr));
+        if (ansi)
+            execl(QE_BINARY, QE_BINARY, "-a", "-o", "-eTYPE.DOC", static_cast<char*>(nullptr));
+        else
+            execl(QE_BINARY, QE_BINARY, "-o", "-eTYPE.DOC", static_cast<char*>(nullptr));
         _exit(127);
     }
     settle(r, 300);
@@ -104,11 +108,11 @@ struct Figures {
     double typed_mean, typed_median, enter_median, mid_mean;
 };
 
-Figures measure(const fs::path& dir, int cols, int rows) {
+Figures measure(const fs::path& dir, int cols, int rows, bool ansi) {
     for (const auto& e : fs::directory_iterator(dir))
         if (e.path().extension() == ".$$$") fs::remove(e.path());
     std::ofstream(dir / "TYPE.DOC", std::ios::binary) << "\x1a";
-    Run r = start(dir, cols, rows);
+    Run r = start(dir, cols, rows, ansi);
     std::string text;
     while (text.size() < 600)
         text += test::prose;
@@ -139,18 +143,19 @@ int main() {
     struct Size {
         int cols, rows;
     } sizes[] = {{80, 25}, {120, 40}, {80, 50}};
-    Figures base{};
     int worst = 0;
-    for (const Size s : sizes) {
-        const Figures f = measure(dir, s.cols, s.rows);
-        if (s.rows == 25) base = f;
-        const double ratio = base.typed_mean > 0 ? f.typed_mean / base.typed_mean : 0;
-        std::printf(
-            "%dx%d: typed %.1f bytes mean (%.0f median, %.0f%% of 80x25), Enter %.0f median,"
-            " mid-line %.1f mean\n",
-            s.cols, s.rows, f.typed_mean, f.typed_median, 100.0 * ratio, f.enter_median,
-            f.mid_mean);
-        if (ratio > 1.10) worst = 1;
+    for (const bool ansi : {false, true}) {
+        Figures base{};
+        for (const Size s : sizes) {
+            const Figures f = measure(dir, s.cols, s.rows, ansi);
+            if (s.rows == 25) base = f;
+            const double ratio = base.typed_mean > 0 ? f.typed_mean / base.typed_mean : 0;
+            std::printf("%s %dx%d: typed %.1f bytes mean (%.0f median, %.0f%% of 80x25), Enter "
+                        "%.0f median, mid-line %.1f mean\n",
+                        ansi ? "ANSI   " : "console", s.cols, s.rows, f.typed_mean, f.typed_median,
+                        100.0 * ratio, f.enter_median, f.mid_mean);
+            if (ratio > 1.10) worst = 1;
+        }
     }
     fs::remove_all(dir);
     return worst;

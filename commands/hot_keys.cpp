@@ -7,6 +7,7 @@
 #include "term/key_codes.h"
 #include "term/output.h"
 #include "term/shadow.h"
+#include "term/video.h"
 #include "ui/message.h"
 #include "ui/rect.h"
 
@@ -18,7 +19,9 @@ void run_hot_key(uint8_t code) {
     // A paint of the edit a key cut short is finished before the screen is
     // saved: the program's own screen and the one put back are whole.
     finish_cut_paints();
-    ui::rect rows{0, settings.top_row, 79, settings.bottom_row};
+    // A taller screen's rows beyond the 25-row screen's are kept aside.
+    const int taller = term::screen_size.rows - 25;
+    ui::rect rows{0, settings.top_row, 79, uint8_t(settings.bottom_row - taller)};
     uint16_t buf = 0;
     // The key was awaited by someone who goes on writing where it was.
     uint8_t keep_attr = settings.cur_attr;
@@ -33,6 +36,7 @@ void run_hot_key(uint8_t code) {
             return;
         }
         ui::rect_save(0, rows, buf);
+        term::keep_tall_rows(0);
     }
     term::clear_for_program();
 
@@ -40,6 +44,7 @@ void run_hot_key(uint8_t code) {
 
     if (readable) {
         ui::rect_save(1, rows, buf);
+        term::keep_tall_rows(1);
         platform::near_free(buf);
     } else if (!reload) {
         term::redraw_screen();

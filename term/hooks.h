@@ -35,6 +35,9 @@ struct Backend {
     void (*exit_hook)(int status);
     // 1 while a backend stands in for the terminal: it is never touched then.
     int tty_disabled;
+    // A stand-in terminal's size, columns and rows: follow_rows follows it
+    // (at every call) instead of the terminal's.
+    void (*term_size)(int& cols, int& rows);
 };
 extern Backend backend;
 

@@ -169,7 +169,7 @@ void pay_move() {
     const uint16_t col = ansi_pen.owed_col, row = ansi_pen.owed_row;
     const bool was_known = known();
     if (!was_known) stands.n = 0;
-    const bool k = was_known && row < 25 && col < 80;
+    const bool k = was_known && row < screen_size.rows && col < 80;
     if (k && ansi_pen.col == col && ansi_pen.row == row) return;
     char s[24];
     const std::size_t n =
@@ -204,7 +204,7 @@ void pay_move() {
     view_end();
     ansi_pen.col = col;
     ansi_pen.row = row;
-    keep(row < 25 && col < 80);
+    keep(row < screen_size.rows && col < 80);
 }
 
 // Sends a sequence that leaves the cursor where it was and changes no cell.
@@ -322,6 +322,10 @@ void move_cursor(uint16_t col, uint16_t row) {
         bios_set_cursor(uint8_t(col), uint8_t(row > 255 ? 255 : row));
         return;
     }
+    // A taller screen's hidden cursor stands on the last row, as at 25 rows.
+    if (screen_size.rows > 25 &&
+        (row >= screen_size.rows || (row == 25 && settings.win_bottom != 25)))
+        row = settings.bottom_row;
     owe_move(col, row);
 }
 
@@ -471,7 +475,7 @@ void set_video_seg(uint16_t seg) {
 }
 
 bool ansi_shift_row(uint16_t row, const uint8_t* chars, const uint8_t* attrs, uint16_t n) {
-    if (!ansi() || !term_caps.insert || row >= 25 || n > 80) return false;
+    if (!ansi() || !term_caps.insert || row >= screen_size.rows || n > 80) return false;
     view_begin();
     view_end();
     if (!view_known(row)) return false;
@@ -500,6 +504,11 @@ bool ansi_shift_row(uint16_t row, const uint8_t* chars, const uint8_t* attrs, ui
     // A rendition change costs about "\e[1m".
     const int d = row_shift(want, shown, first, end, blank, cost, 4);
     if (d == 0) return false;
+    // On a terminal wider than the screen an insertion pushes the row's last
+    // cells into columns nobody paints: only blanks may go there.
+    if (d > 0 && tty_info.cols > 80)
+        for (int c = 80 - d; c < 80; ++c)
+            if (shown[c] != blank) return false;
     // Inserted and vacated cells are blanks of the rendition in use: make
     // it plain, so they are the blanks the shadow records.
     if (ansi_pen.sgr != 0x07 && (ansi_pen.sgr == 0 || flags_of(ansi_pen.sgr) != 0)) {
@@ -526,7 +535,7 @@ bool ansi_shift_row(uint16_t row, const uint8_t* chars, const uint8_t* attrs, ui
 }
 
 bool ansi_shows(uint16_t col, uint16_t row, uint8_t ch, uint8_t attr) {
-    if (!ansi() || row >= 25 || col >= 80) return false;
+    if (!ansi() || row >= screen_size.rows || col >= 80) return false;
     view_begin();
     view_end();
     return view_known(row) && view_ch(row, col) == ch && view_attr(row, col) == attr &&

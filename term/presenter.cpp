@@ -305,9 +305,14 @@ void shift_tail(int row, int col, int end) {
     int best_d =
         row_shift(frame.want + base, shown.look + base, col, end, erased(shown.pen), glyphs.len);
     if (best_d == 0) return;
-    move_to(row, col);
     int d = best_d < 0 ? -best_d : best_d;
     uint32_t* r = shown.look + base;
+    // On a terminal wider than the screen an insertion pushes the row's last
+    // cells into columns nobody paints: only plain blanks may go there.
+    if (best_d > 0 && tty_info.cols > width)
+        for (int c = width - d; c < width; ++c)
+            if (r[c] != erased(0x07)) return;
+    move_to(row, col);
     if (best_d > 0) {
         add_csi(d, '@');
         std::memmove(r + col + d, r + col, std::size_t(width - col - d) * sizeof(uint32_t));

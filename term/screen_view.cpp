@@ -1,8 +1,9 @@
-// view.ch/attr hold what rows 0-24 show where view.known[row] is set;
+// view.ch/attr hold what the screen's rows show where view.known[row] is set;
 // view.in_step_total is the stream's byte count up to which every byte was
 // recorded.
 #include "term/screen_view.h"
 
+#include "core/settings.h"
 #include "term/ansi_stream.h"
 
 #include <cstddef>
@@ -12,7 +13,8 @@ namespace term {
 
 namespace {
 
-constexpr int rows = 25, cols = 80;
+// Room for the tallest screen; rows a shorter one lacks stay unknown.
+constexpr int rows = core::screen_rows_max, cols = 80;
 // What the terminal shows as far as it is known; written by the view_
 // functions of term/screen_view.cpp only.
 struct View {

@@ -1,7 +1,9 @@
-// shadow_state.block is a near-heap block of (bottom_row + 1) * 80 bytes
-// while shadow_made is set, 0 otherwise; shadow_state.cells is its size.
-// shadow_state.attrs keeps beside it, in ordinary memory, the rendition each
-// cell was sent in, so a resized terminal can be repainted as it was.
+// shadow_state.block is a near-heap block of the 25-row screen's (bottom_row
+// + 1) * 80 bytes while shadow_made is set, 0 otherwise; the rows a taller
+// screen has beyond them are in shadow_state.tall, and shadow_state.cells
+// counts both. shadow_state.attrs keeps beside them, in ordinary memory, the
+// rendition each cell was sent in, so a resized terminal can be repainted as
+// it was.
 #include "term/shadow.h"
 
 #include "core/settings.h"
@@ -12,6 +14,7 @@
 #include "term/presenter.h"
 #include "term/screen_view.h"
 #include "term/tty.h"
+#include "term/video.h"
 
 #include <cstring>
 
@@ -38,8 +41,22 @@ void set_attrs(uint16_t first, uint16_t n, uint8_t attr) {
     std::memset(shadow_state.attrs + first, attr, n);
 }
 
+// Cell i of the shadow (i below shadow_state.cells): in the near-heap block,
+// or for a taller screen's rows beyond it, in tall.
+uint8_t* cell_ptr(uint32_t i) {
+    if (i < shadow_state.block_cells) return platform::seg_ptr(uint16_t(shadow_state.block + i));
+    return shadow_state.tall + (i - shadow_state.block_cells);
+}
+
 uint8_t* row_ptr(uint16_t row) {
-    return platform::seg_ptr(uint16_t(shadow_state.block + row * 80));
+    return cell_ptr(uint32_t(row) * 80);
+}
+
+// The cells recorded for a screen whose last row is bottom_row.
+uint16_t cells_for_rows() {
+    const uint32_t n = (uint32_t(settings.bottom_row) + 1) * 80;
+    const uint32_t most = uint32_t(shadow_state.block_cells) + sizeof shadow_state.tall;
+    return uint16_t(n < most ? n : most);
 }
 
 // Paints shadow row r whole: erased, then its non-blank cells; 1 when a key
@@ -120,7 +137,7 @@ int paint_row(uint16_t r) {
 // only the rows that are new.
 void scroll_window() {
     int top = settings.text_top, bottom = settings.text_bottom;
-    if (top < 0 || bottom > 24 || top >= bottom) return;
+    if (top < 0 || uint32_t(bottom + 1) * 80 > shadow_state.cells || top >= bottom) return;
     view_begin();
     view_end();
     auto matches = [&](int r, int src) {
@@ -162,31 +179,47 @@ void scroll_window() {
 uint16_t alloc_shadow() {
     shadow_state.frozen = 0;
     ansi_forget();
-    uint16_t cells = uint16_t((settings.bottom_row + 1) * 80);
-    uint16_t p = platform::near_alloc(cells);
+    // The near heap gives the rows of the 25-row screen, whatever the height.
+    const int taller = screen_size.rows > 25 ? screen_size.rows - 25 : 0;
+    uint16_t block_cells = uint16_t((settings.bottom_row + 1 - taller) * 80);
+    uint16_t p = platform::near_alloc(block_cells);
     if (!p) return 0;
     shadow_state.block = p;
-    shadow_state.cells = cells;
+    shadow_state.block_cells = block_cells;
+    shadow_state.cells = cells_for_rows();
     clear_shadow();
     return 1;
+}
+
+void shadow_fit_rows() {
+    if (!shadow_state.block) return;
+    const uint16_t cells = cells_for_rows();
+    for (uint32_t i = shadow_state.cells; i < cells; ++i)
+        *cell_ptr(i) = ' ';
+    if (cells > shadow_state.cells)
+        set_attrs(shadow_state.cells, uint16_t(cells - shadow_state.cells), 0x07);
+    shadow_state.cells = cells;
 }
 
 void free_shadow() {
     if (shadow_state.block) platform::near_free(shadow_state.block);
     shadow_state.block = 0;
+    shadow_state.block_cells = 0;
     shadow_state.cells = 0;
 }
 
 void clear_shadow() {
-    if (shadow_state.block)
-        std::memset(platform::seg_ptr(shadow_state.block), ' ', shadow_state.cells);
+    if (shadow_state.block) {
+        std::memset(platform::seg_ptr(shadow_state.block), ' ', shadow_state.block_cells);
+        std::memset(shadow_state.tall, ' ', sizeof shadow_state.tall);
+    }
     std::memset(shadow_state.attrs, 0x07, sizeof shadow_state.attrs);
 }
 
 void shadow_put(uint8_t ch) {
     if (shadow_state.frozen || !shadow_state.block) return;
     if (shadow_state.index < shadow_state.cells) {
-        platform::seg_ptr(shadow_state.block)[shadow_state.index] = ch;
+        *cell_ptr(shadow_state.index) = ch;
         set_attrs(shadow_state.index, 1, ansi_pen.sgr);
     }
     ++shadow_state.index;
@@ -195,7 +228,7 @@ void shadow_put(uint8_t ch) {
 uint8_t shadow_at(uint16_t row, uint16_t col) {
     uint32_t i = uint32_t(row) * 80 + col;
     if (!shadow_state.block || col >= 80 || i >= shadow_state.cells) return ' ';
-    return platform::seg_ptr(shadow_state.block)[i];
+    return *cell_ptr(i);
 }
 
 const uint8_t* shadow_row(uint16_t row) {
@@ -306,7 +339,8 @@ void repaint_all() {
     ansi_puts("\033[0m\033[H\033[2J");
     view_clear();
     int attr = 0x07;
-    for (uint16_t r = 0; r <= settings.bottom_row && r < 25; ++r) {
+    // Rows the terminal lacks (it was made shorter) wait for the new layout.
+    for (uint16_t r = 0; r <= settings.bottom_row && r < tty_info.rows; ++r) {
         ansi_printf("\033[%d;1H", r + 1);
         for (uint16_t c = 0; c < 80; ++c) {
             uint8_t ch = shadow_at(r, c);

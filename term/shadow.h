@@ -5,20 +5,27 @@
 
 #include <cstdint>
 
+#include "core/settings.h"
+
 namespace term {
 
-// The shadow screen: the near-heap block of its characters (0: none) and
-// their count, the attribute byte each cell was sent in (kept in ordinary
-// memory), the write index and the freeze. Written by term/ (the shadow's
+// The shadow screen: the near-heap block of the characters of its first rows
+// (0: none) and its size (block_cells, at most 25 rows: a taller screen keeps
+// the rest in tall, in ordinary memory, so the text store's room is the same
+// at every height), the cells recorded now (cells, the rows to bottom_row),
+// the attribute byte each cell was sent in (kept in ordinary memory), the
+// write index and the freeze. Written by term/ (the shadow's
 // own functions; index by goto_cell, stage_at and RowPainter), except that
 // editor/window.cpp puts index back after a deferred paint and
 // commands/help.cpp freezes the shadow under a help screen.
 struct ShadowState {
     uint16_t block = 0;
+    uint16_t block_cells = 0;
     uint16_t cells = 0;
     uint16_t index = 0;  // write index, set by goto_cell
     uint16_t frozen = 0; // 1: written characters are not recorded
-    uint8_t attrs[25 * 80];
+    uint8_t attrs[core::screen_rows_max * 80];
+    uint8_t tall[core::screen_rows_max * 80];
 };
 extern ShadowState shadow_state;
 
@@ -35,6 +42,9 @@ extern ShadowRepaint shadow_repaint;
 
 // 1 done, 0 no memory. Every cell a space, not frozen.
 uint16_t alloc_shadow();
+// The screen's height changed (settings' bottom_row moved): the shadow
+// records rows 0 to bottom_row from now on, the rows it gains blank.
+void shadow_fit_rows();
 void free_shadow();
 void clear_shadow();
 // Writes past the last row are dropped.

@@ -64,15 +64,32 @@ void take_resize() {
 } // namespace
 
 int screen_rows_for(int term_rows) {
-    if (screen_size.fixed || core::settings.ansi_mode || term_rows <= 25) return 25;
+    if (screen_size.fixed || term_rows <= 25) return 25;
     return term_rows < core::screen_rows_max ? term_rows : core::screen_rows_max;
 }
 
 int follow_rows() {
-    if (!tty_state.active || core::settings.ansi_mode || backend.tty_disabled) return 0;
-    take_resize();
-    if (tty_info.cols < 80 || tty_info.rows < 25) return 0;
-    const int rows = screen_rows_for(tty_info.rows);
+    int cols = 0, term_rows = 0;
+    if (backend.term_size) {
+        backend.term_size(cols, term_rows);
+    } else {
+        if (!tty_state.active || backend.tty_disabled) return 0;
+        // ANSI mode: a notice when too small, or the shadow repainted at the
+        // old height; console mode: the presenter trusts nothing it showed.
+        if (core::settings.ansi_mode)
+            ansi_follow_size();
+        else
+            take_resize();
+        cols = tty_info.cols;
+        term_rows = tty_info.rows;
+    }
+    if (cols < 80 || term_rows < 25) return 0;
+    return set_screen_rows(screen_rows_for(term_rows));
+}
+
+int set_screen_rows(int rows) {
+    if (rows < 25) rows = 25;
+    if (rows > core::screen_rows_max) rows = core::screen_rows_max;
     if (rows == screen_size.rows) return 0;
     const int d = rows - screen_size.rows;
     auto& s = core::settings;
@@ -86,7 +103,30 @@ int follow_rows() {
         video_mem[2 * i] = ' ';
         video_mem[2 * i + 1] = 0x07;
     }
+    shadow_fit_rows();
+    // The terminal may have moved its cursor and cells as it changed height.
+    if (core::settings.ansi_mode) ansi_forget();
     return 1;
+}
+
+namespace {
+
+// The taller screen's rows that keep_tall_rows keeps; written by it only.
+struct TallKeep {
+    uint8_t cells[(core::screen_rows_max - 25) * 160];
+};
+TallKeep tall_keep;
+
+} // namespace
+
+void keep_tall_rows(int dir) {
+    const int extra = screen_size.rows - 25;
+    if (extra <= 0) return;
+    uint8_t* rows = video_mem + (core::settings.bottom_row + 1 - extra) * 160;
+    if (dir == 0)
+        std::memcpy(tall_keep.cells, rows, std::size_t(extra) * 160);
+    else
+        std::memcpy(rows, tall_keep.cells, std::size_t(extra) * 160);
 }
 
 bool video_cursor_hidden() {

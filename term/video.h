@@ -1,8 +1,8 @@
 // The PC's text screen memory and BIOS video services, shown on the terminal
 // by the console presenter. Screen memory is the same 16 KiB at B800h and
 // B000h; cell (row, col) is at (row * 80 + col) * 2: character, attribute.
-// Rows 0-24 are visible, and in console mode as many more as a taller
-// terminal has (screen_size.rows); the rest is memory that nobody sees.
+// Rows 0-24 are visible, and as many more as a taller terminal has
+// (screen_size.rows); the rest is memory that nobody sees.
 #pragma once
 
 #include <cstddef>
@@ -25,9 +25,9 @@ struct Video {
 };
 extern Video video;
 
-// The rows of the screen: 25, or in console mode the rows of a taller
+// The rows of the screen, in either output mode: 25, or the rows of a taller
 // terminal up to core::screen_rows_max; fixed 1 keeps 25 whatever the
-// terminal has. rows is written by follow_rows only, fixed by the options
+// terminal has. rows is written by set_screen_rows only, fixed by the options
 // reader (app/) before the terminal is taken over.
 struct ScreenSize {
     uint8_t rows = 25;
@@ -42,8 +42,19 @@ int screen_rows_for(int term_rows);
 // win_penult) move by the difference, so the text window takes the rows won
 // or gives back the rows lost. Returns 1 when they moved (the caller draws
 // its screen again), 0 when the height stays. A reader calls it where it
-// waits for a key, never in the middle of drawing.
+// waits for a key, never in the middle of drawing. In ANSI mode it first
+// follows the terminal's size as ansi_follow_size does.
 int follow_rows();
+// The geometry move of follow_rows for a screen of rows rows (25 to
+// core::screen_rows_max): settings' rows, screen memory and the shadow.
+// Returns 1 when the height changed.
+int set_screen_rows(int rows);
+
+// Console mode: the rows a taller screen has beyond the 25-row screen's (the
+// last screen_size.rows - 25 rows to bottom_row), kept aside in ordinary
+// memory while another program has the terminal: dir 0 keeps them, 1 puts
+// them back. The near heap holds the save of the 25-row screen's rows only.
+void keep_tall_rows(int dir);
 
 // Whether the BIOS cursor shows nowhere: a row below the screen, or row 25,
 // the PC's hidden-cursor row, unless a taller screen's editing row is there.

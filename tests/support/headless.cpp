@@ -5,10 +5,12 @@
 #include "support/headless.h"
 
 #include "app/startup.h"
+#include "core/settings.h"
 #include "platform/dos_files.h"
 #include "platform/dos_time.h"
 #include "platform/near_heap.h"
 #include "term/ansi_stream.h"
+#include "term/cp437.h"
 #include "term/hooks.h"
 #include "term/kbd_device.h"
 #include "term/keyboard.h"
@@ -40,6 +42,7 @@ struct RecordHead {
 struct SnapHead {
     int32_t cursor_col, cursor_row;
     uint64_t out_size;
+    int32_t more_rows; // shadow rows after the first 25
 };
 
 struct ToneRec {
@@ -57,6 +60,7 @@ int settle = 0;
 bool waiting_reads_only = false;
 int records_fd = -1;
 bool finished = false;
+int term_rows = 0; // the stand-in terminal's rows (0: none)
 
 int64_t now_ms() {
     timespec ts;
@@ -89,14 +93,15 @@ uint64_t out_size() {
 }
 
 void take_snapshot(const std::string& label) {
-    SnapHead h = {term::video.cursor_col, term::video.cursor_row, out_size()};
-    std::vector<char> body(sizeof h + 25 * 80 * 2 + 25 * 80 + label.size());
+    const int more = term_rows ? core::screen_rows_max - 25 : 0;
+    SnapHead h = {term::video.cursor_col, term::video.cursor_row, out_size(), more};
+    std::vector<char> body(sizeof h + 25 * 80 * 2 + (25 + more) * 80 + label.size());
     char* p = body.data();
     std::memcpy(p, &h, sizeof h);
     p += sizeof h;
     std::memcpy(p, term::video_mem, 25 * 80 * 2);
     p += 25 * 80 * 2;
-    for (uint16_t r = 0; r < 25; ++r)
+    for (uint16_t r = 0; r < 25 + more; ++r)
         for (uint16_t c = 0; c < 80; ++c)
             *p++ = char(term::shadow_at(r, c));
     std::memcpy(p, label.data(), label.size());
@@ -165,6 +170,7 @@ int next_key() {
             take_snapshot(s.data);
             break;
         case Step::call: s.fn(); break;
+        case Step::resize: term_rows = s.n; break;
         }
         ++step;
         pos = 0;
@@ -225,6 +231,13 @@ std::string read_file(int fd) {
         set_env(e);
 
     term::backend.tty_disabled = 1;
+    if (o.rows > 25) {
+        term_rows = o.rows;
+        term::backend.term_size = [](int& cols, int& rows) {
+            cols = 80;
+            rows = term_rows;
+        };
+    }
     term::backend.exit_hook = finish_child;
     script = &steps;
     settle = o.settle_polls;
@@ -265,6 +278,9 @@ Step polls(int n) {
 Step snapshot(const std::string& label) {
     return Step{Step::snap, label, 0};
 }
+Step resize_rows(int rows) {
+    return Step{Step::resize, "", rows};
+}
 Step call(void (*fn)()) {
     return Step{Step::call, "", 0, fn};
 }
@@ -288,10 +304,30 @@ std::string Screen::text() const {
 }
 
 std::string Screen::shadow_line(int row) const {
-    std::string s(reinterpret_cast<const char*>(shadow + row * 80), 80);
+    std::string s(80, ' ');
+    for (int c = 0; c < 80; ++c)
+        s[std::size_t(c)] = char(shadow_at(row, c));
     while (!s.empty() && s.back() == ' ')
         s.pop_back();
     return s;
+}
+
+uint8_t Screen::shadow_at(int row, int col) const {
+    if (row < 0 || col < 0 || col >= 80) return ' ';
+    if (row < 25) return shadow[row * 80 + col];
+    const std::size_t i = std::size_t(row - 25) * 80 + std::size_t(col);
+    return i < shadow_more.size() ? uint8_t(shadow_more[i]) : ' ';
+}
+
+std::string Screen::shadow_utf8(int row) const {
+    std::string out;
+    for (int c = 0; c < 80; ++c) {
+        char u[4];
+        const int n = term::cp437_utf8(shadow_at(row, c), u);
+        out.append(u, std::size_t(n));
+    }
+    out.erase(out.find_last_not_of(' ') + 1);
+    return out;
 }
 
 namespace {
@@ -385,8 +421,11 @@ RunResult headless_run(const std::vector<std::string>& args, const std::string& 
             body += sizeof sh;
             std::memcpy(s.cells, body, sizeof s.cells);
             std::memcpy(s.shadow, body + sizeof s.cells, sizeof s.shadow);
-            s.label.assign(body + sizeof s.cells + sizeof s.shadow,
-                           h.size - sizeof sh - sizeof s.cells - sizeof s.shadow);
+            const std::size_t more = std::size_t(sh.more_rows) * 80;
+            const std::size_t fixed = sizeof sh + sizeof s.cells + sizeof s.shadow;
+            if (h.size < fixed + more) continue;
+            s.shadow_more.assign(body + sizeof s.cells + sizeof s.shadow, more);
+            s.label.assign(body + sizeof s.cells + sizeof s.shadow + more, h.size - fixed - more);
             result.screens.push_back(s);
         } else if (h.kind == 'T' && h.size == sizeof(ToneRec)) {
             ToneRec t;

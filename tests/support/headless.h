@@ -32,9 +32,9 @@
 namespace test {
 
 struct Step {
-    enum Kind { bytes, extended, gap, idle, snap, call } kind;
+    enum Kind { bytes, extended, gap, idle, snap, call, resize } kind;
     std::string data;       // bytes to type, or the snapshot's label
-    int n = 0;              // scan code, milliseconds or polls
+    int n = 0;              // scan code, milliseconds, polls or rows
     void (*fn)() = nullptr; // what a call runs
 };
 
@@ -44,6 +44,9 @@ Step gap_ms(int ms);
 Step polls(int n);
 Step call(void (*fn)()); // runs in the child, in the working directory
 Step snapshot(const std::string& label = "");
+// The stand-in terminal of RunOptions::rows has rows rows from here on, as
+// after a resize (80 columns; fewer than 25 rows: too small).
+Step resize_rows(int rows);
 
 struct Screen {
     std::string label;
@@ -51,6 +54,8 @@ struct Screen {
     uint8_t shadow[25 * 80] = {};    // the ANSI shadow screen (spaces when there is none)
     int cursor_col = 0, cursor_row = 25;
     std::size_t out_size = 0; // bytes of standard output written by then
+    // The shadow's rows from 25 on, with RunOptions::rows (80 bytes a row).
+    std::string shadow_more;
 
     uint8_t ch(int row, int col) const { return cells[(row * 80 + col) * 2]; }
     uint8_t attr(int row, int col) const { return cells[(row * 80 + col) * 2 + 1]; }
@@ -58,8 +63,13 @@ struct Screen {
     std::string line(int row) const;
     // All 25 rows joined by "\n".
     std::string text() const;
-    // The shadow's row, trailing blanks cut.
+    // The shadow's row, trailing blanks cut (rows past 24 from shadow_more).
     std::string shadow_line(int row) const;
+    // The shadow's cell; a space outside what was recorded.
+    uint8_t shadow_at(int row, int col) const;
+    // The shadow's row as a UTF-8 terminal shows it (code page 437 glyphs),
+    // trailing blanks cut.
+    std::string shadow_utf8(int row) const;
 };
 
 // Whether the screen's text holds text. The message names the screen and
@@ -89,6 +99,10 @@ struct RunOptions {
     bool clock_advancing = false;
     // Run in the child before the program starts (e.g. to fill screen memory).
     void (*before)() = nullptr;
+    // Above 25: the program follows a stand-in terminal of 80 columns and
+    // this many rows (resize_rows changes them), and snapshots keep the
+    // shadow's rows up to the tallest screen.
+    int rows = 25;
     // The program's entry; null runs the word processor (app::qe_main).
     int (*program)(int argc, char** argv) = nullptr;
 };

@@ -52,6 +52,7 @@ class ScreenOps : public ::testing::Test {
         take_ansi();
     }
     void TearDown() override {
+        set_screen_rows(25);
         free_shadow();
         backend.ansi_sink = [](const char*, std::size_t) {};
         backend.kbd_source = nullptr;
@@ -217,6 +218,56 @@ TEST_F(ScreenOps, RowShowsComparesAttributesOnlyWhereTheScreenKeepsThem) {
     EXPECT_TRUE(row_shows(10, 24, "Hi", 2, 6, 0xF0)) << "characters only";
     EXPECT_FALSE(row_shows(10, 24, "Ha", 2, 6, 0x07));
     EXPECT_FALSE(row_shows(78, 24, "Hi", 2, 6, 0xF0)) << "past the row's end";
+}
+
+} // namespace
+
+namespace {
+
+// A taller screen in ANSI mode: the near heap gives the shadow the 25-row
+// screen's block at any height; rows past 25 are recorded, reach the terminal
+// and are repainted from the shadow; rows a shorter screen gave back come
+// back blank.
+TEST_F(ScreenOps, ATallerScreensRowsAreRecordedAndRepaintedInAnsiMode) {
+    ansi_mode();
+    const uint16_t free_at_25 = platform::near_largest();
+    free_shadow();
+    platform::near_heap_init();
+    ASSERT_EQ(set_screen_rows(60), 1);
+    EXPECT_EQ(settings.bottom_row, 59);
+    ansi_mode();
+    EXPECT_EQ(platform::near_largest(), free_at_25);
+
+    test::VtermScreen vt(60, 80);
+    for (uint16_t r = 20; r < 60; ++r) {
+        settings.cur_attr = attr_of(0);
+        put_char_at(uint8_t('A' + r - 20), uint16_t(r % 7), r);
+    }
+    vt.feed(take_ansi());
+    for (int r = 20; r < 60; ++r) {
+        const std::string want = std::string(std::size_t(r % 7), ' ') + char('A' + r - 20);
+        EXPECT_EQ(vt.row_text(r), want) << "row " << r;
+        EXPECT_EQ(shadow_at(uint16_t(r), uint16_t(r % 7)), 'A' + r - 20) << "row " << r;
+    }
+
+    // A terminal that shows nothing gets every row back from the shadow.
+    test::VtermScreen fresh(60, 80);
+    ansi_forget();
+    redraw_screen();
+    fresh.feed(take_ansi());
+    for (int r = 0; r < 60; ++r)
+        EXPECT_EQ(fresh.row_text(r), vt.row_text(r)) << "row " << r;
+
+    ASSERT_EQ(set_screen_rows(30), 1);
+    EXPECT_EQ(shadow_row(30), nullptr) << "the shadow ends with the screen";
+    EXPECT_EQ(shadow_at(29, 29 % 7), 'A' + 9);
+    ASSERT_EQ(set_screen_rows(60), 1);
+    EXPECT_EQ(shadow_at(29, 29 % 7), 'A' + 9);
+    for (uint16_t r = 30; r < 60; ++r)
+        EXPECT_EQ(shadow_at(r, uint16_t(r % 7)), ' ') << "row " << r;
+    EXPECT_EQ(set_screen_rows(60), 0) << "the same height moves nothing";
+    EXPECT_EQ(set_screen_rows(500), 1);
+    EXPECT_EQ(settings.bottom_row, core::screen_rows_max - 1) << "at most the tallest screen";
 }
 
 } // namespace

@@ -1,9 +1,12 @@
-// The screen as tall as the terminal (console mode), through tmux: the text
-// window takes every row between the status rows at the top and the rule,
-// ruler and attribute prompt at the bottom; the same keys give the same
-// document at every height; a resize while editing keeps every typed key and
-// leaves the screen a fresh start at that size would show.
+// The screen as tall as the terminal, in console mode and in ANSI mode (-a),
+// through tmux: the text window takes every row between the status rows at
+// the top and the rule, ruler and attribute prompt at the bottom; the same
+// keys give the same document at every height; a resize while editing keeps
+// every typed key and leaves the screen a fresh start at that size would
+// show.
 #include <gtest/gtest.h>
+
+#include <sstream>
 #include <unistd.h>
 
 #include <filesystem>
@@ -60,12 +63,22 @@ struct Size {
     int cols, rows;
 };
 
-std::string start_line(const fs::path& dir, const std::string& doc) {
-    return "cd " + dir.string() + " && " + QE_BINARY + " -o -e" + doc +
-           "; echo DONE-$?; exec sleep 120";
-}
+// The tests run in each output mode: the mode's option ("" or " -a").
+class TallScreenTmux : public ::testing::TestWithParam<const char*> {
+  protected:
+    std::string qe() const { return std::string(QE_BINARY) + GetParam(); }
+    std::string start_line(const fs::path& dir, const std::string& doc) const {
+        return "cd " + dir.string() + " && " + qe() + " -o -e" + doc +
+               "; echo DONE-$?; exec sleep 120";
+    }
+};
 
-TEST(TallScreenTmux, TheWindowFillsTheHeight) {
+INSTANTIATE_TEST_SUITE_P(Modes, TallScreenTmux, ::testing::Values("", " -a"),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                             return std::string(*i.param ? "Ansi" : "Console");
+                         });
+
+TEST_P(TallScreenTmux, TheWindowFillsTheHeight) {
     const fs::path dir = test::sample_dir("tall-fill");
     ASSERT_FALSE(dir.empty());
     test::write_file(dir / "LINES.DOC", numbered_lines());
@@ -99,7 +112,11 @@ TEST(TallScreenTmux, TheWindowFillsTheHeight) {
         t.send_text("y");
         ASSERT_TRUE(t.wait_for("Selection")) << t.capture();
         t.send_text("9");
-        ASSERT_TRUE(t.wait_for("Abandon document?")) << t.capture();
+        // Console mode asks in a box, ANSI mode on the menu's line.
+        ASSERT_TRUE(t.wait_until([](const std::string& shown) {
+            return contains(shown, "Abandon document?") ||
+                   contains(shown, "ABANDON current document?");
+        })) << t.capture();
         t.send_text("y");
         ASSERT_TRUE(t.wait_for("DONE-0")) << t.capture();
     }
@@ -107,12 +124,12 @@ TEST(TallScreenTmux, TheWindowFillsTheHeight) {
 }
 
 // --fixed-rows keeps the screen of 25 rows in a taller terminal.
-TEST(TallScreenTmux, FixedRowsKeepsTwentyFiveRows) {
+TEST_P(TallScreenTmux, FixedRowsKeepsTwentyFiveRows) {
     const fs::path dir = test::sample_dir("tall-fixed");
     ASSERT_FALSE(dir.empty());
     test::write_file(dir / "LINES.DOC", numbered_lines());
     test::Tmux t;
-    ASSERT_TRUE(t.start("cd " + dir.string() + " && " + QE_BINARY + " --fixed-rows -o -eLINES.DOC",
+    ASSERT_TRUE(t.start("cd " + dir.string() + " && " + qe() + " --fixed-rows -o -eLINES.DOC",
                         {"LANG=C.UTF-8"}, 120, 40));
     ASSERT_TRUE(t.wait_for("Use ALT/H for Help!")) << t.capture();
     t.send_keys({"Down", "Down"});
@@ -131,14 +148,13 @@ TEST(TallScreenTmux, FixedRowsKeepsTwentyFiveRows) {
 // A resize at the menu: the menu is drawn again in its place, and the edit
 // started from it has the new height; back at the menu, rows below 25 are
 // blank.
-TEST(TallScreenTmux, AResizeAtTheMenuGivesTheNextEditItsHeight) {
+TEST_P(TallScreenTmux, AResizeAtTheMenuGivesTheNextEditItsHeight) {
     const fs::path dir = test::sample_dir("tall-menu");
     ASSERT_FALSE(dir.empty());
     test::write_file(dir / "LINES.DOC", numbered_lines());
     test::Tmux t;
-    ASSERT_TRUE(
-        t.start("cd " + dir.string() + " && " + QE_BINARY + " -o; echo DONE-$?; exec sleep 120",
-                {"LANG=C.UTF-8"}, 80, 25));
+    ASSERT_TRUE(t.start("cd " + dir.string() + " && " + qe() + " -o; echo DONE-$?; exec sleep 120",
+                        {"LANG=C.UTF-8"}, 80, 25));
     ASSERT_TRUE(t.wait_for("Selection")) << t.capture();
     t.resize(100, 33);
     ASSERT_TRUE(t.wait_for("2 EDIT an existing document")) << t.capture();
@@ -164,7 +180,7 @@ TEST(TallScreenTmux, AResizeAtTheMenuGivesTheNextEditItsHeight) {
 // Typing, movement, search, a block moved, and printing to disk: the files
 // the same keys leave are the same at 25 rows and in taller terminals.
 // (PgUp and PgDn move by the window's height, which grows with the terminal.)
-TEST(TallScreenTmux, TheSameKeysGiveTheSameDocumentAtEveryHeight) {
+TEST_P(TallScreenTmux, TheSameKeysGiveTheSameDocumentAtEveryHeight) {
     std::map<std::string, std::vector<std::string>> files; // size -> IN.DOC, CUTPASTE.AUX, IN.PRN
     for (const Size sz : {Size{80, 25}, Size{120, 40}, Size{80, 50}}) {
         const std::string name = std::to_string(sz.cols) + "x" + std::to_string(sz.rows);
@@ -250,7 +266,7 @@ std::string without_gauge(const std::string& screen) {
 // Mid-paragraph, 120x40 to 80x25 and back, then below 80x25 and back: every
 // key typed stays, and each screen equals a fresh start at that size
 // brought to the same place.
-TEST(TallScreenTmux, AResizeWhileEditingKeepsTheKeysAndLaysTheWindowOutAgain) {
+TEST_P(TallScreenTmux, AResizeWhileEditingKeepsTheKeysAndLaysTheWindowOutAgain) {
     const fs::path dir = test::sample_dir("tall-resize");
     ASSERT_FALSE(dir.empty());
     const std::string para = long_paragraph();
@@ -330,7 +346,88 @@ TEST(TallScreenTmux, AResizeWhileEditingKeepsTheKeysAndLaysTheWindowOutAgain) {
         })) << "fresh:\n"
             << u.capture() << "\nresized:\n"
             << f.seen;
+        // Rows shifted by inserting cells push nothing past the 80 columns.
+        std::istringstream rows(u.capture());
+        for (std::string row; std::getline(rows, row);) {
+            std::size_t cells = 0, past = 0;
+            for (unsigned char c : row)
+                if ((c & 0xC0) != 0x80 && ++cells > 80 && c != ' ') ++past;
+            EXPECT_EQ(past, 0u) << row;
+        }
     }
+    std::error_code gone;
+    fs::remove_all(dir, gone);
+}
+
+// At 120x40, what covers the editor's screen gives it back whole: a help
+// screen and the shell leave the screen as it was, and the spelling
+// checker's reload shows what a fresh start on the checked document shows.
+TEST_P(TallScreenTmux, HelpTheShellAndTheCheckerGiveTheTallScreenBack) {
+    const fs::path dir = test::sample_dir("tall-cover");
+    ASSERT_FALSE(dir.empty());
+    std::string doc;
+    for (int i = 1; i <= 70; ++i)
+        doc += line_name(i) + " speling\r\n";
+    test::write_file(dir / "LINES.DOC", doc);
+    const std::vector<std::string> env = {"LANG=C.UTF-8", "SHELL=/bin/sh"};
+    auto settled = [](test::Tmux& tm) {
+        usleep(300 * 1000);
+        return tm.capture();
+    };
+    test::Tmux t;
+    ASSERT_TRUE(t.start(start_line(dir, "LINES.DOC"), env, 120, 40));
+    ASSERT_TRUE(t.wait_for("Use ALT/H for Help!")) << t.capture();
+    t.send_keys(std::vector<std::string>(45, "Down"));
+    ASSERT_TRUE(t.wait_until([](const std::string& s) {
+        return contains(line_of(s, 36), "Line\xc2\xb7"
+                                        "46");
+    })) << t.capture();
+    const std::string before = settled(t);
+    auto back_as_before = [&](const char* what) {
+        EXPECT_TRUE(t.wait_until([&](const std::string& s) { return s == before; }))
+            << what << ":\n"
+            << t.capture() << "\nnot\n"
+            << before;
+    };
+
+    t.send_keys({"M-h"});
+    ASSERT_TRUE(t.wait_for("Would you like some")) << t.capture();
+    t.send_text("y");
+    ASSERT_TRUE(t.wait_for("MOVING AROUND")) << t.capture();
+    t.send_keys({"Escape"});
+    back_as_before("after the help");
+
+    t.send_keys({"M-z"});
+    ASSERT_TRUE(t.wait_for("Type \"exit\" to return to Quorvel...")) << t.capture();
+    t.send_text("exit\r");
+    back_as_before("after the shell");
+
+    t.send_keys({"S-F2"});
+    for (const auto& [label, answer] : std::vector<std::pair<std::string, std::string>>{
+             {"Not in the dictionary: speling", "a"}, // skip all
+             {"Spelling check complete: 0 words replaced.", "x"}}) {
+        ASSERT_TRUE(t.wait_for(label)) << t.capture();
+        t.send_text(answer);
+    }
+    ASSERT_TRUE(t.wait_until([](const std::string& s) {
+        return contains(line_of(s, 36), "Line\xc2\xb7"
+                                        "01") &&
+               contains(line_of(s, 39), "Use 'ALT' with Digit");
+    })) << t.capture();
+    const std::string reloaded = settled(t);
+    t.send_keys({"M-x"});
+    ASSERT_TRUE(t.wait_for("Selection")) << t.capture();
+    t.send_text("9");
+    ASSERT_TRUE(t.wait_for("DONE-0")) << t.capture();
+
+    test::Tmux u;
+    ASSERT_TRUE(u.start(start_line(dir, "LINES.DOC"), env, 120, 40));
+    ASSERT_TRUE(u.wait_for("Use ALT/H for Help!")) << u.capture();
+    EXPECT_TRUE(u.wait_until([&](const std::string& s) {
+        return without_gauge(s) == without_gauge(reloaded);
+    })) << "fresh:\n"
+        << u.capture() << "\nreloaded:\n"
+        << reloaded;
     std::error_code gone;
     fs::remove_all(dir, gone);
 }
