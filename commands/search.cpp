@@ -141,23 +141,8 @@ bool escape_pressed() {
     return true;
 }
 
-uint8_t char_at_cursor() {
-    text::Cursor cur{marks[text::edit_pos]};
-    return text::get_char(cur);
-}
-
-// One character on; over a line end the window follows (false when it could
-// not: the end of the text).
-bool cursor_forward() {
-    text::Cursor cur{marks[text::edit_pos]};
-    text::next_char(cur);
-    const bool line_end = cur.ch == text::ch_lf;
-    if (line_end) text::next_char(cur);
-    marks[text::edit_pos] = cur.pos;
-    return !line_end || editor::up_window();
-}
-
-// One character back, the same way; false at the first line.
+// One character back from the cursor, over a line end the window following
+// (false at the first line).
 bool cursor_back() {
     const Pos was = marks[text::edit_pos];
     text::Cursor cur{was};
@@ -169,16 +154,15 @@ bool cursor_back() {
     return !line_end || editor::dn_window();
 }
 
-// The pattern in the characters that follow the cursor.
-bool match_after(const uint8_t* pat, uint16_t len) {
-    text::Cursor cur{marks[text::edit_pos]};
-    text::get_char(cur);
-    for (uint16_t i = 0; i < len; ++i) {
-        uint8_t c;
+// The rest of the pattern (rest_len characters) in the characters after
+// the cell at c, line ends stepped over.
+bool rest_after(text::Cursor c, const uint8_t* rest, uint16_t rest_len) {
+    for (uint16_t i = 0; i < rest_len; ++i) {
+        uint8_t ch;
         do
-            c = text::next_char(cur);
-        while (c == text::ch_lf);
-        if (c == text::ch_end || !same_char(c, pat[i])) return false;
+            ch = text::next_char(c);
+        while (ch == text::ch_lf);
+        if (ch == text::ch_end || !same_char(ch, rest[i])) return false;
     }
     return true;
 }
@@ -199,26 +183,61 @@ bool match_before(const uint8_t* pat, uint16_t len, Pos first, Pos& start) {
     return true;
 }
 
+// The forward scan looks for the pattern in the characters after the
+// cursor and stops one character before it, then steps onto it. Each step
+// is read once: the character after the cursor is both the pattern's first
+// candidate and the next cursor position. The store moves bytes only when
+// the window moves; the cursor is read again from its mark then.
 uint16_t scan_fwd(const uint8_t* pat, uint16_t len) {
     begin_polls();
+    text::Cursor cur{marks[text::edit_pos]};
+    text::get_char(cur);
     for (;;) {
         if (escape_pressed()) return fail(interrupted);
-        if (match_after(pat, len)) {
-            cursor_forward();
-            return 1;
+        text::Cursor next = cur;
+        text::next_char(next);
+        const bool line_end = next.ch == text::ch_lf;
+        if (same_char(next.ch, pat[0]) || line_end) {
+            // The first candidate, over line ends as the comparison steps.
+            text::Cursor cand = next;
+            while (cand.ch == text::ch_lf)
+                text::next_char(cand);
+            if (cand.ch != text::ch_end && same_char(cand.ch, pat[0]) &&
+                rest_after(cand, pat + 1, uint16_t(len - 1))) {
+                if (line_end) text::next_char(next);
+                marks[text::edit_pos] = next.pos;
+                if (line_end) editor::up_window();
+                return 1;
+            }
         }
-        if (char_at_cursor() == text::ch_end || !cursor_forward()) return fail(not_found);
+        if (cur.ch == text::ch_end) return fail(not_found);
+        if (!line_end) {
+            cur = next;
+            marks[text::edit_pos] = cur.pos;
+            continue;
+        }
+        text::next_char(next);
+        marks[text::edit_pos] = next.pos;
+        if (!editor::up_window()) return fail(not_found);
+        cur.pos = marks[text::edit_pos];
+        text::get_char(cur);
     }
 }
 
+// The backward scan tests the character before the cursor against the
+// pattern's last one before it compares the rest.
 uint16_t scan_back(const uint8_t* pat, uint16_t len) {
     const Pos first = cell_of(marks[text::doc_start]);
     begin_polls();
     for (;;) {
         if (cell_of(marks[text::edit_pos]) == first) return fail(not_found);
         if (escape_pressed()) return fail(interrupted);
+        text::Cursor before{marks[text::edit_pos]};
+        uint8_t c = text::prev_char(before);
+        if (c == text::ch_lf && cell_of(before.pos) != first) c = text::prev_char(before);
         Pos start = 0;
-        if (match_before(pat, len, first, start)) {
+        if ((c == text::ch_lf || same_char(c, pat[len - 1])) &&
+            match_before(pat, len, first, start)) {
             start = cell_of(start);
             while (cell_of(marks[text::edit_pos]) != start)
                 if (!cursor_back()) break;
