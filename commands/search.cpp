@@ -112,8 +112,8 @@ uint16_t ask(bool forward, Asking what, uint16_t key) {
 }
 
 // The keyboard polls of one scan: the calls left before the next look, and
-// whether a key was waiting when the scan began. Written by begin_polls and
-// escape_pressed only.
+// whether a key was waiting when the scan began. Written by begin_polls,
+// escape_pressed and pass_plain only.
 struct Polls {
     uint16_t left = 0;
     bool typed_ahead = false;
@@ -183,6 +183,39 @@ bool match_before(const uint8_t* pat, uint16_t len, Pos first, Pos& start) {
     return true;
 }
 
+// The bytes a forward scan passes without a closer look: a character alone
+// in its cell that is no line end, no end byte and cannot begin the pattern.
+// Written by scan_fwd for each scan.
+uint8_t passes[256];
+
+void fill_passes(uint8_t first) {
+    for (unsigned b = 0; b < 256; ++b) {
+        const auto ch = uint8_t(b);
+        passes[b] = ch != text::ch_free && !(ch & text::attr_flag) && ch != text::ch_lf &&
+                    ch != text::ch_end && !same_char(ch, first);
+    }
+}
+
+// The steps of the scan that would only pass such characters inside the
+// cursor's block, taken at once: each is one call of escape_pressed that
+// does not look, so no more are taken than the calls left before a look.
+void pass_plain(text::Cursor& cur) {
+    const uint8_t* const bytes = text::store_bytes();
+    const Pos p = cur.pos;
+    if (!passes[bytes[p]]) return;
+    unsigned limit = text::block_last - text::offset_of(p);
+    if (!polls.typed_ahead && polls.left < limit) limit = polls.left;
+    unsigned k = 0;
+    while (k < limit && passes[bytes[p + 1 + k]])
+        ++k;
+    if (!k) return;
+    if (!polls.typed_ahead) polls.left = uint16_t(polls.left - k);
+    cur.pos = Pos(p + k);
+    cur.ch = bytes[cur.pos];
+    cur.attr = 0;
+    marks[text::edit_pos] = cur.pos;
+}
+
 // The forward scan looks for the pattern in the characters after the
 // cursor and stops one character before it, then steps onto it. Each step
 // is read once: the character after the cursor is both the pattern's first
@@ -190,9 +223,11 @@ bool match_before(const uint8_t* pat, uint16_t len, Pos first, Pos& start) {
 // the window moves; the cursor is read again from its mark then.
 uint16_t scan_fwd(const uint8_t* pat, uint16_t len) {
     begin_polls();
+    fill_passes(pat[0]);
     text::Cursor cur{marks[text::edit_pos]};
     text::get_char(cur);
     for (;;) {
+        pass_plain(cur);
         if (escape_pressed()) return fail(interrupted);
         text::Cursor next = cur;
         text::next_char(next);
