@@ -113,7 +113,7 @@ uint16_t ask(bool forward, Asking what, uint16_t key) {
 
 // The keyboard polls of one scan: the calls left before the next look, and
 // whether a key was waiting when the scan began. Written by begin_polls,
-// escape_pressed and pass_plain only.
+// escape_pressed, pass_plain and pass_plain_back only.
 struct Polls {
     uint16_t left = 0;
     bool typed_ahead = false;
@@ -183,9 +183,9 @@ bool match_before(const uint8_t* pat, uint16_t len, Pos first, Pos& start) {
     return true;
 }
 
-// The bytes a forward scan passes without a closer look: a character alone
-// in its cell that is no line end, no end byte and cannot begin the pattern.
-// Written by scan_fwd for each scan.
+// The bytes a scan passes without a closer look: a character alone in its
+// cell that is no line end, no end byte and cannot begin the pattern (going
+// forward) or end it (going back). Written by fill_passes for each scan.
 uint8_t passes[256];
 
 void fill_passes(uint8_t first) {
@@ -214,6 +214,26 @@ void pass_plain(text::Cursor& cur) {
     cur.ch = bytes[cur.pos];
     cur.attr = 0;
     marks[text::edit_pos] = cur.pos;
+}
+
+// The same for the backward scan, from the cursor towards first: steps onto
+// a character alone in its cell, in the cursor's block, that cannot end the
+// pattern.
+void pass_plain_back(Pos first) {
+    const uint8_t* const bytes = text::store_bytes();
+    Pos x = marks[text::edit_pos];
+    if (bytes[x] == text::ch_free) return;
+    const unsigned limit = polls.typed_ahead ? ~0u : polls.left;
+    unsigned k = 0;
+    while (k < limit && x != first && text::offset_of(x) >= text::block_first + 2 &&
+           passes[bytes[x - 1]] && bytes[x - 2] != text::ch_free &&
+           !(bytes[x - 2] & text::attr_flag)) {
+        --x;
+        ++k;
+    }
+    if (!k) return;
+    if (!polls.typed_ahead) polls.left = uint16_t(polls.left - k);
+    marks[text::edit_pos] = x;
 }
 
 // The forward scan looks for the pattern in the characters after the
@@ -264,7 +284,9 @@ uint16_t scan_fwd(const uint8_t* pat, uint16_t len) {
 uint16_t scan_back(const uint8_t* pat, uint16_t len) {
     const Pos first = cell_of(marks[text::doc_start]);
     begin_polls();
+    fill_passes(pat[len - 1]);
     for (;;) {
+        pass_plain_back(first);
         if (cell_of(marks[text::edit_pos]) == first) return fail(not_found);
         if (escape_pressed()) return fail(interrupted);
         text::Cursor before{marks[text::edit_pos]};

@@ -174,6 +174,25 @@ TEST_F(CommandRun, SearchAndReplace) {
          "ab cd\r\nef\r\n",
          {ext(ctrl_end), settle(), ext(f7), keys("ab"), ext(f7), settle(), keys("#")},
          "#ab cd\r\nef\r\n"},
+        {"backward over an attribute byte",
+         "a\x88"
+         "bc d\r\n",
+         {ext(ctrl_end), settle(), ext(f7), keys("bc"), ext(f7), settle(), keys("#")},
+         "a#\x88"
+         "bc d\r\n"},
+        {"backward past attribute bytes to the occurrence before them",
+         "ab\x88"
+         "x\x89"
+         "yz\r\n",
+         {ext(ctrl_end), settle(), ext(f7), keys("ab"), ext(f7), settle(), keys("#")},
+         "#ab\x88"
+         "x\x89"
+         "yz\r\n"},
+        {"backward with letter case ignored",
+         "Ab cd ab\r\n",
+         {ext(f4), ext(alt_k), ext(f7), keys("aB"), ext(f7), settle(), ext(f7), ext(f7), settle(),
+          keys("#")},
+         "#Ab cd ab\r\n"},
         {"backward for a pattern longer than the text before the cursor",
          "ab\r\n",
          {ext(ctrl_end), settle(), ext(f7), keys("xab"), ext(f7), settle(), keys("#")},
@@ -258,6 +277,19 @@ TEST_F(CommandRun, EscapeStopsALongScanOnTheWay) {
     ASSERT_NE(at, std::string::npos);
     EXPECT_GT(at, 0u) << "the scan had begun";
     EXPECT_LT(at, doc.size() / 2) << "the scan stopped long before the end";
+    EXPECT_EQ(saved.substr(0, at) + saved.substr(at + 1), doc);
+}
+
+TEST_F(CommandRun, EscapeStopsALongScanBackOnTheWay) {
+    std::string doc;
+    for (int i = 0; i < 600; ++i)
+        doc += "abcdefg\r\n";
+    const std::string saved = edit(doc, {ext(ctrl_end), settle(), ext(f7), keys("zz"), ext(f7),
+                                         test::polls(3), keys("\x1b"), settle(), keys("#")});
+    const size_t at = saved.find('#');
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_LT(at, doc.size()) << "the scan had begun";
+    EXPECT_GT(at, doc.size() / 2) << "the scan stopped long before the start";
     EXPECT_EQ(saved.substr(0, at) + saved.substr(at + 1), doc);
 }
 
