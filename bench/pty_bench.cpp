@@ -2,7 +2,8 @@
 // output modes: bytes and CPU per typed character (600 characters of prose,
 // each sent alone once the output has been quiet for 30 ms), a character
 // typed in the middle of a line, Enter at the bottom of the window, Ctrl-End
-// on a 48 KB document, F8 for a word at the end of the largest document, 437
+// on a 48 KB document, F8 for a word at the end of the largest document (and
+// F7 from its end for one at its start), 437
 // replacements by Shift-F8, and the system calls, wake-ups and CPU of the 5 s
 // after the last key (in the editor and in the menu with its clock).
 // Start-up: from the fork of qe to the last byte of the first full menu
@@ -284,6 +285,7 @@ void ctrl_end(const std::vector<std::string>& base, const fs::path& dir, std::si
 }
 
 // Presses of the search keys in xterm's encoding.
+constexpr const char* f7 = "\033[18~";
 constexpr const char* f8 = "\033[19~";
 constexpr const char* shift_f8 = "\033[19;2~";
 
@@ -302,25 +304,45 @@ std::size_t find_doc_size(bool ansi) {
     return ansi ? 51'000 : 57'000;
 }
 
-// F8 for the word at the end, from a fresh edit: the time from the key that
-// ends the pattern to the last byte the terminal received, and the bytes.
-// The median of runs.
-void find_at_end(const std::vector<std::string>& base, const fs::path& dir, std::size_t size,
-                 int runs, double& ms, long& bytes) {
+// A find for "Zanzibar" in the document `name`, from a fresh edit after the
+// keys `before`: the time from the find key that ends the pattern to the
+// last byte the terminal received, and the bytes. The median of runs.
+void time_find(const std::vector<std::string>& base, const fs::path& dir, const std::string& name,
+               const std::string& before, const char* key, int runs, double& ms, long& bytes) {
     std::vector<double> times;
     std::vector<long> sent;
     for (int i = 0; i < runs; ++i) {
-        Qe q = edit(base, dir, make_find_doc(dir, size), 100);
-        send(q, std::string(f8) + "Zanzibar");
+        Qe q = edit(base, dir, name, 100);
+        if (!before.empty()) {
+            send(q, before);
+            settle(q, 100);
+        }
+        send(q, std::string(key) + "Zanzibar");
         settle(q, 50);
         long b = 0;
-        times.push_back(timed_key(q, f8, 100, b));
+        times.push_back(timed_key(q, key, 100, b));
         sent.push_back(b);
         stop(q);
     }
     std::sort(times.begin(), times.end());
     ms = times[times.size() / 2];
     bytes = long(median(sent));
+}
+
+// F8 for the word at the end, from the document's start.
+void find_at_end(const std::vector<std::string>& base, const fs::path& dir, std::size_t size,
+                 int runs, double& ms, long& bytes) {
+    time_find(base, dir, make_find_doc(dir, size), "", f8, runs, ms, bytes);
+}
+
+// F7 for a word on the first line, from the end of a document of the same
+// size (reached by Ctrl-End first, so the scan back lays out no new line).
+void find_at_start(const std::vector<std::string>& base, const fs::path& dir, std::size_t size,
+                   int runs, double& ms, long& bytes) {
+    std::string d = test::prose_doc(size);
+    d.insert(0, "Zanzibar\r\n");
+    std::ofstream(dir / "BACK.DOC", std::ios::binary) << d;
+    time_find(base, dir, "BACK.DOC", "\033[1;5F", f7, runs, ms, bytes);
 }
 
 std::size_t count_of(const std::string& text, const std::string& word) {
@@ -441,12 +463,16 @@ void find_only(const fs::path& dir, int runs) {
         long bytes = 0, each = 0;
         int done = 0;
         find_at_end(base, dir, find_doc_size(ansi), runs, ms, bytes);
+        double back_ms = 0;
+        long back_bytes = 0;
+        find_at_start(base, dir, find_doc_size(ansi), runs, back_ms, back_bytes);
         replace_each(base, dir, 437, mean_ms, total_ms, each, done, cpu_ms);
         std::printf("%s mode: F8 for the last word of a %zu KB document %.2f ms median of %d, "
-                    "%ld bytes; %d replacements by Shift-F8 %.2f ms each (mean, %.1f ms in all), "
+                    "%ld bytes; F7 from its end for the first word %.2f ms median, %ld bytes; %d "
+                    "replacements by Shift-F8 %.2f ms each (mean, %.1f ms in all), "
                     "%.2f ms CPU in all, %ld bytes each (median)\n",
-                    ansi ? "ANSI" : "console", find_doc_size(ansi) / 1000, ms, runs, bytes, done,
-                    mean_ms, total_ms, cpu_ms, each);
+                    ansi ? "ANSI" : "console", find_doc_size(ansi) / 1000, ms, runs, bytes, back_ms,
+                    back_bytes, done, mean_ms, total_ms, cpu_ms, each);
     }
 }
 

@@ -112,8 +112,8 @@ uint16_t ask(bool forward, Asking what, uint16_t key) {
 }
 
 // The keyboard polls of one scan: the calls left before the next look, and
-// whether a key was waiting when the scan began. Written by begin_polls and
-// escape_pressed only.
+// whether a key was waiting when the scan began. Written by begin_polls,
+// escape_pressed, pass_plain and pass_plain_back only.
 struct Polls {
     uint16_t left = 0;
     bool typed_ahead = false;
@@ -141,23 +141,8 @@ bool escape_pressed() {
     return true;
 }
 
-uint8_t char_at_cursor() {
-    text::Cursor cur{marks[text::edit_pos]};
-    return text::get_char(cur);
-}
-
-// One character on; over a line end the window follows (false when it could
-// not: the end of the text).
-bool cursor_forward() {
-    text::Cursor cur{marks[text::edit_pos]};
-    text::next_char(cur);
-    const bool line_end = cur.ch == text::ch_lf;
-    if (line_end) text::next_char(cur);
-    marks[text::edit_pos] = cur.pos;
-    return !line_end || editor::up_window();
-}
-
-// One character back, the same way; false at the first line.
+// One character back from the cursor, over a line end the window following
+// (false at the first line).
 bool cursor_back() {
     const Pos was = marks[text::edit_pos];
     text::Cursor cur{was};
@@ -169,16 +154,15 @@ bool cursor_back() {
     return !line_end || editor::dn_window();
 }
 
-// The pattern in the characters that follow the cursor.
-bool match_after(const uint8_t* pat, uint16_t len) {
-    text::Cursor cur{marks[text::edit_pos]};
-    text::get_char(cur);
-    for (uint16_t i = 0; i < len; ++i) {
-        uint8_t c;
+// The rest of the pattern (rest_len characters) in the characters after
+// the cell at c, line ends stepped over.
+bool rest_after(text::Cursor c, const uint8_t* rest, uint16_t rest_len) {
+    for (uint16_t i = 0; i < rest_len; ++i) {
+        uint8_t ch;
         do
-            c = text::next_char(cur);
-        while (c == text::ch_lf);
-        if (c == text::ch_end || !same_char(c, pat[i])) return false;
+            ch = text::next_char(c);
+        while (ch == text::ch_lf);
+        if (ch == text::ch_end || !same_char(ch, rest[i])) return false;
     }
     return true;
 }
@@ -199,26 +183,118 @@ bool match_before(const uint8_t* pat, uint16_t len, Pos first, Pos& start) {
     return true;
 }
 
-uint16_t scan_fwd(const uint8_t* pat, uint16_t len) {
-    begin_polls();
-    for (;;) {
-        if (escape_pressed()) return fail(interrupted);
-        if (match_after(pat, len)) {
-            cursor_forward();
-            return 1;
-        }
-        if (char_at_cursor() == text::ch_end || !cursor_forward()) return fail(not_found);
+// The bytes a scan passes without a closer look: a character alone in its
+// cell that is no line end, no end byte and cannot begin the pattern (going
+// forward) or end it (going back). Written by fill_passes for each scan.
+uint8_t passes[256];
+
+void fill_passes(uint8_t first) {
+    for (unsigned b = 0; b < 256; ++b) {
+        const auto ch = uint8_t(b);
+        passes[b] = ch != text::ch_free && !(ch & text::attr_flag) && ch != text::ch_lf &&
+                    ch != text::ch_end && !same_char(ch, first);
     }
 }
 
+// The steps of the scan that would only pass such characters inside the
+// cursor's block, taken at once: each is one call of escape_pressed that
+// does not look, so no more are taken than the calls left before a look.
+void pass_plain(text::Cursor& cur) {
+    const uint8_t* const bytes = text::store_bytes();
+    const Pos p = cur.pos;
+    if (!passes[bytes[p]]) return;
+    unsigned limit = text::block_last - text::offset_of(p);
+    if (!polls.typed_ahead && polls.left < limit) limit = polls.left;
+    unsigned k = 0;
+    while (k < limit && passes[bytes[p + 1 + k]])
+        ++k;
+    if (!k) return;
+    if (!polls.typed_ahead) polls.left = uint16_t(polls.left - k);
+    cur.pos = Pos(p + k);
+    cur.ch = bytes[cur.pos];
+    cur.attr = 0;
+    marks[text::edit_pos] = cur.pos;
+}
+
+// The same for the backward scan, from the cursor towards first: steps onto
+// a character alone in its cell, in the cursor's block, that cannot end the
+// pattern.
+void pass_plain_back(Pos first) {
+    const uint8_t* const bytes = text::store_bytes();
+    Pos x = marks[text::edit_pos];
+    if (bytes[x] == text::ch_free) return;
+    const unsigned limit = polls.typed_ahead ? ~0u : polls.left;
+    unsigned k = 0;
+    while (k < limit && x != first && text::offset_of(x) >= text::block_first + 2 &&
+           passes[bytes[x - 1]] && bytes[x - 2] != text::ch_free &&
+           !(bytes[x - 2] & text::attr_flag)) {
+        --x;
+        ++k;
+    }
+    if (!k) return;
+    if (!polls.typed_ahead) polls.left = uint16_t(polls.left - k);
+    marks[text::edit_pos] = x;
+}
+
+// The forward scan looks for the pattern in the characters after the
+// cursor and stops one character before it, then steps onto it. Each step
+// is read once: the character after the cursor is both the pattern's first
+// candidate and the next cursor position. The store moves bytes only when
+// the window moves; the cursor is read again from its mark then.
+uint16_t scan_fwd(const uint8_t* pat, uint16_t len) {
+    begin_polls();
+    fill_passes(pat[0]);
+    text::Cursor cur{marks[text::edit_pos]};
+    text::get_char(cur);
+    for (;;) {
+        pass_plain(cur);
+        if (escape_pressed()) return fail(interrupted);
+        text::Cursor next = cur;
+        text::next_char(next);
+        const bool line_end = next.ch == text::ch_lf;
+        if (same_char(next.ch, pat[0]) || line_end) {
+            // The first candidate, over line ends as the comparison steps.
+            text::Cursor cand = next;
+            while (cand.ch == text::ch_lf)
+                text::next_char(cand);
+            if (cand.ch != text::ch_end && same_char(cand.ch, pat[0]) &&
+                rest_after(cand, pat + 1, uint16_t(len - 1))) {
+                if (line_end) text::next_char(next);
+                marks[text::edit_pos] = next.pos;
+                if (line_end) editor::up_window();
+                return 1;
+            }
+        }
+        if (cur.ch == text::ch_end) return fail(not_found);
+        if (!line_end) {
+            cur = next;
+            marks[text::edit_pos] = cur.pos;
+            continue;
+        }
+        text::next_char(next);
+        marks[text::edit_pos] = next.pos;
+        if (!editor::up_window()) return fail(not_found);
+        cur.pos = marks[text::edit_pos];
+        text::get_char(cur);
+    }
+}
+
+// The backward scan tests the character before the cursor against the
+// pattern's last one before it compares the rest.
 uint16_t scan_back(const uint8_t* pat, uint16_t len) {
     const Pos first = cell_of(marks[text::doc_start]);
     begin_polls();
+    fill_passes(pat[len - 1]);
     for (;;) {
+        pass_plain_back(first);
         if (cell_of(marks[text::edit_pos]) == first) return fail(not_found);
         if (escape_pressed()) return fail(interrupted);
+        text::Cursor before{marks[text::edit_pos]};
+        uint8_t c = text::prev_char(before);
+        if (c == text::ch_lf && cell_of(before.pos) != first) c = text::prev_char(before);
         Pos start = 0;
-        if (match_before(pat, len, first, start)) {
+        if ((c == text::ch_lf || same_char(c, pat[len - 1])) &&
+            match_before(pat, len, first, start)) {
             start = cell_of(start);
             while (cell_of(marks[text::edit_pos]) != start)
                 if (!cursor_back()) break;

@@ -328,48 +328,63 @@ enum class Run : uint8_t { more, full, wraps };
 Run plain_run(Walk& w, text::Cursor& cur, const uint8_t* bytes) {
     const Pos run = cur.pos;
     const uint16_t run_count = w.count;
-    uint16_t count = run_count;
-    bool pending = w.pending;
-    Pos q = run;
-    const unsigned block_room = text::block_last - text::offset_of(q) + 1u;
-    const unsigned cell_room = cells_max - count;
-    const Pos stop = Pos(q + (block_room < cell_room ? block_room : cell_room) - 1);
+    const unsigned block_room = text::block_last - text::offset_of(run) + 1u;
+    const unsigned cell_room = cells_max - run_count;
+    const unsigned room = block_room < cell_room ? block_room : cell_room;
     // A character beyond `limit` wraps the line; the line's first character
     // never does.
-    const int limit = w.taken || count <= w.right ? w.right : count;
-    uint16_t first_blank = first_break;
+    const int limit = w.taken || run_count <= w.right ? w.right : run_count;
+    // The run's length, then the first character (not a blank) that wraps:
+    // the run ends short of it.
+    const uint8_t* const b = bytes + run;
+    unsigned n = 1;
+    while (n < room && plain_kinds.kind[b[n]] != not_plain)
+        ++n;
+    const int first_wrap = limit - int(run_count) + 1; // the first index that would wrap
     bool wraps = false;
-    uint8_t ch = bytes[q];
-    for (;;) {
-        if (plain_kinds.kind[ch] == plain_blank) {
+    for (unsigned i = first_wrap > 0 ? unsigned(first_wrap) : 0u; i < n; ++i)
+        if (plain_kinds.kind[b[i]] != plain_blank) {
+            n = i;
+            wraps = true;
+            break;
+        }
+    for (unsigned i = 0; i < n; ++i) {
+        w.out[run_count + i] = {0, b[i]};
+        w.at[run_count + i] = Pos(run + i);
+    }
+    // The last break point: the last character that follows a blank (the
+    // first one when a blank was pending before the run); then whether a
+    // blank is pending after the run.
+    bool pending = w.pending;
+    unsigned last = n;
+    while (last > 0 && plain_kinds.kind[b[last - 1]] == plain_blank)
+        --last;
+    if (last < n) pending = true;
+    if (last > 0) {
+        unsigned j = last - 1;
+        while (j > 0 && plain_kinds.kind[b[j - 1]] != plain_blank)
+            --j;
+        if (j > 0 || w.pending) note_break(w, Pos(run + j), uint16_t(run_count + j));
+        if (last < n)
             pending = true;
-            if (first_blank == 0) first_blank = count;
-        } else {
-            if (count > limit) {
-                wraps = true;
+        else
+            pending = false;
+    }
+    // The editing row's first separator (a blank at column 0 counts as none).
+    if (w.editing && first_break == 0)
+        for (unsigned i = 0; i < n; ++i)
+            if (plain_kinds.kind[b[i]] == plain_blank && run_count + i > 0) {
+                first_break = uint16_t(run_count + i);
                 break;
             }
-            if (pending) {
-                note_break(w, q, count);
-                pending = false;
-            }
-        }
-        w.out[count] = {0, ch};
-        w.at[count] = q;
-        ++count;
-        if (q == stop) break;
-        ch = bytes[q + 1];
-        if (plain_kinds.kind[ch] == not_plain) break;
-        ++q;
-    }
+    const uint16_t count = uint16_t(run_count + n);
     w.count = count;
     w.pending = pending;
-    if (count > run_count) w.taken = true;
-    if (w.editing) first_break = first_blank;
+    if (n > 0) w.taken = true;
     // The cursor on a cell of the run: its column.
     const Pos edit = marks[text::edit_pos];
-    if (edit >= run && edit < run + (count - run_count))
-        w.ccol = uint16_t(run_count + (edit - run));
+    if (edit >= run && edit < run + n) w.ccol = uint16_t(run_count + (edit - run));
+    const Pos q = wraps ? Pos(run + n) : Pos(run + n - 1);
     cur.pos = q;
     cur.ch = bytes[q];
     cur.attr = 0;

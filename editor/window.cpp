@@ -335,6 +335,19 @@ uint16_t window_rows() {
     return static_cast<uint16_t>(settings.text_bottom - settings.text_top + 1);
 }
 
+// The cell of the line end whose byte is at lf, when the bytes before it in
+// its block show where that cell begins (its attribute byte, if any, is the
+// nearest non-free byte before it); 0 when they do not.
+Pos lf_cell_in_block(const uint8_t* bytes, Pos lf) {
+    const Pos first = Pos(text::block_of(lf) + text::block_first);
+    for (Pos q = lf; q > first;) {
+        --q;
+        if (bytes[q] == text::ch_free) continue;
+        return (bytes[q] & text::attr_flag) ? q : lf;
+    }
+    return 0;
+}
+
 } // namespace
 
 uint16_t is_ap_line(Pos p) {
@@ -357,6 +370,23 @@ uint16_t is_c_line(Pos p) {
 Pos prev_line_start(Pos p) {
     editor::work.pos = p;
     if (text::get_char(editor::work) != text::ch_lf) text::prev_char(editor::work);
+    // Most often the line end before lies in the same block, found by its
+    // byte (no attribute byte reads as a line end), with no document start
+    // on the way.
+    const uint8_t* const bytes = text::store_bytes();
+    const Pos from = editor::work.pos;
+    const Pos first = Pos(text::block_of(from) + text::block_first);
+    for (Pos q = from; q > first;) {
+        --q;
+        if (q == marks[text::doc_start]) break;
+        if (bytes[q] != text::ch_lf) continue;
+        const Pos cell = lf_cell_in_block(bytes, q);
+        if (!cell) break;
+        editor::work.pos = cell;
+        text::get_char(editor::work);
+        text::next_char(editor::work);
+        return editor::work.pos;
+    }
     do {
         const Pos before = editor::work.pos;
         text::prev_char(editor::work);

@@ -19,6 +19,8 @@ struct Case {
     std::string saved;
 };
 
+constexpr uint8_t alt_k = 0x25;
+
 // A paragraph whose first line ends after "pq " (columns 10 to 75): the
 // words "q" and "abcdefghij" lie on both sides of its soft line end.
 const std::string wrapped = std::string(55, 'x') + " pq abcdefghij\r\n";
@@ -140,6 +142,61 @@ TEST_F(CommandRun, SearchAndReplace) {
          "one\r\ntwo\r\n",
          {ext(down), ext(f7), keys("zz"), ext(f7), settle(), keys("#")},
          "#one\r\ntwo\r\n"},
+        // Where a scan that tests one character before comparing the rest,
+        // and reads each step once, could go wrong.
+        {"a pattern that ends with the text's last character",
+         "ab cd",
+         {ext(f8), keys("cd"), ext(f8), settle(), keys("#")},
+         "ab #cd"},
+        {"a first character that repeats: the scan goes on one character later",
+         "aaab\r\n",
+         {ext(f8), keys("aab"), ext(f8), settle(), keys("#")},
+         "a#aab\r\n"},
+        {"a pattern that begins right after a soft line end",
+         wrapped,
+         {ext(f8), keys("abc"), ext(f8), settle(), keys("#")},
+         std::string(55, 'x') + " pq \n#abcdefghij\r\n"},
+        {"letter case ignored across a soft line end",
+         wrapped,
+         {ext(alt_k), ext(f8), keys("Q A"), ext(f8), settle(), keys("#")},
+         std::string(55, 'x') + " p#q \nabcdefghij\r\n"},
+        {"letter case ignored over an attribute byte",
+         "a\x88"
+         "bc d\r\n",
+         {ext(alt_k), ext(f8), keys("BC"), ext(f8), settle(), keys("#")},
+         "a#\x88"
+         "bc d\r\n"},
+        {"backward across a soft line end",
+         wrapped,
+         {ext(ctrl_end), settle(), ext(f7), keys("q a"), ext(f7), settle(), keys("#")},
+         std::string(55, 'x') + " p#q \nabcdefghij\r\n"},
+        {"backward to an occurrence at the document's first character",
+         "ab cd\r\nef\r\n",
+         {ext(ctrl_end), settle(), ext(f7), keys("ab"), ext(f7), settle(), keys("#")},
+         "#ab cd\r\nef\r\n"},
+        {"backward over an attribute byte",
+         "a\x88"
+         "bc d\r\n",
+         {ext(ctrl_end), settle(), ext(f7), keys("bc"), ext(f7), settle(), keys("#")},
+         "a#\x88"
+         "bc d\r\n"},
+        {"backward past attribute bytes to the occurrence before them",
+         "ab\x88"
+         "x\x89"
+         "yz\r\n",
+         {ext(ctrl_end), settle(), ext(f7), keys("ab"), ext(f7), settle(), keys("#")},
+         "#ab\x88"
+         "x\x89"
+         "yz\r\n"},
+        {"backward with letter case ignored",
+         "Ab cd ab\r\n",
+         {ext(f4), ext(alt_k), ext(f7), keys("aB"), ext(f7), settle(), ext(f7), ext(f7), settle(),
+          keys("#")},
+         "#Ab cd ab\r\n"},
+        {"backward for a pattern longer than the text before the cursor",
+         "ab\r\n",
+         {ext(ctrl_end), settle(), ext(f7), keys("xab"), ext(f7), settle(), keys("#")},
+         "#ab\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,6 +277,19 @@ TEST_F(CommandRun, EscapeStopsALongScanOnTheWay) {
     ASSERT_NE(at, std::string::npos);
     EXPECT_GT(at, 0u) << "the scan had begun";
     EXPECT_LT(at, doc.size() / 2) << "the scan stopped long before the end";
+    EXPECT_EQ(saved.substr(0, at) + saved.substr(at + 1), doc);
+}
+
+TEST_F(CommandRun, EscapeStopsALongScanBackOnTheWay) {
+    std::string doc;
+    for (int i = 0; i < 600; ++i)
+        doc += "abcdefg\r\n";
+    const std::string saved = edit(doc, {ext(ctrl_end), settle(), ext(f7), keys("zz"), ext(f7),
+                                         test::polls(3), keys("\x1b"), settle(), keys("#")});
+    const size_t at = saved.find('#');
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_LT(at, doc.size()) << "the scan had begun";
+    EXPECT_GT(at, doc.size() / 2) << "the scan stopped long before the start";
     EXPECT_EQ(saved.substr(0, at) + saved.substr(at + 1), doc);
 }
 

@@ -299,6 +299,51 @@ TEST_F(Window, LineTestsReadTheStatementAndKeepWorkPos) {
     EXPECT_EQ(editor::is_ap_line(marks[text::doc_start]), 0);
 }
 
+// The start of the line before the one holding p, read against a list of the
+// cells' characters: over many blocks, attribute bytes and free bytes.
+TEST_F(Window, PrevLineStartFollowsTheCells) {
+    std::string bytes;
+    std::vector<char> cells; // the character of each cell, as the model sees it
+    for (int line = 0; line < 60; ++line) {
+        for (int i = 0; i < (line * 7) % 23; ++i) {
+            if ((line + i) % 5 == 0) bytes += '\x88';
+            const char ch = char('a' + (line + i) % 26);
+            bytes += ch;
+            cells.push_back(ch);
+        }
+        if (line % 2) {
+            bytes += '\r';
+            cells.push_back('\r');
+        }
+        bytes += '\n';
+        cells.push_back('\n');
+    }
+    textdoc::load(bytes);
+    // Every 13th character goes, leaving free bytes where it was.
+    for (size_t n = cells.size(); n-- > 1;) {
+        if (n % 13 || cells[n] == '\n' || cells[n] == '\r') continue;
+        editor::work.pos = textdoc::cell_pos(unsigned(n));
+        text::get_char(editor::work);
+        text::delete_cell(editor::work);
+        cells.erase(cells.begin() + std::ptrdiff_t(n));
+    }
+    ASSERT_GT(bytes.size(), 3u * text::block_text);
+    for (size_t n = 1; n < cells.size(); ++n) {
+        // From the cell before p unless p is a line end, back to the line end
+        // before that; the line after it (the leading one before cell 0).
+        size_t from = cells[n] == '\n' ? n : n - 1;
+        size_t start = 0;
+        for (size_t j = from; j-- > 0;)
+            if (cells[j] == '\n') {
+                start = j + 1;
+                break;
+            }
+        EXPECT_EQ(editor::prev_line_start(textdoc::cell_pos(unsigned(n))),
+                  textdoc::cell_pos(unsigned(start)))
+            << "cell " << n;
+    }
+}
+
 TEST_F(Window, PrevLineStartAndEnsureBreak) {
     textdoc::load("ab\ncd\r\nef\r\n");
     EXPECT_EQ(editor::prev_line_start(textdoc::cell_pos(3)), textdoc::cell_pos(0));
