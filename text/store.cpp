@@ -762,8 +762,10 @@ void move_marks(Pos old_pos, Pos new_pos) {
         if (m == old_pos) m = new_pos;
 }
 
+// A new block changes no count of bytes before an existing one (a split
+// moves bytes within the chain's order), so the history's offset cache
+// stays: clearing it here made every first walk over a document quadratic.
 Pos alloc_block(bool* map_fault) {
-    hist_moved();
     if (!store.text_buf || store.blocks_used > store.blocks_max) return 0;
     for (uint16_t w = 0; w < map_words; ++w) {
         if (store.block_map[w] == 0xFFFF) continue;
