@@ -147,6 +147,18 @@ bool is_option(const char* arg, const char* name) {
 }
 
 // Reads the command line into job; returns -1 to go on, else the exit status.
+// --help and --version (and -h) in either mode: the text written, true.
+bool tells_about_itself(const char* arg) {
+    if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
+        platform::write_host_file(nullptr, usage_text, std::strlen(usage_text));
+        return true;
+    }
+    if (std::strcmp(arg, "--version") != 0) return false;
+    const char version[] = "qeconv (Quorvel) 1.0\n";
+    platform::write_host_file(nullptr, version, sizeof version - 1);
+    return true;
+}
+
 int read_options(int argc, char** argv, Job& job) {
     bool options_end = false;
     for (int i = 1; i < argc; ++i) {
@@ -156,12 +168,7 @@ int read_options(int argc, char** argv, Job& job) {
             job.input = arg;
         } else if (std::strcmp(arg, "--") == 0) {
             options_end = true;
-        } else if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
-            platform::write_host_file(nullptr, usage_text, std::strlen(usage_text));
-            return exit_done;
-        } else if (std::strcmp(arg, "--version") == 0) {
-            const char version[] = "qeconv (Quorvel) 1.0\n";
-            platform::write_host_file(nullptr, version, sizeof version - 1);
+        } else if (tells_about_itself(arg)) {
             return exit_done;
         } else if (std::strcmp(arg, "--pdf") == 0) {
             job.kind = print::image_pdf;
@@ -261,12 +268,7 @@ int read_document_options(int argc, char** argv, convert::ExportJob& job) {
         } else if (std::strcmp(arg, "--") == 0) {
             options_end = true;
         } else if (std::strcmp(arg, "--document") == 0) {
-        } else if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
-            platform::write_host_file(nullptr, usage_text, std::strlen(usage_text));
-            return exit_done;
-        } else if (std::strcmp(arg, "--version") == 0) {
-            const char version[] = "qeconv (Quorvel) 1.0\n";
-            platform::write_host_file(nullptr, version, sizeof version - 1);
+        } else if (tells_about_itself(arg)) {
             return exit_done;
         } else if (std::strcmp(arg, "--force") == 0) {
             job.force = true;
