@@ -19,6 +19,7 @@
 #include "editor/ruler.h"
 #include "editor/window.h"
 #include "platform/dos_files.h"
+#include "platform/export_host.h"
 #include "platform/spool.h"
 #include "print/state.h"
 #include "term/key_codes.h"
@@ -61,6 +62,13 @@ struct PassNotes {
     uint8_t skip_rest = 0;          // a refused continuation ends its document
 };
 PassNotes notes;
+
+// The page counter reaches the terminal at most this often while a print
+// runs: a form of one line makes a page of every line, and a frame for each
+// page was most of the work (the counter is in screen memory at once, and
+// shown with the next frame). Written by finish_form only.
+constexpr uint64_t counter_frame_ms = 50;
+uint64_t counter_shown_ms = 0;
 
 using core::params;
 using core::settings;
@@ -259,7 +267,10 @@ void finish_form() {
     term::put_plain(num);
     settings.cur_attr = keep;
     home_output();
-    poll_interrupt(true);
+    const uint64_t now = platform::monotonic_ms();
+    const bool show = job.to_display || now - counter_shown_ms >= counter_frame_ms;
+    if (show) counter_shown_ms = now;
+    poll_interrupt(show);
 }
 
 void blank_bottom_row() {

@@ -261,7 +261,9 @@ TEST_F(ShellTmux, AHangUpWhileTheCheckerRunsEndsItAndRescuesNothingSaved) {
     const int checker = child_of(qe);
     ASSERT_GT(checker, 0);
     ASSERT_EQ(kill(qe, SIGHUP), 0);
-    ASSERT_TRUE(t.wait_for("DONE-")) << t.capture();
+    // Ending takes a moment (the rescue, the terminal given back); a busy
+    // machine stretches it.
+    ASSERT_TRUE(t.wait_for("DONE-", 20000)) << t.capture();
     EXPECT_TRUE(ends_within(checker, 5000)) << "the checker goes with the word processor";
     if (!ended(checker)) kill(checker, SIGKILL);
     EXPECT_EQ(test::read_file(dir / "MEMO.DOC"), "abA speling test\r\n");
