@@ -147,6 +147,15 @@ bool is_option(const char* arg, const char* name) {
 }
 
 // Reads the command line into job; returns -1 to go on, else the exit status.
+// --paper's value into paper, in either mode: 0, or the usage error's status
+// when it names no paper.
+int read_paper(int argc, char** argv, int& i, const char* arg, int& paper) {
+    const char* v = option_value(argc, argv, i, arg, 7);
+    paper = v ? paper_named(v) : -1;
+    if (paper >= 0) return 0;
+    return usage_error("--paper takes a4 or letter, not '" + std::string(v ? v : "") + "'");
+}
+
 // --help and --version (and -h) in either mode: the text written, true.
 bool tells_about_itself(const char* arg) {
     if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
@@ -179,11 +188,7 @@ int read_options(int argc, char** argv, Job& job) {
             if (!v || !*v) return usage_error("option " + std::string(arg) + " needs a file name");
             job.output = v;
         } else if (is_option(arg, "--paper")) {
-            const char* v = option_value(argc, argv, i, arg, 7);
-            job.paper = v ? paper_named(v) : -1;
-            if (job.paper < 0)
-                return usage_error("--paper takes a4 or letter, not '" + std::string(v ? v : "") +
-                                   "'");
+            if (int bad = read_paper(argc, argv, i, arg, job.paper)) return bad;
         } else if (is_option(arg, "--lines")) {
             const char* v = option_value(argc, argv, i, arg, 7);
             job.lines = v ? lines_named(v) : -1;
@@ -301,11 +306,7 @@ int read_document_options(int argc, char** argv, convert::ExportJob& job) {
                 return usage_error("--jobs takes a number from 1 to 9999, not '" +
                                    std::string(v ? v : "") + "'");
         } else if (is_option(arg, "--paper")) {
-            const char* v = option_value(argc, argv, i, arg, 7);
-            job.paper = v ? paper_named(v) : -1;
-            if (job.paper < 0)
-                return usage_error("--paper takes a4 or letter, not '" + std::string(v ? v : "") +
-                                   "'");
+            if (int bad = read_paper(argc, argv, i, arg, job.paper)) return bad;
         } else {
             return usage_error("unknown option '" + std::string(arg) + "'");
         }
