@@ -16,6 +16,7 @@
 #include "app/hooks.h"
 #include "app/menu.h"
 #include "app/settings.h"
+#include "bench/edit_setup.h"
 #include "commands/edit_loop.h"
 #include "core/params.h"
 #include "core/settings.h"
@@ -70,32 +71,7 @@ void add_key(std::vector<int>& v, int scan) {
 
 // Loads name into a program state as start-up leaves it.
 void open_doc(const std::string& name, const std::string& bytes) {
-    static fs::path dir;
-    if (dir.empty()) {
-        char tmpl[] = "/tmp/qe-search-bench-XXXXXX";
-        if (!mkdtemp(tmpl)) std::abort();
-        dir = tmpl;
-        fs::copy(fs::path(__FILE__).parent_path().parent_path() / "sample", dir);
-        fs::current_path(dir);
-        platform::dos_reset_drives();
-    }
-    std::ofstream(dir / name, std::ios::binary) << bytes;
-    fs::remove(dir / (name.substr(0, name.find('.')) + ".$$$"));
-    core::settings = core::Settings{};
-    app::set_window_top(0);
-    core::settings.audio_off = 1;
-    core::params = core::Params{};
-    platform::near_heap_init();
-    text::store.text_buf = 0;
-    docs::set_glyphs();
-    text::set_buf();
-    text::null_buf();
-    app::install_hooks();
-    term::backend.kbd_source = scripted;
-    term::key_state.pending_key = 0;
-    core::set_field(core::settings.doc_name, sizeof core::settings.doc_name, name.c_str());
-    if (app::edit_doc(1) != 0) std::abort();
-    core::settings.in_doc = 1;
+    bench::open_for_edit("search", name, bytes, scripted);
 }
 
 // Paragraphs of ordinary words, n bytes in all.

@@ -17,6 +17,7 @@
 #include "app/doccmds.h"
 #include "app/hooks.h"
 #include "app/settings.h"
+#include "bench/edit_setup.h"
 #include "commands/edit_loop.h"
 #include "commands/search.h"
 #include "core/params.h"
@@ -160,32 +161,7 @@ void press(int scan) {
 
 // The edit of name holding doc, started as the menu's EDIT starts it.
 void edit(const std::string& name, const std::string& doc) {
-    static fs::path dir;
-    if (dir.empty()) {
-        char tmpl[] = "/tmp/qe-undo-bench-XXXXXX";
-        if (!mkdtemp(tmpl)) std::abort();
-        dir = tmpl;
-        fs::copy(fs::path(__FILE__).parent_path().parent_path() / "sample", dir);
-        fs::current_path(dir);
-        platform::dos_reset_drives();
-    }
-    std::ofstream(dir / name, std::ios::binary) << doc;
-    fs::remove(dir / (name.substr(0, name.find('.')) + ".$$$"));
-    core::settings = core::Settings{};
-    core::params = core::Params{};
-    app::set_window_top(0);
-    core::settings.audio_off = 1;
-    platform::near_heap_init();
-    text::store.text_buf = 0;
-    docs::set_glyphs();
-    text::set_buf();
-    text::null_buf();
-    app::install_hooks();
-    term::backend.kbd_source = keyboard;
-    term::key_state.pending_key = 0;
-    core::set_field(core::settings.doc_name, sizeof core::settings.doc_name, name.c_str());
-    if (app::edit_doc(1) != 0) std::abort();
-    core::settings.in_doc = 1;
+    bench::open_for_edit("undo", name, doc, keyboard);
     script.done = false;
     script.next = 0;
     commands::run_editor(0);
